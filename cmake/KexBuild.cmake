@@ -1,0 +1,103 @@
+# Shared build settings and helpers for every target of the repository.
+
+set(KEX_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+find_package(Threads REQUIRED)
+find_package(Iconv REQUIRED)
+find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+include(GoogleTest)
+
+if(KEX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(KEX_BUILD_GUI)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview aui html net core base)
+endif()
+
+# Engine library: no wxWidgets. Sources are every .cpp of the folder (tests excluded).
+function(kex_engine_library name)
+  cmake_parse_arguments(K "" "" "LIBS;SOURCES" ${ARGN})
+  if(K_SOURCES)
+    set(srcs ${K_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KEX_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${K_LIBS})
+endfunction()
+
+# Puts wxWidgets flags, libraries and the precompiled wx headers on a target.
+function(kex_use_wx target)
+  target_include_directories(${target} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS} wxNO_IMPLICIT_WXSTRING_ENCODING)
+  target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(${target} PRIVATE ${wxWidgets_LIBRARIES})
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/wx/wxpch.h)
+endfunction()
+
+# Window library: wxWidgets dialogs and controls over an engine.
+function(kex_wx_library name)
+  cmake_parse_arguments(K "" "" "LIBS;SOURCES" ${ARGN})
+  if(K_SOURCES)
+    set(srcs ${K_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KEX_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${K_LIBS})
+  kex_use_wx(${name})
+  # Consumers need the wx include paths and definitions too.
+  target_include_directories(${name} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${name} PUBLIC ${wxWidgets_DEFINITIONS} wxNO_IMPLICIT_WXSTRING_ENCODING)
+  target_link_libraries(${name} PUBLIC ${wxWidgets_LIBRARIES})
+endfunction()
+
+# Test executable from the given sources (default: tests/*.cpp of the folder).
+# GUI tests get a main that starts wxWidgets; the whole ctest run sits in xvfb-run.
+function(kex_test name)
+  cmake_parse_arguments(K "GUI;SERIAL" "" "LIBS;SOURCES" ${ARGN})
+  if(K_SOURCES)
+    set(srcs ${K_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${KEX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_LIBS} kex_testsupport GTest::gtest GTest::gmock)
+  if(K_GUI)
+    target_link_libraries(${name} PRIVATE kex_wxtestmain)
+    kex_use_wx(${name})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE KEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(props ENVIRONMENT "KEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(K_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# Fuzz target: with KEX_FUZZ a libFuzzer binary; otherwise a replay binary that
+# runs every file of fuzz/corpus/<name>/ once, registered as a test.
+function(kex_fuzz name)
+  cmake_parse_arguments(K "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  target_compile_options(${name} PRIVATE ${KEX_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_LIBS})
+  if(KEX_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME fuzz_replay_${name}
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
+endfunction()

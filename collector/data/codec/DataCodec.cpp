@@ -1,0 +1,148 @@
+#include "collector/data/codec/DataCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "collector/data/codec/HistoryLog.h"
+#include "platform/file.h"
+#include "platform/text.h"
+
+namespace {
+std::string& KeyStorage() {
+  static std::string key = kDefaultDataFileKey;
+  return key;
+}
+}  // namespace
+
+const char* g_pszDataFileKey = kDefaultDataFileKey;
+
+void SetDataFileKey(const std::string& key) {
+  if (key.empty()) {
+    g_pszDataFileKey = kDefaultDataFileKey;
+    return;
+  }
+  KeyStorage() = key;
+  g_pszDataFileKey = KeyStorage().c_str();
+}
+
+namespace {
+void XorWithKey(std::uint8_t* data, std::size_t n) {
+  const char* key = g_pszDataFileKey;
+  std::size_t len = std::strlen(key);
+  if (len == 0) return;
+  if (len == 16) {
+    // Common case: unrolled by the compiler for the fixed key length.
+    std::uint8_t k[16];
+    std::memcpy(k, key, 16);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+      for (std::size_t j = 0; j < 16; ++j) data[i + j] ^= k[j];
+    for (std::size_t j = 0; i < n; ++i, ++j) data[i] ^= k[j];
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) data[i] ^= static_cast<std::uint8_t>(key[i % len]);
+}
+}  // namespace
+
+bool EncipherBytes(ByteArray& bytes) {
+  XorWithKey(bytes.data(), bytes.size());
+  std::reverse(bytes.begin(), bytes.end());
+  return true;
+}
+
+void DecipherBuffer(std::uint8_t* data, std::size_t n) {
+  std::reverse(data, data + n);
+  XorWithKey(data, n);
+}
+
+void DecipherBytes(ByteArray& bytes) { DecipherBuffer(bytes.data(), bytes.size()); }
+
+bool AppendCp949(ByteArray& bytes, const std::wstring& text) {
+  plat::AppendCp949Bytes(bytes, text);
+  return true;
+}
+
+std::wstring MakeSectionStart(const std::wstring& tag) { return tag + L"_START"; }
+std::wstring MakeSectionEnd(const std::wstring& tag) { return tag + L"_END"; }
+
+std::wstring DashIfEmpty(const std::wstring& text) { return text.empty() ? std::wstring(L"-") : text; }
+
+void SplitString(const std::wstring& text, const std::wstring& delimiter, StringArray& out) {
+  out.clear();
+  if (text.empty()) return;
+  if (delimiter.empty()) {
+    out.push_back(text);
+    return;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t pos = text.find(delimiter, start);
+    if (pos == std::wstring::npos) {
+      if (start < text.size()) out.push_back(text.substr(start));
+      break;
+    }
+    out.push_back(DashIfEmpty(text.substr(start, pos - start)));
+    start = pos + delimiter.size();
+  }
+}
+
+namespace {
+// CP949 bytes up to the first zero byte, decoded and split at CR LF.
+void DecodeToLines(const std::uint8_t* data, std::size_t n, StringArray& lines) {
+  const void* zero = std::memchr(data, 0, n);
+  std::size_t len = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : n;
+  std::wstring text = plat::FromCp949(std::string_view(reinterpret_cast<const char*>(data), len));
+  SplitString(text, L"\r\n", lines);
+}
+}  // namespace
+
+bool DecipherOpenFileToLines(StringArray& lines, plat::File& file) {
+  std::int64_t length = file.Length();
+  if (length <= 0) return false;
+  ByteArray buf(static_cast<std::size_t>(length) + 1, 0);
+  std::int64_t got = file.Read(buf.data(), static_cast<std::size_t>(length));
+  if (got > 0) DecipherBuffer(buf.data(), static_cast<std::size_t>(length));
+  DecodeToLines(buf.data(), static_cast<std::size_t>(length), lines);
+  return true;
+}
+
+bool DecipherBytesToLines(StringArray& lines, const ByteArray& bytes) {
+  if (bytes.empty()) {
+    LogEvent(L"Decrypt error", L"size is zero", L"");
+    return false;
+  }
+  ByteArray copy(bytes.size() + 1, 0);
+  std::memcpy(copy.data(), bytes.data(), bytes.size());
+  DecipherBuffer(copy.data(), bytes.size());
+  if (copy[0] == 0) {
+    LogError(0, L"Decrypt error", L"MultiByteToWideChar(1)", L"");
+    return false;
+  }
+  const void* zero = std::memchr(copy.data(), 0, bytes.size());
+  std::size_t len = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - copy.data()) : bytes.size();
+  // Like MultiByteToWideChar without MB_ERR_INVALID_CHARS, invalid bytes become '?'.
+  std::wstring text = plat::FromCp949(std::string_view(reinterpret_cast<const char*>(copy.data()), len));
+  if (text.empty()) {
+    LogError(1113 /* ERROR_NO_UNICODE_TRANSLATION */, L"Decrypt error", L"MultiByteToWideChar(2)", L"");
+    return false;
+  }
+  SplitString(text, L"\r\n", lines);
+  return true;
+}
+
+void AppendSectionText(ByteArray& out, const std::wstring& tag, const StringArray& rowLines) {
+  std::wstring text;
+  std::size_t total = tag.size() * 2 + 16;
+  for (const auto& r : rowLines) total += r.size() + 2;
+  text.reserve(total);
+  text += MakeSectionStart(tag);
+  text += L"\r\n";
+  for (const auto& r : rowLines) {
+    text += r;
+    text += L"\r\n";
+  }
+  text += MakeSectionEnd(tag);
+  text += L"\r\n";
+  AppendCp949(out, text);
+}

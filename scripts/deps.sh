@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the programs need, when
+# any is missing. Uses sudo when not root.
+set -euo pipefail
+PKGS=(build-essential cmake ninja-build pkg-config
+      libwxgtk3.2-dev libwxgtk-webview3.2-dev libspdlog-dev libfmt-dev libjsoncpp-dev
+      libcurl4-openssl-dev libgsf-1-dev libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth fonts-nanum imagemagick attr python3)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
