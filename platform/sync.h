@@ -1,0 +1,53 @@
+// Threads and synchronisation with Windows semantics: auto-reset events, a critical
+// section, waits with time-outs.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace plat {
+
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+enum WaitResult : std::uint32_t { kWaitObject0 = 0, kWaitTimeout = 258, kWaitFailed = 0xFFFFFFFFu };
+
+// An event: auto-reset (one waiter released per Set, then unsignalled) or manual-reset.
+class Event {
+ public:
+  explicit Event(bool manualReset = false, bool initialState = false);
+  void Set();
+  void Reset();
+  // kWaitObject0 when signalled within timeoutMs (kInfinite: no limit), else kWaitTimeout.
+  std::uint32_t Wait(std::uint32_t timeoutMs = kInfinite);
+  bool IsSet() const;
+
+ private:
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  bool manual_;
+  bool signalled_;
+};
+
+// Waits for the first of several events; returns kWaitObject0 + index or kWaitTimeout.
+std::uint32_t WaitForAny(Event* const* events, std::size_t count, std::uint32_t timeoutMs);
+
+// A recursive lock, as a Windows critical section is.
+class CriticalSection {
+ public:
+  void Lock() { m_.lock(); }
+  void Unlock() { m_.unlock(); }
+  bool TryLock() { return m_.try_lock(); }
+  void lock() { m_.lock(); }
+  void unlock() { m_.unlock(); }
+
+ private:
+  std::recursive_mutex m_;
+};
+
+// Sleep in milliseconds.
+void SleepMs(std::uint32_t ms);
+// The calling thread's id as a number (for "Started(%lu)." log lines).
+unsigned long CurrentThreadId();
+
+}  // namespace plat

@@ -1,0 +1,58 @@
+// Version information of program files: a bounds-checked reader of the version
+// resource of PE files (GetFileVersionInfo / VerQueryValue), and the version record of
+// our own programs, which the same reader returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct FixedFileInfo {
+  std::uint32_t fileVersionMS = 0, fileVersionLS = 0;
+  std::uint32_t productVersionMS = 0, productVersionLS = 0;
+  std::uint32_t fileFlags = 0, fileOS = 0, fileType = 0;
+};
+
+// A loaded version resource.
+class VersionInfo {
+ public:
+  // Reads the version resource of the file (Windows-form or native path). False when
+  // the file is not a PE file, has no version resource, or it is malformed.
+  bool Load(const std::wstring& path);
+  bool LoadFromBytes(const std::uint8_t* data, std::size_t size);
+  bool HasFixed() const { return hasFixed_; }
+  const FixedFileInfo& Fixed() const { return fixed_; }
+  // "\VarFileInfo\Translation" entries: language in the high 16 bits, code page low.
+  const std::vector<std::uint32_t>& Translations() const { return translations_; }
+  // VerQueryValue of "\StringFileInfo\<block>\<name>" where block is 8 hex digits
+  // (case-insensitive). False when missing.
+  bool QueryString(const std::wstring& block, const std::wstring& name, std::wstring& out) const;
+  // Every string block name present, in file order.
+  std::vector<std::wstring> Blocks() const;
+
+ private:
+  bool hasFixed_ = false;
+  FixedFileInfo fixed_;
+  std::vector<std::uint32_t> translations_;
+  struct Block {
+    std::wstring name;
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+  };
+  std::vector<Block> blocks_;
+};
+
+// Version record of this program (product name, versions, OriginalFilename), set at
+// start-up by each program; VersionInfo::Load of the running program's own path
+// returns it, since an ELF file has no version resource.
+struct OwnVersionRecord {
+  std::wstring productName;
+  std::wstring fileDescription;
+  std::wstring companyName;
+  std::wstring originalFilename;
+  std::uint16_t version[4] = {0, 0, 0, 0};
+};
+void SetOwnVersionRecord(const OwnVersionRecord& record);
+
+}  // namespace plat
