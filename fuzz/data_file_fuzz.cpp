@@ -1,0 +1,34 @@
+// Deciphers arbitrary bytes as a data file and loads them into section tables of
+// both kinds, then serialises what loaded.
+#include <cstdint>
+
+#include "collector/data/codec/DataCodec.h"
+#include "collector/data/codec/Table.h"
+#include "platform/paths.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteArray bytes(data, data + size);
+  StringArray lines;
+  if (bytes.empty()) return 0;
+  // Failures go to the history log; keep it out of the build folder.
+  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\tmp\\kex-fuzz\\fuzz"), true);
+  (void)once;
+  DecipherBytesToLines(lines, bytes);
+  StripCarriageReturns(lines);
+
+  CTableSingle header;
+  header.m_strName = L"#HEADER";
+  header.SetColumns(L"A\tB\tC", L"\t");
+  CTableMulti list;
+  list.m_strName = L"#SWLIST";
+  list.SetColumns(L"A\tB\tC\tD", L"\t");
+  if (LoadSections(lines, {&header, &list})) {
+    for (int r = 0; r < list.GetRowCount(); ++r) {
+      list.GetCell(r, L"D");
+      list.SetCell(r, L"A", L"x");
+    }
+    header.GetCell(0, L"C");
+    SerializeTables({&header, &list});
+  }
+  return 0;
+}
