@@ -31,113 +31,107 @@ class IconvHandle {
   iconv_t cd_;
 };
 
-IconvHandle& Encoder() {
-  thread_local IconvHandle h("CP949", "WCHAR_T");
-  return h;
-}
-IconvHandle& Decoder() {
-  thread_local IconvHandle h("WCHAR_T", "CP949");
-  return h;
-}
+// Code page 949 through two tables built once from iconv: every valid two-byte
+// sequence and the CP949 form of every BMP character. Table lookups give exactly
+// iconv's results and are several times faster for bulk text.
+struct Cp949Tables {
+  std::vector<char16_t> dec;   // [(lead - 0x80) * 256 + trail], 0 = not a character
+  std::vector<std::uint16_t> enc;  // [code point], 0 = no CP949 form
+};
 
-bool IsAscii(const char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-  return true;
-}
-
-bool IsAsciiW(const wchar_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (static_cast<std::uint32_t>(p[i]) >= 0x80) return false;
-  return true;
+const Cp949Tables& Tables() {
+  static const Cp949Tables tables = [] {
+    Cp949Tables t;
+    t.dec.assign(128 * 256, 0);
+    t.enc.assign(0x10000, 0);
+    IconvHandle dec("WCHAR_T", "CP949");
+    IconvHandle enc("CP949", "WCHAR_T");
+    if (!dec.valid() || !enc.valid()) return t;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x41; trail <= 0xFE; ++trail) {
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        wchar_t outc[2] = {0, 0};
+        char* ip = in;
+        std::size_t il = 2;
+        char* op = reinterpret_cast<char*>(outc);
+        std::size_t ol = sizeof outc;
+        std::size_t r = iconv(dec.get(), &ip, &il, &op, &ol);
+        if (r != static_cast<std::size_t>(-1) && il == 0 && ol == sizeof(wchar_t) &&
+            static_cast<std::uint32_t>(outc[0]) < 0x10000 && outc[0] != 0)
+          t.dec[static_cast<std::size_t>((lead - 0x80) * 256 + trail)] = static_cast<char16_t>(outc[0]);
+      }
+    }
+    for (std::uint32_t c = 0x80; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      wchar_t wc = static_cast<wchar_t>(c);
+      char* ip = reinterpret_cast<char*>(&wc);
+      std::size_t il = sizeof wc;
+      char out[8];
+      char* op = out;
+      std::size_t ol = sizeof out;
+      std::size_t r = iconv(enc.get(), &ip, &il, &op, &ol);
+      if (r != static_cast<std::size_t>(-1) && il == 0 && (op - out) == 2)
+        t.enc[c] = static_cast<std::uint16_t>((static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]));
+    }
+    return t;
+  }();
+  return tables;
 }
 
 template <class Out>
 void EncodeCp949(std::wstring_view text, Out& out) {
-  if (IsAsciiW(text.data(), text.size())) {
-    for (wchar_t c : text) out.push_back(static_cast<typename Out::value_type>(c));
-    return;
-  }
-  IconvHandle& h = Encoder();
-  if (!h.valid()) {
-    for (wchar_t c : text) out.push_back(static_cast<typename Out::value_type>(c < 0x80 ? c : L'?'));
-    return;
-  }
-  iconv_t cd = h.get();
-  const std::size_t base = out.size();
-  out.resize(base + text.size() * 2 + 16);
-  char* in = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
-  std::size_t inLeft = text.size() * sizeof(wchar_t);
-  char* dst = reinterpret_cast<char*>(out.data()) + base;
-  std::size_t outLeft = out.size() - base;
-  while (inLeft > 0) {
-    std::size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      std::size_t used = dst - reinterpret_cast<char*>(out.data());
-      out.resize(out.size() * 2);
-      dst = reinterpret_cast<char*>(out.data()) + used;
-      outLeft = out.size() - used;
+  using V = typename Out::value_type;
+  std::size_t pos = out.size();
+  out.resize(pos + text.size() * 2);
+  const std::uint16_t* enc = nullptr;
+  for (wchar_t wc : text) {
+    auto c = static_cast<std::uint32_t>(wc);
+    if (c < 0x80) {
+      out[pos++] = static_cast<V>(c);
       continue;
     }
-    // EILSEQ / EINVAL: this character has no CP949 form. One '?' and go on.
-    if (outLeft < 1) {
-      std::size_t used = dst - reinterpret_cast<char*>(out.data());
-      out.resize(out.size() * 2);
-      dst = reinterpret_cast<char*>(out.data()) + used;
-      outLeft = out.size() - used;
+    if (!enc) enc = Tables().enc.data();
+    std::uint16_t e = c < 0x10000 ? enc[c] : 0;
+    if (e == 0) {
+      out[pos++] = static_cast<V>('?');
+    } else {
+      out[pos++] = static_cast<V>(e >> 8);
+      out[pos++] = static_cast<V>(e & 0xFF);
     }
-    *dst++ = '?';
-    --outLeft;
-    in += sizeof(wchar_t);
-    inLeft -= sizeof(wchar_t);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  out.resize(dst - reinterpret_cast<char*>(out.data()));
+  out.resize(pos);
 }
 
-// Decodes CP949. lenient: invalid bytes become '?' (a bad pair costs its lead byte
-// only, so a following valid character is still found). Returns false on the first
-// invalid sequence when not lenient.
+// Decodes CP949. lenient: a byte that does not begin a valid sequence becomes '?'
+// (a bad pair costs its lead byte only, so a following valid character is still
+// found). Returns false on the first invalid sequence when not lenient.
 bool DecodeCp949(std::string_view bytes, std::wstring& out, bool lenient) {
   out.clear();
-  if (IsAscii(bytes.data(), bytes.size())) {
-    out.assign(bytes.begin(), bytes.end());
-    return true;
-  }
-  IconvHandle& h = Decoder();
-  if (!h.valid()) return false;
-  iconv_t cd = h.get();
-  out.resize(bytes.size() + 1);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char* dst = reinterpret_cast<char*>(out.data());
-  std::size_t outLeft = out.size() * sizeof(wchar_t);
-  while (inLeft > 0) {
-    std::size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {  // cannot happen: one wchar per byte at most, but stay safe
-      std::size_t used = (dst - reinterpret_cast<char*>(out.data())) / sizeof(wchar_t);
-      out.resize(out.size() * 2);
-      dst = reinterpret_cast<char*>(out.data() + used);
-      outLeft = (out.size() - used) * sizeof(wchar_t);
+  out.resize(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const char16_t* dec = nullptr;
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < n;) {
+    unsigned char b = p[i];
+    if (b < 0x80) {
+      out[o++] = static_cast<wchar_t>(b);
+      ++i;
       continue;
     }
-    if (!lenient) return false;
-    if (outLeft < sizeof(wchar_t)) {
-      std::size_t used = (dst - reinterpret_cast<char*>(out.data())) / sizeof(wchar_t);
-      out.resize(out.size() * 2);
-      dst = reinterpret_cast<char*>(out.data() + used);
-      outLeft = (out.size() - used) * sizeof(wchar_t);
+    if (!dec) dec = Tables().dec.data();
+    char16_t c = 0;
+    if (b >= 0x81 && b <= 0xFE && i + 1 < n) c = dec[static_cast<std::size_t>(b - 0x80) * 256 + p[i + 1]];
+    if (c != 0) {
+      out[o++] = static_cast<wchar_t>(c);
+      i += 2;
+    } else {
+      if (!lenient) return false;
+      out[o++] = L'?';
+      ++i;
     }
-    *reinterpret_cast<wchar_t*>(dst) = L'?';
-    dst += sizeof(wchar_t);
-    outLeft -= sizeof(wchar_t);
-    ++in;
-    --inLeft;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  out.resize((dst - reinterpret_cast<char*>(out.data())) / sizeof(wchar_t));
+  out.resize(o);
   return true;
 }
 

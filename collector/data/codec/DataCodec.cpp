@@ -77,23 +77,40 @@ void SplitString(const std::wstring& text, const std::wstring& delimiter, String
   }
   std::size_t start = 0;
   for (;;) {
-    std::size_t pos = text.find(delimiter, start);
+    std::size_t pos = delimiter.size() == 1 ? text.find(delimiter[0], start) : text.find(delimiter, start);
     if (pos == std::wstring::npos) {
-      if (start < text.size()) out.push_back(text.substr(start));
+      if (start < text.size()) out.emplace_back(text, start);
       break;
     }
-    out.push_back(DashIfEmpty(text.substr(start, pos - start)));
+    if (pos == start) out.emplace_back(L"-");
+    else out.emplace_back(text, start, pos - start);
     start = pos + delimiter.size();
   }
 }
 
 namespace {
-// CP949 bytes up to the first zero byte, decoded and split at CR LF.
+// CP949 bytes up to the first zero byte, decoded and split at CR LF: the same lines
+// SplitString gives on the decoded text. CR and LF are never trail bytes of a CP949
+// pair, so the split can be made on the bytes, one line decoded at a time.
 void DecodeToLines(const std::uint8_t* data, std::size_t n, StringArray& lines) {
   const void* zero = std::memchr(data, 0, n);
   std::size_t len = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : n;
-  std::wstring text = plat::FromCp949(std::string_view(reinterpret_cast<const char*>(data), len));
-  SplitString(text, L"\r\n", lines);
+  const char* text = reinterpret_cast<const char*>(data);
+  lines.clear();
+  std::size_t start = 0;
+  while (start < len) {
+    const char* cr = static_cast<const char*>(std::memchr(text + start, '\r', len - start));
+    while (cr && !(cr + 1 < text + len && cr[1] == '\n'))
+      cr = static_cast<const char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(text + len - cr - 1)));
+    if (!cr) {
+      lines.push_back(plat::FromCp949(std::string_view(text + start, len - start)));
+      break;
+    }
+    std::size_t end = static_cast<std::size_t>(cr - text);
+    if (end == start) lines.emplace_back(L"-");
+    else lines.push_back(plat::FromCp949(std::string_view(text + start, end - start)));
+    start = end + 2;
+  }
 }
 }  // namespace
 

@@ -149,13 +149,29 @@ bool LoadSections(const StringArray& lines, const std::vector<CTable*>& tables) 
 }
 
 ByteArray SerializeTables(const std::vector<const CTable*>& tables) {
+  // Cells are encoded straight into the output; no wide text of the whole file is built.
   ByteArray out;
+  std::size_t estimate = 0;
+  for (const CTable* t : tables) estimate += static_cast<std::size_t>(t->GetRowCount()) * 256 + 64;
+  out.reserve(estimate);
+  auto appendAscii = [&out](const char* s) {
+    while (*s) out.push_back(static_cast<std::uint8_t>(*s++));
+  };
   for (const CTable* t : tables) {
-    StringArray rows;
+    AppendCp949(out, MakeSectionStart(t->m_strName));
+    appendAscii("\r\n");
     int n = t->GetRowCount();
-    rows.reserve(static_cast<std::size_t>(n));
-    for (int r = 0; r < n; ++r) rows.push_back(t->GetRowText(r));
-    AppendSectionText(out, t->m_strName, rows);
+    for (int r = 0; r < n; ++r) {
+      const StringArray* cells = t->GetRow(r);
+      if (!cells) continue;
+      for (std::size_t c = 0; c < cells->size(); ++c) {
+        if (c) out.push_back('\t');
+        AppendCp949(out, (*cells)[c]);
+      }
+      appendAscii("\r\n");
+    }
+    AppendCp949(out, MakeSectionEnd(t->m_strName));
+    appendAscii("\r\n");
   }
   EncipherBytes(out);
   return out;
