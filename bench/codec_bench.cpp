@@ -70,16 +70,13 @@ void BM_LoadIntoTables(benchmark::State& state) {
   for (auto _ : state) {
     plat::File f;
     f.Open(path, plat::kFileRead);
-    StringArray lines;
-    DecipherOpenFileToLines(lines, f);
-    StripCarriageReturns(lines);
     CTableSingle header;
     header.m_strName = L"#HEADER";
     header.SetColumns(L"V\tT\tK", L"\t");
     CTableMulti list;
     list.m_strName = L"#SWLIST";
     list.SetColumns(Columns(), L"\t");
-    bool ok = LoadSections(lines, {&header, &list});
+    bool ok = LoadDataFile(f, {&header, &list}) == DataFileLoad::Ok;
     if (!ok || list.GetRowCount() != 100000) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(list.m_arrRows.data());
   }

@@ -1,6 +1,7 @@
 // Deciphers arbitrary bytes as a data file and loads them into section tables of
 // both kinds, then serialises what loaded.
 #include <cstdint>
+#include <cstdlib>
 
 #include "collector/data/codec/DataCodec.h"
 #include "collector/data/codec/Table.h"
@@ -22,7 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CTableMulti list;
   list.m_strName = L"#SWLIST";
   list.SetColumns(L"A\tB\tC\tD", L"\t");
-  if (LoadSections(lines, {&header, &list})) {
+  CTableSingle header2;
+  header2.m_strName = L"#HEADER";
+  header2.SetColumns(L"A\tB\tC", L"\t");
+  CTableMulti list2;
+  list2.m_strName = L"#SWLIST";
+  list2.SetColumns(L"A\tB\tC\tD", L"\t");
+  const bool direct = LoadDataFileBytes(bytes, {&header2, &list2}) == DataFileLoad::Ok;
+  const bool lineBased = LoadSections(lines, {&header, &list});
+  // The direct loader and the line-based steps must agree.
+  if (direct != lineBased) std::abort();
+  if (lineBased) {
+    if (header.GetRowText(0) != header2.GetRowText(0) || list.GetRowCount() != list2.GetRowCount()) std::abort();
+    for (int r = 0; r < list.GetRowCount(); ++r)
+      if (list.GetRowText(r) != list2.GetRowText(r)) std::abort();
     for (int r = 0; r < list.GetRowCount(); ++r) {
       list.GetCell(r, L"D");
       list.SetCell(r, L"A", L"x");

@@ -1,6 +1,11 @@
 #include "collector/data/codec/Table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/text.h"
 
 namespace {
 int FindIn(const StringArray& cols, const std::wstring& name) {
@@ -67,7 +72,7 @@ int CTableMulti::AddRow(const StringArray& cells) {
   return static_cast<int>(m_arrRows.size()) - 1;
 }
 
-int CTableMulti::AddRowMove(StringArray&& cells) {
+int CTableMulti::AddRowCells(StringArray&& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
   m_arrRows.push_back(std::move(cells));
   return static_cast<int>(m_arrRows.size()) - 1;
@@ -77,7 +82,7 @@ int CTableMulti::AddRowTextImpl(const std::wstring& line, const std::wstring& de
   StringArray cells;
   cells.reserve(m_arrColumns.size());
   SplitString(line, delimiter, cells);
-  return AddRowMove(std::move(cells));
+  return AddRowCells(std::move(cells));
 }
 
 StringArray* CTableMulti::GetRow(int row) {
@@ -106,6 +111,12 @@ void CTableSingle::SetColumnsImpl(const std::wstring& text, const std::wstring& 
 
 int CTableSingle::AddRow(const StringArray& cells) {
   m_arrValues = cells;
+  m_arrValues.resize(m_arrColumns.size(), L"-");
+  return 0;
+}
+
+int CTableSingle::AddRowCells(StringArray&& cells) {
+  m_arrValues = std::move(cells);
   m_arrValues.resize(m_arrColumns.size(), L"-");
   return 0;
 }
@@ -146,6 +157,116 @@ bool LoadSections(const StringArray& lines, const std::vector<CTable*>& tables) 
     for (int i = t->m_nStartLine + 1; i < t->m_nEndLine; ++i) t->AddRowText(lines[static_cast<std::size_t>(i)], L"\t");
   }
   return true;
+}
+
+namespace {
+
+struct Span {
+  std::size_t begin, end;  // byte range of one line, CR LF excluded
+};
+
+// Loads deciphered, zero-terminated text. Lines end at CR LF; CR and LF and TAB are
+// never trail bytes of a CP949 pair, so lines and cells can be cut on the bytes and
+// each cell decoded once, straight into the table.
+DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<CTable*>& tables) {
+  std::vector<Span> lines;
+  lines.reserve(len / 64 + 16);
+  std::size_t start = 0;
+  while (start < len) {
+    const char* cr = static_cast<const char*>(std::memchr(text + start, '\r', len - start));
+    while (cr && !(cr + 1 < text + len && cr[1] == '\n'))
+      cr = static_cast<const char*>(std::memchr(cr + 1, '\r', static_cast<std::size_t>(text + len - cr - 1)));
+    if (!cr) {
+      lines.push_back({start, len});
+      break;
+    }
+    std::size_t end = static_cast<std::size_t>(cr - text);
+    lines.push_back({start, end});
+    start = end + 2;
+  }
+
+  std::vector<std::string> starts, ends;
+  for (CTable* t : tables) {
+    starts.push_back(plat::ToCp949(MakeSectionStart(t->m_strName)));
+    ends.push_back(plat::ToCp949(MakeSectionEnd(t->m_strName)));
+  }
+  // Every tag begins with '#'; lines that cannot be markers are skipped quickly.
+  bool allHash = true;
+  for (const auto& m : starts) allHash = allHash && !m.empty() && m[0] == '#';
+  std::string stripped;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line(text + lines[i].begin, lines[i].end - lines[i].begin);
+    std::size_t first = line.find_first_not_of('\r');
+    if (first == std::string_view::npos || (allHash && line[first] != '#')) continue;
+    if (line.find('\r') != std::string_view::npos) {
+      stripped.assign(line);
+      stripped.erase(std::remove(stripped.begin(), stripped.end(), '\r'), stripped.end());
+      line = stripped;
+    }
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+      if (line == starts[k]) { tables[k]->m_nStartLine = static_cast<int>(i); break; }
+      if (line == ends[k]) { tables[k]->m_nEndLine = static_cast<int>(i); break; }
+    }
+  }
+  for (CTable* t : tables)
+    if (t->m_nStartLine < 0 || t->m_nStartLine >= t->m_nEndLine) return DataFileLoad::NoSections;
+
+  for (CTable* t : tables) {
+    if (auto* multi = dynamic_cast<CTableMulti*>(t))
+      multi->ReserveRows(multi->m_arrRows.size() + static_cast<std::size_t>(t->m_nEndLine - t->m_nStartLine - 1));
+    const std::size_t columns = t->GetColumns().size();
+    for (int i = t->m_nStartLine + 1; i < t->m_nEndLine; ++i) {
+      const Span& span = lines[static_cast<std::size_t>(i)];
+      std::string_view line(text + span.begin, span.end - span.begin);
+      if (line.find('\r') != std::string_view::npos) {
+        // Rare: decode first, then drop the CRs, exactly as the line-based loader does.
+        std::wstring w = plat::FromCp949(line);
+        w.erase(std::remove(w.begin(), w.end(), L'\r'), w.end());
+        t->AddRowText(w, L"\t");
+        continue;
+      }
+      StringArray cells;
+      cells.reserve(columns);
+      if (line.empty()) {
+        cells.emplace_back(L"-");
+      } else {
+        std::size_t p = 0;
+        for (;;) {
+          std::size_t tab = line.find('\t', p);
+          if (tab == std::string_view::npos) {
+            if (p < line.size()) cells.push_back(plat::FromCp949(line.substr(p)));
+            break;
+          }
+          if (tab == p) cells.emplace_back(L"-");
+          else cells.push_back(plat::FromCp949(line.substr(p, tab - p)));
+          p = tab + 1;
+        }
+      }
+      t->AddRowCells(std::move(cells));
+    }
+  }
+  return DataFileLoad::Ok;
+}
+
+}  // namespace
+
+DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables) {
+  std::int64_t length = file.Length();
+  if (length <= 0) return DataFileLoad::Empty;
+  ByteArray buf(static_cast<std::size_t>(length) + 1, 0);
+  std::int64_t got = file.Read(buf.data(), static_cast<std::size_t>(length));
+  if (got > 0) DecipherBuffer(buf.data(), static_cast<std::size_t>(length));
+  const char* text = reinterpret_cast<const char*>(buf.data());
+  return LoadPlainText(text, std::strlen(text), tables);
+}
+
+DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*>& tables) {
+  if (bytes.empty()) return DataFileLoad::Empty;
+  ByteArray buf(bytes.size() + 1, 0);
+  std::memcpy(buf.data(), bytes.data(), bytes.size());
+  DecipherBuffer(buf.data(), bytes.size());
+  const char* text = reinterpret_cast<const char*>(buf.data());
+  return LoadPlainText(text, std::strlen(text), tables);
 }
 
 ByteArray SerializeTables(const std::vector<const CTable*>& tables) {

@@ -22,6 +22,8 @@ class CTable {
   virtual void SetColumnsImpl(const std::wstring& text, const std::wstring& delimiter) = 0;
   virtual int GetRowCount() const = 0;
   virtual int AddRow(const StringArray& cells) = 0;
+  // AddRow taking the cells over instead of copying them.
+  virtual int AddRowCells(StringArray&& cells) = 0;
   virtual int AddRowTextImpl(const std::wstring& line, const std::wstring& delimiter) = 0;
   // The row's cells (owned by the table) or null.
   virtual StringArray* GetRow(int row) = 0;
@@ -50,11 +52,10 @@ class CTableMulti : public CTable {
   void SetColumnsImpl(const std::wstring& text, const std::wstring& delimiter) override;
   int GetRowCount() const override { return static_cast<int>(m_arrRows.size()); }
   int AddRow(const StringArray& cells) override;
+  int AddRowCells(StringArray&& cells) override;
   int AddRowTextImpl(const std::wstring& line, const std::wstring& delimiter) override;
   StringArray* GetRow(int row) override;
   const StringArray& GetColumns() const override { return m_arrColumns; }
-  // Moves a row array in without copying (cell count must match the columns).
-  int AddRowMove(StringArray&& cells);
   void ReserveRows(std::size_t n) { m_arrRows.reserve(n); }
 
   StringArray m_arrColumns;
@@ -70,6 +71,7 @@ class CTableSingle : public CTable {
   void SetColumnsImpl(const std::wstring& text, const std::wstring& delimiter) override;
   int GetRowCount() const override { return m_arrValues.empty() ? 0 : 1; }
   int AddRow(const StringArray& cells) override;
+  int AddRowCells(StringArray&& cells) override;
   int AddRowTextImpl(const std::wstring& line, const std::wstring& delimiter) override;
   StringArray* GetRow(int) override { return &m_arrValues; }
   const StringArray& GetColumns() const override { return m_arrColumns; }
@@ -83,6 +85,15 @@ class CTableSingle : public CTable {
 // False, with nothing added, when a table lacks a start marker or its end marker
 // does not follow its start marker.
 bool LoadSections(const StringArray& lines, const std::vector<CTable*>& tables);
+enum class DataFileLoad { Empty, NoSections, Ok };
+// Reads an open data file straight into its tables: the same result as
+// DecipherOpenFileToLines, StripCarriageReturns and LoadSections in a row, without
+// building the intermediate lines. Empty: the file has no bytes (tables untouched);
+// NoSections: a table's markers are missing or out of order (nothing added).
+DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables);
+// The same for the enciphered bytes of a file in memory.
+DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*>& tables);
+
 // Removes every CR from each line (the loaders' step before comparing).
 void StripCarriageReturns(StringArray& lines);
 // Serialises the tables in the given order into enciphered bytes.

@@ -122,3 +122,51 @@ TEST(SerializeTables, RoundTripsThroughTheCodec) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TablesUnderTest {
+  CTableSingle header;
+  CTableMulti list;
+  TablesUnderTest() {
+    header.m_strName = L"#HEADER";
+    header.SetColumns(L"V\tT\tK", L"\t");
+    list.m_strName = L"#SWLIST";
+    list.SetColumns(L"A\tB\tC", L"\t");
+  }
+  std::vector<CTable*> all() { return {&header, &list}; }
+  std::vector<std::wstring> dump() const {
+    std::vector<std::wstring> out{header.GetRowCount() ? header.GetRowText(0) : L"<none>"};
+    for (int r = 0; r < list.GetRowCount(); ++r) out.push_back(list.GetRowText(r));
+    return out;
+  }
+};
+
+// The direct loader must give exactly what the line-based steps give.
+TEST(LoadDataFile, SameResultAsLineBasedLoading) {
+  const std::string texts[] = {
+      "#HEADER_START\r\n1\t2\t3\r\n#HEADER_END\r\n#SWLIST_START\r\na\t\tc\r\n\xC7\xD1\tb\tc\t\r\nx\ty\tz\r\n#SWLIST_END\r\n",
+      "#SWLIST_START\r\n#HEADER_START\r\n\r\n#HEADER_END\r\n\r\na\rb\tc\r\td\r\n\r\r\n#SWLIST_END",
+      "#HEADER_START\r\n#HEADER_START\r\n\xC7\tv\xC7\r\n\r#HEADER_END\r\n#SWLIST_START\r\n\xC7\r\xD1\tq\tr\r\n#SWLIST_END\r\n",
+      "#HEADER_START\r\n#HEADER_END\r\n#SWLIST_END\r\n#SWLIST_START\r\n",
+      std::string("#HEADER_START\r\na\r\n#HEADER_END\r\n#SWLIST_START\r\n1\t2\t3\r\n#SWLIST_END\r\n\0#SWLIST_START\r\n", 69),
+  };
+  for (const auto& t : texts) {
+    ByteArray bytes(t.begin(), t.end());
+    EncipherBytes(bytes);
+    TablesUnderTest direct, lineBased;
+    DataFileLoad r = LoadDataFileBytes(bytes, direct.all());
+    StringArray lines;
+    bool ok = DecipherBytesToLines(lines, bytes);
+    StripCarriageReturns(lines);
+    bool loaded = ok && LoadSections(lines, lineBased.all());
+    EXPECT_EQ(r == DataFileLoad::Ok, loaded) << t;
+    if (loaded) {
+      EXPECT_EQ(direct.dump(), lineBased.dump()) << t;
+    }
+  }
+  TablesUnderTest none;
+  EXPECT_EQ(LoadDataFileBytes({}, none.all()), DataFileLoad::Empty);
+}
+
+}  // namespace
