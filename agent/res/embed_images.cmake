@@ -1,0 +1,31 @@
+# Writes a C++ source that holds every image of a folder whose name begins with a
+# decimal resource id ("145_start.png"), so the program finds its images by id
+# without files beside it. Run with cmake -DDIR=<folder> -DOUT=<file.cpp> -P this.
+file(GLOB images "${DIR}/*.png")
+list(SORT images)
+set(arrays "")
+set(rows "")
+foreach(path IN LISTS images)
+  get_filename_component(name "${path}" NAME)
+  if(NOT name MATCHES "^([0-9]+)_")
+    continue()
+  endif()
+  set(id ${CMAKE_MATCH_1})
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR size "${n} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # Break the initializer into lines of 32 bytes.
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){32})" "\\1\n    " bytes "${bytes}")
+  string(APPEND arrays "// ${name}\nconst unsigned char kImage${id}[${size}] = {\n    ${bytes}};\n")
+  string(APPEND rows "    {${id}, kImage${id}, ${size}},\n")
+endforeach()
+set(text "// Generated from the images in agent/res; do not edit.\n#include \"agent/app/controls/ImageResources.h\"\n\nnamespace {\n${arrays}\n}  // namespace\n\nconst ImageResource kImageResources[] = {\n${rows}    {0, nullptr, 0},\n};\n")
+# Only touch the output when it changed, so an unrelated reconfigure rebuilds nothing.
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${text}")
