@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -23,13 +24,17 @@ class Event {
   bool IsSet() const;
 
  private:
+  friend std::uint32_t WaitForAny(Event* const* events, std::size_t count, std::uint32_t timeoutMs);
+  bool TryTake();
+
   mutable std::mutex m_;
   std::condition_variable cv_;
   bool manual_;
   bool signalled_;
 };
 
-// Waits for the first of several events; returns kWaitObject0 + index or kWaitTimeout.
+// Waits for the first of several events; returns kWaitObject0 + index or kWaitTimeout
+// (kWaitFailed for an empty or null list). The lowest signalled index wins.
 std::uint32_t WaitForAny(Event* const* events, std::size_t count, std::uint32_t timeoutMs);
 
 // A recursive lock, as a Windows critical section is.
