@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <thread>
 
 namespace plat {
@@ -97,6 +98,39 @@ std::uint32_t WaitForAny(Event* const* events, std::size_t count, std::uint32_t 
     }
   }
 }
+
+Thread::~Thread() {
+  if (!thread_.joinable()) return;
+  if (finished_->IsSet()) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+bool Thread::Start(std::function<void()> fn) {
+  if (thread_.joinable()) return false;
+  auto finished = std::make_shared<Event>(true, false);
+  try {
+    thread_ = std::thread([fn = std::move(fn), finished] {
+      fn();
+      finished->Set();
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  finished_ = std::move(finished);
+  return true;
+}
+
+std::uint32_t Thread::Wait(std::uint32_t timeoutMs) {
+  if (!thread_.joinable()) return kWaitObject0;
+  if (finished_->Wait(timeoutMs) != kWaitObject0) return kWaitTimeout;
+  thread_.join();
+  return kWaitObject0;
+}
+
+bool Thread::IsRunning() const { return thread_.joinable() && !finished_->IsSet(); }
 
 void SleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -16,9 +16,9 @@ namespace {
 // on its own when the code is right).
 template <class F>
 bool Eventually(F cond) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     if (cond()) return true;
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(1ms);
   }
   return cond();
 }
@@ -116,33 +116,34 @@ TEST(WaitForAny, WakesForASetFromAnotherThreadAndTimesOut) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
-TEST(WaitForAny, EverySetReachesSomeWaiterUnderLoad) {
-  // Many sets racing with a single-event waiter and a WaitForAny waiter: each signal
-  // goes to exactly one of them, none is lost while both keep waiting.
+TEST(WaitForAny, NoSetIsLostOrTakenTwice) {
+  // A WaitForAny waiter alone first (a lost wake-up would stall it), then racing with
+  // a plain waiter on the same auto-reset event: each signal goes to exactly one.
   Event work;
   Event quit(true, false);
   std::atomic<int> taken{0};
-  std::thread single([&] {
-    while (!quit.IsSet())
-      if (work.Wait(5) == kWaitObject0) ++taken;
-  });
   std::thread any([&] {
     Event* events[] = {&quit, &work};
-    for (;;) {
-      std::uint32_t r = WaitForAny(events, 2, kInfinite);
-      if (r == kWaitObject0) break;
-      ++taken;
-    }
+    while (WaitForAny(events, 2, kInfinite) != kWaitObject0)
+      if (!quit.IsSet()) ++taken;
   });
   constexpr int kSets = 200;
-  for (int i = 0; i < kSets; ++i) {
+  auto setAndAwait = [&] {
     work.Set();
-    ASSERT_TRUE(Eventually([&] { return !work.IsSet(); }));
-  }
+    return Eventually([&] { return !work.IsSet(); });
+  };
+  for (int i = 0; i < kSets; ++i) ASSERT_TRUE(setAndAwait()) << i;
+  ASSERT_TRUE(Eventually([&] { return taken == kSets; }));
+  std::thread single([&] {
+    while (!quit.IsSet())
+      if (work.Wait(20) == kWaitObject0 && !quit.IsSet()) ++taken;
+  });
+  for (int i = 0; i < kSets; ++i) ASSERT_TRUE(setAndAwait()) << i;
+  ASSERT_TRUE(Eventually([&] { return taken == 2 * kSets; }));
   quit.Set();
-  single.join();
   any.join();
-  EXPECT_EQ(taken, kSets);
+  single.join();
+  EXPECT_EQ(taken, 2 * kSets);
 }
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
@@ -172,4 +173,41 @@ TEST(Threads, CurrentThreadIdIsTheKernelThreadId) {
   EXPECT_NE(other, mine);
   // gtest runs each test on the main thread, whose id is the process id.
   EXPECT_EQ(mine, static_cast<unsigned long>(::getpid()));
+}
+
+TEST(Thread, WaitsWithATimeOutAndLetsARunawayThreadGo) {
+  Thread idle;
+  EXPECT_EQ(idle.Wait(0), kWaitObject0) << "nothing started";
+
+  Event go;
+  std::atomic<bool> ran{false};
+  {
+    Thread t;
+    ASSERT_TRUE(t.Start([&] {
+      go.Wait();
+      ran = true;
+    }));
+    EXPECT_FALSE(t.Start([] {})) << "one thread per object";
+    EXPECT_TRUE(t.IsRunning());
+    EXPECT_EQ(t.Wait(20), kWaitTimeout);
+    go.Set();
+    EXPECT_EQ(t.Wait(5000), kWaitObject0);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_EQ(t.Wait(0), kWaitObject0);
+  }
+
+  // Given up after a time-out: the object goes, the thread finishes on its own.
+  auto release = std::make_shared<Event>();
+  auto finished = std::make_shared<Event>(true, false);
+  {
+    Thread runaway;
+    ASSERT_TRUE(runaway.Start([release, finished] {
+      release->Wait();
+      finished->Set();
+    }));
+    EXPECT_EQ(runaway.Wait(10), kWaitTimeout);
+  }
+  release->Set();
+  EXPECT_EQ(finished->Wait(5000), kWaitObject0);
 }
