@@ -58,8 +58,9 @@ int MessageBoxResult(int wxId, unsigned type) {
 }
 
 int WxPromptService::MessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) {
-  if (wxThread::IsMain()) return ShowOnUiThread(text, caption, type);
+  // No application (start-up failed, or already shut down): nobody can be asked.
   if (!wxTheApp) return FirstButtonOf(type);
+  if (wxThread::IsMain()) return ShowOnUiThread(text, caption, type);
   struct Pending {
     Event done{true, false};
     int result = IDCANCEL;
