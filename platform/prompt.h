@@ -2,7 +2,9 @@
 // can script the answers.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,18 +25,31 @@ class PromptService {
 };
 
 // The service in force: the GUI installs a message-box one; without one, every
-// question is answered with the first button (IDOK / IDYES) and logged to stderr.
+// question is answered with the first button of its set (IDOK, IDYES, or IDRETRY for
+// MB_RETRYCANCEL) and logged to stderr, so a run without a window goes on as if the
+// user had pressed Enter.
 PromptService& Prompts();
-// Installs a service (not owned; nullptr restores the default).
+// Installs a service (not owned; nullptr restores the default). Install before any
+// worker that may ask is started; the service must outlive every call made through it.
 void SetPromptService(PromptService* service);
 
-// Scripted answers for tests: records every prompt and answers from a queue
-// (default answer when the queue is empty).
+// The first button of a MB_* button set, the answer of the default service.
+int FirstButtonOf(unsigned type);
+
+// Scripted answers for tests: records every prompt and answers from the queue
+// `answers` first, then through `answer` when set, else with the first button.
+// Safe to call from several threads; read the records once the callers are done.
 class ScriptedPrompts : public PromptService {
  public:
   int MessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) override;
+  std::deque<int> answers;
   std::function<int(const std::wstring&, const std::wstring&, unsigned)> answer;
   std::vector<std::wstring> texts;
+  std::vector<std::wstring> captions;
+  std::vector<unsigned> types;
+
+ private:
+  std::mutex m_;
 };
 
 }  // namespace plat

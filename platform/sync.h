@@ -4,8 +4,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace plat {
 
@@ -23,13 +27,17 @@ class Event {
   bool IsSet() const;
 
  private:
+  friend std::uint32_t WaitForAny(Event* const* events, std::size_t count, std::uint32_t timeoutMs);
+  bool TryTake();
+
   mutable std::mutex m_;
   std::condition_variable cv_;
   bool manual_;
   bool signalled_;
 };
 
-// Waits for the first of several events; returns kWaitObject0 + index or kWaitTimeout.
+// Waits for the first of several events; returns kWaitObject0 + index or kWaitTimeout
+// (kWaitFailed for an empty or null list). The lowest signalled index wins.
 std::uint32_t WaitForAny(Event* const* events, std::size_t count, std::uint32_t timeoutMs);
 
 // A recursive lock, as a Windows critical section is.
@@ -43,6 +51,28 @@ class CriticalSection {
 
  private:
   std::recursive_mutex m_;
+};
+
+// A worker thread that can be waited for with a time-out, as a thread handle can.
+// A thread still running when its object goes away is left to run on (as closing a
+// thread handle does): it must not use anything its owner frees.
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts fn on a new thread; false when one is already started (or it cannot be made).
+  bool Start(std::function<void()> fn);
+  // kWaitObject0 once the thread has finished (at once when none was started), else
+  // kWaitTimeout after timeoutMs.
+  std::uint32_t Wait(std::uint32_t timeoutMs = kInfinite);
+  bool IsRunning() const;
+
+ private:
+  std::shared_ptr<Event> finished_;
+  std::thread thread_;
 };
 
 // Sleep in milliseconds.

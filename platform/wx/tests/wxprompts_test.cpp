@@ -1,0 +1,145 @@
+// The message-box prompt service: MB_* types shown as wx message dialogs, answers
+// mapped back, questions from workers asked on the UI thread.
+#include "platform/wx/wxpch.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/wx/testing/guitest.h"
+#include "platform/wx/wxprompts.h"
+
+using namespace plat;
+
+namespace {
+
+// Answers every modal dialog without showing it, noting what was asked and where.
+class AnswerHook : public wxModalDialogHook {
+ public:
+  explicit AnswerHook(int answer) : answer_(answer) { Register(); }
+  int calls = 0;
+  bool onUiThread = false;
+  wxString message, caption, yes, ok;
+  long style = 0;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    ++calls;
+    onUiThread = wxThread::IsMain();
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+      message = box->GetMessage();
+      caption = box->GetCaption();
+      style = box->GetMessageDialogStyle();
+      yes = box->GetYesLabel();
+      ok = box->GetOKLabel();
+    }
+    return answer_;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  int answer_;
+};
+
+}  // namespace
+
+TEST(WxPrompts, MapsButtonSetsIconsAndAnswers) {
+  const long kButtons = wxOK | wxCANCEL | wxYES_NO;
+  const long kIcons = wxICON_ERROR | wxICON_QUESTION | wxICON_WARNING | wxICON_INFORMATION | wxICON_NONE;
+  const struct {
+    unsigned type;
+    long buttons, icon;
+  } styles[] = {
+      {MB_OK, wxOK, wxICON_NONE},
+      {MB_OKCANCEL | MB_ICONWARNING, wxOK | wxCANCEL, wxICON_WARNING},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, wxYES_NO | wxCANCEL, wxICON_QUESTION},
+      {MB_YESNO | MB_ICONQUESTION, wxYES_NO, wxICON_QUESTION},
+      {MB_RETRYCANCEL | MB_ICONERROR, wxOK | wxCANCEL, wxICON_ERROR},
+      {MB_OK | MB_ICONINFORMATION, wxOK, wxICON_INFORMATION},
+  };
+  for (auto s : styles) {
+    long style = WxMessageStyle(s.type);
+    EXPECT_EQ(style & kButtons, s.buttons) << s.type;
+    EXPECT_EQ(style & kIcons, s.icon) << s.type;
+  }
+  const struct {
+    int wxId;
+    unsigned type;
+    int id;
+  } answers[] = {
+      {wxID_OK, MB_OK, IDOK},           {wxID_CANCEL, MB_OK, IDOK},
+      {wxID_OK, MB_OKCANCEL, IDOK},     {wxID_CANCEL, MB_OKCANCEL, IDCANCEL},
+      {wxID_YES, MB_YESNO, IDYES},      {wxID_NO, MB_YESNO, IDNO},           {wxID_CANCEL, MB_YESNO, IDNO},
+      {wxID_CANCEL, MB_YESNOCANCEL, IDCANCEL},
+      {wxID_OK, MB_RETRYCANCEL, IDRETRY}, {wxID_CANCEL, MB_RETRYCANCEL, IDCANCEL},
+  };
+  for (auto a : answers) EXPECT_EQ(MessageBoxResult(a.wxId, a.type), a.id) << a.wxId << " " << a.type;
+}
+
+TEST(WxPrompts, AsksOnTheUiThreadFromAnyThread) {
+  WxPromptService service;
+  SetPromptService(&service);
+  {
+    AnswerHook hook(wxID_NO);
+    EXPECT_EQ(Prompts().MessageBox(L"%s 파일을 취합할 수 없습니다. 계속할까요?", L"Kex", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(hook.calls, 1);
+    EXPECT_EQ(hook.message, wxString(L"%s 파일을 취합할 수 없습니다. 계속할까요?"));
+    EXPECT_EQ(hook.caption, wxString(L"Kex"));
+    EXPECT_EQ(hook.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
+    EXPECT_EQ(hook.yes, wxString(L"예"));
+  }
+  {
+    AnswerHook hook(wxID_OK);
+    std::atomic<int> answer{0};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+      answer = Prompts().MessageBox(L"저장하지 못했습니다.", L"오류", MB_RETRYCANCEL | MB_ICONERROR);
+      finished = true;
+    });
+    bool done = kextest::RunEventLoopUntil([&] { return finished.load(); }, 10000);
+    worker.join();  // the watchdog ends the run should the question never be asked
+    EXPECT_TRUE(done);
+    EXPECT_EQ(answer, IDRETRY);
+    EXPECT_EQ(hook.calls, 1);
+    EXPECT_TRUE(hook.onUiThread);
+    EXPECT_EQ(hook.ok, wxString(L"다시 시도"));
+  }
+  SetPromptService(nullptr);
+}
+
+// The dialog really shows: a timer presses "No" on the native dialog once it is up.
+TEST(WxPrompts, ShowsARealDialog) {
+  using ResponseFn = void (*)(void*, int);
+  auto respond = reinterpret_cast<ResponseFn>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+  if (!respond) GTEST_SKIP() << "not the GTK port";
+  constexpr int kGtkResponseNo = -9;
+
+  class Watch : public wxModalDialogHook {
+   public:
+    wxDialog* shown = nullptr;
+
+   protected:
+    int Enter(wxDialog* dialog) override {
+      shown = dialog;
+      return wxID_NONE;  // show it
+    }
+    void Exit(wxDialog*) override { shown = nullptr; }
+  } watch;
+  watch.Register();
+
+  int ticks = 0;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ++ticks;
+    if (watch.shown && watch.shown->GetHandle()) respond(watch.shown->GetHandle(), kGtkResponseNo);
+    if (ticks > 200) timer.Stop();  // about 10 s: the watchdog takes over
+  });
+  timer.Start(50);
+  WxPromptService service;
+  EXPECT_EQ(service.MessageBox(L"점검이 취소되었습니다. 닫을까요?", L"Kex", MB_YESNO), IDNO);
+  timer.Stop();
+  EXPECT_GE(ticks, 1);
+}

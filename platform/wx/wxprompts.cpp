@@ -1,0 +1,78 @@
+#include "platform/wx/wxprompts.h"
+
+#include <memory>
+
+#include "platform/sync.h"
+#include "platform/wx/wxpch.h"
+
+namespace plat {
+namespace {
+
+constexpr unsigned kButtonMask = 0x0F;
+constexpr unsigned kIconMask = 0xF0;
+
+int ShowOnUiThread(const std::wstring& text, const std::wstring& caption, unsigned type) {
+  wxMessageDialog dlg(nullptr, wxString(text), wxString(caption), WxMessageStyle(type));
+  // The buttons read as on a Korean system, whatever the locale of the process.
+  switch (type & kButtonMask) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: dlg.SetYesNoCancelLabels(wxString(L"예"), wxString(L"아니요"), wxString(L"취소")); break;
+    case MB_RETRYCANCEL: dlg.SetOKCancelLabels(wxString(L"다시 시도"), wxString(L"취소")); break;
+    default: dlg.SetOKCancelLabels(wxString(L"확인"), wxString(L"취소")); break;
+  }
+  return MessageBoxResult(dlg.ShowModal(), type);
+}
+
+}  // namespace
+
+long WxMessageStyle(unsigned type) {
+  long style = 0;
+  switch (type & kButtonMask) {
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL: style = wxOK | wxCANCEL; break;
+    case MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
+    case MB_YESNO: style = wxYES_NO; break;
+    default: style = wxOK; break;
+  }
+  switch (type & kIconMask) {
+    case MB_ICONERROR: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: style |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: style |= wxICON_NONE; break;
+  }
+  return style | wxCENTRE;
+}
+
+int MessageBoxResult(int wxId, unsigned type) {
+  const unsigned buttons = type & kButtonMask;
+  switch (wxId) {
+    case wxID_YES: return IDYES;
+    case wxID_NO: return IDNO;
+    case wxID_OK: return buttons == MB_RETRYCANCEL ? IDRETRY : IDOK;
+    default:
+      if (buttons == MB_OK) return IDOK;
+      if (buttons == MB_YESNO) return IDNO;
+      return IDCANCEL;
+  }
+}
+
+int WxPromptService::MessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) {
+  // No application (start-up failed, or already shut down): nobody can be asked.
+  if (!wxTheApp) return FirstButtonOf(type);
+  if (wxThread::IsMain()) return ShowOnUiThread(text, caption, type);
+  struct Pending {
+    Event done{true, false};
+    int result = IDCANCEL;
+  };
+  auto pending = std::make_shared<Pending>();
+  wxTheApp->CallAfter([pending, text, caption, type] {
+    pending->result = ShowOnUiThread(text, caption, type);
+    pending->done.Set();
+  });
+  pending->done.Wait();
+  return pending->result;
+}
+
+}  // namespace plat
+
