@@ -27,6 +27,13 @@ enum : std::uint32_t {
 // data, 259 no more items.
 using RegStatus = std::uint32_t;
 
+// Codes beyond the file ones of platform/file.h (2, 5, 6, 87, 234, 259 are there).
+enum : RegStatus {
+  kRegErrorIoFailed = 1016,   // ERROR_REGISTRY_IO_FAILED: the user's part could not be saved
+  kRegErrorKeyDeleted = 1018, // ERROR_KEY_DELETED: the open key was deleted meanwhile
+  kRegErrorNoResources = 1450 // ERROR_NO_SYSTEM_RESOURCES: the store holds its largest number of keys
+};
+
 struct RegValue {
   std::wstring name;
   RegType type = REG_NONE;
@@ -74,13 +81,19 @@ class Registry {
   // Loads a .reg text file ("Windows Registry Editor Version 5.00" in UTF-16LE or
   // UTF-8, or "REGEDIT4" in code page 949) into the store. False on a file that is
   // not a registry export; a bad line is skipped.
+  // Keys of the current user in an imported file change the user's part and are saved.
   static bool ImportFile(const std::wstring& path);
   static bool ImportText(const std::wstring& text);
-  // Empties the store (tests).
+  // The bytes of a .reg file: UTF-16LE with BOM, UTF-8 (BOM optional) or, for
+  // "REGEDIT4", code page 949.
+  static bool ImportBytes(const std::uint8_t* data, std::size_t size);
+  // Empties the store (tests). The next use reads the configured machine files
+  // (KEX_REGISTRY_FILES: paths separated by ':') and the user's part again.
   static void Clear();
   // Folder where the current user's part is kept (default: $XDG_CONFIG_HOME/kex or
   // ~/.config/kex); set for tests. The current user's part is loaded from there on
-  // first use and saved after every change.
+  // first use and saved after every change. An empty folder keeps the current user's
+  // part in memory only.
   static void SetUserStoreFolder(const std::wstring& folder);
 };
 

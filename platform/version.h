@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
+
+struct OwnVersionRecord;
 
 struct FixedFileInfo {
   std::uint32_t fileVersionMS = 0, fileVersionLS = 0;
@@ -19,7 +22,8 @@ struct FixedFileInfo {
 class VersionInfo {
  public:
   // Reads the version resource of the file (Windows-form or native path). False when
-  // the file is not a PE file, has no version resource, or it is malformed.
+  // the file is not a PE file, has no version resource, or it is malformed. The
+  // running program's own file gives the record set by SetOwnVersionRecord.
   bool Load(const std::wstring& path);
   bool LoadFromBytes(const std::uint8_t* data, std::size_t size);
   bool HasFixed() const { return hasFixed_; }
@@ -33,6 +37,9 @@ class VersionInfo {
   std::vector<std::wstring> Blocks() const;
 
  private:
+  bool ParseBlock(const std::vector<std::uint8_t>& block);
+  void FromRecord(const OwnVersionRecord& record);
+
   bool hasFixed_ = false;
   FixedFileInfo fixed_;
   std::vector<std::uint32_t> translations_;

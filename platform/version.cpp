@@ -1,0 +1,407 @@
+#include "platform/version.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+// A version resource is one VS_VERSIONINFO block, whose length is a 16-bit field.
+constexpr std::size_t kMaxVersionBlock = 0xFFFF;
+// Bounds on hostile headers: Windows loads at most a few dozen sections.
+constexpr std::uint32_t kMaxSections = 1024;
+constexpr std::uint32_t kRtVersion = 16;
+constexpr std::uint32_t kFixedSignature = 0xFEEF04BD;
+constexpr std::size_t kFixedSize = 52;
+constexpr std::size_t kWindow = 4096;
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Random access to the bytes of a file or of memory. Every read is checked against
+// the size; out-of-range reads fail instead of being cut short.
+class Source {
+ public:
+  virtual ~Source() = default;
+  std::uint64_t size() const { return size_; }
+  bool Read(std::uint64_t off, void* dst, std::size_t len) {
+    if (off > size_ || len > size_ - off) return false;
+    return ReadIn(off, dst, len);
+  }
+
+ protected:
+  virtual bool ReadIn(std::uint64_t off, void* dst, std::size_t len) = 0;
+  std::uint64_t size_ = 0;
+};
+
+class MemorySource : public Source {
+ public:
+  MemorySource(const std::uint8_t* data, std::size_t size) : data_(data) { size_ = size; }
+
+ protected:
+  bool ReadIn(std::uint64_t off, void* dst, std::size_t len) override {
+    if (len) std::memcpy(dst, data_ + off, len);
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_;
+};
+
+// Reads through one page-sized window with pread: headers, the section table and the
+// resource directories of a normal file take a handful of calls.
+class FileSource : public Source {
+ public:
+  FileSource(int fd, std::uint64_t size) : fd_(fd) { size_ = size; }
+
+ protected:
+  bool ReadIn(std::uint64_t off, void* dst, std::size_t len) override {
+    if (len > kWindow) return PreadAll(off, static_cast<std::uint8_t*>(dst), len) == len;
+    if (!(winLen_ && off >= winOff_ && off + len <= winOff_ + winLen_)) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - off));
+      winOff_ = off;
+      winLen_ = PreadAll(off, win_, want);
+      if (winLen_ < len) {
+        winLen_ = 0;
+        return false;
+      }
+    }
+    std::memcpy(dst, win_ + (off - winOff_), len);
+    return true;
+  }
+
+ private:
+  std::size_t PreadAll(std::uint64_t off, std::uint8_t* dst, std::size_t len) {
+    std::size_t done = 0;
+    while (done < len) {
+      ssize_t r = ::pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    return done;
+  }
+
+  int fd_;
+  std::uint8_t win_[kWindow];
+  std::uint64_t winOff_ = 0;
+  std::size_t winLen_ = 0;
+};
+
+struct Section {
+  std::uint32_t va, rawSize, rawPtr;
+};
+
+// Finds the version resource of a PE image and copies its bytes out.
+class PeReader {
+ public:
+  explicit PeReader(Source& src) : src_(src) {}
+
+  bool ReadVersionBlock(std::vector<std::uint8_t>& out) {
+    std::uint8_t dos[64];
+    if (!src_.Read(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
+    std::uint64_t pe = U32(dos + 0x3C);
+    std::uint8_t coff[24];
+    if (!src_.Read(pe, coff, sizeof coff) || std::memcmp(coff, "PE\0\0", 4) != 0) return false;
+    std::uint32_t sectionCount = U16(coff + 6);
+    std::uint32_t optSize = U16(coff + 20);
+    std::uint64_t optOff = pe + 24;
+
+    std::uint8_t opt[240] = {};
+    std::size_t optRead = std::min<std::size_t>(optSize, sizeof opt);
+    if (optRead < 2 || !src_.Read(optOff, opt, optRead)) return false;
+    std::size_t countAt = 0, dirAt = 0;
+    switch (U16(opt)) {
+      case 0x10B: countAt = 92; dirAt = 96; break;    // PE32
+      case 0x20B: countAt = 108; dirAt = 112; break;  // PE32+
+      default: return false;
+    }
+    const std::size_t resourceAt = dirAt + 2 * 8;  // data directory 2: resources
+    if (optRead < resourceAt + 8 || U32(opt + countAt) < 3) return false;
+    sizeOfHeaders_ = optRead >= 64 ? U32(opt + 60) : 0;
+    std::uint32_t resRva = U32(opt + resourceAt);
+    if (resRva == 0) return false;
+
+    if (sectionCount == 0 || sectionCount > kMaxSections) return false;
+    std::vector<std::uint8_t> table(sectionCount * 40u);
+    if (!src_.Read(optOff + optSize, table.data(), table.size())) return false;
+    sections_.reserve(sectionCount);
+    for (std::uint32_t i = 0; i < sectionCount; ++i) {
+      const std::uint8_t* s = table.data() + i * 40u;
+      sections_.push_back({U32(s + 12), U32(s + 16), U32(s + 20)});
+    }
+
+    // Type 16, then the first name, then the first language.
+    std::optional<std::uint32_t> typeDir = FindEntry(resRva, 0, kRtVersion);
+    if (!typeDir || !(*typeDir & 0x80000000u)) return false;
+    std::optional<std::uint32_t> nameDir = FindEntry(resRva, *typeDir & 0x7FFFFFFFu, std::nullopt);
+    if (!nameDir || !(*nameDir & 0x80000000u)) return false;
+    std::optional<std::uint32_t> leaf = FindEntry(resRva, *nameDir & 0x7FFFFFFFu, std::nullopt);
+    if (!leaf || (*leaf & 0x80000000u)) return false;  // a directory here: a loop or junk
+
+    std::uint8_t entry[16];
+    if (!ReadRva(static_cast<std::uint64_t>(resRva) + *leaf, entry, sizeof entry)) return false;
+    std::uint32_t dataRva = U32(entry);
+    std::uint32_t dataSize = U32(entry + 4);
+    if (dataSize < 6) return false;
+    out.resize(std::min<std::size_t>(dataSize, kMaxVersionBlock));
+    return ReadRva(dataRva, out.data(), out.size());
+  }
+
+ private:
+  // Reads len bytes at an RVA through the section that holds them (or the headers).
+  bool ReadRva(std::uint64_t rva, void* dst, std::size_t len) {
+    for (const auto& s : sections_) {
+      if (rva < s.va) continue;
+      std::uint64_t in = rva - s.va;
+      if (in >= s.rawSize || len > s.rawSize - in) continue;
+      return src_.Read(static_cast<std::uint64_t>(s.rawPtr) + in, dst, len);
+    }
+    if (rva + len <= sizeOfHeaders_) return src_.Read(rva, dst, len);
+    return false;
+  }
+
+  // The OffsetToData of an entry of the resource directory at dirOff (relative to the
+  // resource root): the entry with that ID, or the first entry when id is empty.
+  std::optional<std::uint32_t> FindEntry(std::uint32_t resRva, std::uint32_t dirOff, std::optional<std::uint32_t> id) {
+    std::uint64_t at = static_cast<std::uint64_t>(resRva) + dirOff;
+    std::uint8_t head[16];
+    if (!ReadRva(at, head, sizeof head)) return std::nullopt;
+    std::uint32_t named = U16(head + 12);
+    std::uint32_t count = named + U16(head + 14);
+    if (count == 0) return std::nullopt;
+    if (!id) {
+      std::uint8_t e[8];
+      if (!ReadRva(at + 16, e, sizeof e)) return std::nullopt;
+      return U32(e + 4);
+    }
+    // ID entries follow the named ones; read them in one go.
+    std::vector<std::uint8_t> entries(8u * count);
+    if (!ReadRva(at + 16, entries.data(), entries.size())) return std::nullopt;
+    for (std::uint32_t i = named; i < count; ++i) {
+      const std::uint8_t* e = entries.data() + 8u * i;
+      std::uint32_t name = U32(e);
+      if (!(name & 0x80000000u) && name == *id) return U32(e + 4);
+    }
+    return std::nullopt;
+  }
+
+  Source& src_;
+  std::vector<Section> sections_;
+  std::uint32_t sizeOfHeaders_ = 0;
+};
+
+// One node of the VS_VERSIONINFO tree: wLength, wValueLength, wType, key, value,
+// children, each part aligned to 32 bits from the start of the block.
+struct VerNode {
+  std::size_t start = 0, end = 0;  // end = start + wLength
+  std::uint16_t valueLength = 0;
+  std::u16string key;
+  std::size_t valueAt = 0;     // aligned start of the value
+  std::size_t childrenAt = 0;  // aligned start of the first child
+};
+
+std::size_t Align4(std::size_t v) { return (v + 3) & ~static_cast<std::size_t>(3); }
+
+// Parses the node header at start inside [0, limit); false when it does not fit.
+bool ParseVerNode(const std::vector<std::uint8_t>& b, std::size_t start, std::size_t limit, bool binaryValue,
+                  VerNode& n) {
+  if (start + 6 > limit) return false;
+  std::size_t len = U16(&b[start]);
+  if (len < 6 || len > limit - start) return false;
+  n.start = start;
+  n.end = start + len;
+  n.valueLength = U16(&b[start + 2]);
+  n.key.clear();
+  std::size_t p = start + 6;
+  for (;;) {
+    if (p + 2 > n.end) return false;  // key without its terminator
+    char16_t c = static_cast<char16_t>(U16(&b[p]));
+    p += 2;
+    if (c == 0) break;
+    n.key.push_back(c);
+  }
+  n.valueAt = std::min(Align4(p), n.end);
+  // Text values count UTF-16 units, binary ones bytes.
+  std::size_t valueBytes = binaryValue ? n.valueLength : 2u * n.valueLength;
+  n.childrenAt = std::min(Align4(n.valueAt + std::min(valueBytes, n.end - n.valueAt)), n.end);
+  return true;
+}
+
+bool KeyIs(const std::u16string& key, std::wstring_view want) { return EqualsNoCaseAZ(FromUtf16(key), want); }
+
+std::mutex g_ownMutex;
+std::optional<OwnVersionRecord> g_own;
+// Identity of the running program's file, for recognising it under any path.
+struct Identity {
+  bool ok = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+const Identity& OwnIdentity() {
+  static const Identity id = [] {
+    Identity i;
+    struct stat st {};
+    if (::stat("/proc/self/exe", &st) == 0) {
+      i.ok = true;
+      i.dev = st.st_dev;
+      i.ino = st.st_ino;
+    }
+    return i;
+  }();
+  return id;
+}
+
+}  // namespace
+
+bool VersionInfo::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
+  *this = VersionInfo();
+  if (!data) return false;
+  MemorySource src(data, size);
+  PeReader pe(src);
+  std::vector<std::uint8_t> block;
+  if (!pe.ReadVersionBlock(block)) return false;
+  return ParseBlock(block);
+}
+
+bool VersionInfo::Load(const std::wstring& path) {
+  *this = VersionInfo();
+  File f;
+  bool opened = f.Open(path, kFileRead);
+  struct stat st {};
+  bool statted = opened && ::fstat(f.fd(), &st) == 0 && S_ISREG(st.st_mode);
+  if (statted) {
+    FileSource src(f.fd(), static_cast<std::uint64_t>(st.st_size));
+    PeReader pe(src);
+    std::vector<std::uint8_t> block;
+    if (pe.ReadVersionBlock(block) && ParseBlock(block)) return true;
+    *this = VersionInfo();
+  }
+  // Not a PE file: it may be our own program, which carries its record instead.
+  OwnVersionRecord rec;
+  {
+    std::lock_guard<std::mutex> lock(g_ownMutex);
+    if (!g_own) return false;
+    rec = *g_own;
+  }
+  const Identity& own = OwnIdentity();
+  bool isOwn = statted && own.ok && st.st_dev == own.dev && st.st_ino == own.ino;
+  if (!isOwn) isOwn = EqualsNoCaseAZ(path, GetModuleFileNameW());
+  if (!isOwn) return false;
+  FromRecord(rec);
+  return true;
+}
+
+void VersionInfo::FromRecord(const OwnVersionRecord& r) {
+  hasFixed_ = true;
+  fixed_ = FixedFileInfo();
+  fixed_.fileVersionMS = fixed_.productVersionMS = static_cast<std::uint32_t>(r.version[0]) << 16 | r.version[1];
+  fixed_.fileVersionLS = fixed_.productVersionLS = static_cast<std::uint32_t>(r.version[2]) << 16 | r.version[3];
+  fixed_.fileOS = 0x00040004;  // VOS_NT_WINDOWS32
+  fixed_.fileType = 1;         // VFT_APP
+  translations_ = {0x041204B0};  // Korean, Unicode
+  std::wstring version = Format(L"%u.%u.%u.%u", r.version[0], r.version[1], r.version[2], r.version[3]);
+  Block b;
+  b.name = L"041204b0";
+  b.values = {{L"CompanyName", r.companyName},         {L"FileDescription", r.fileDescription},
+              {L"FileVersion", version},               {L"OriginalFilename", r.originalFilename},
+              {L"ProductName", r.productName},         {L"ProductVersion", version}};
+  blocks_ = {std::move(b)};
+}
+
+bool VersionInfo::ParseBlock(const std::vector<std::uint8_t>& b) {
+  VerNode root;
+  if (!ParseVerNode(b, 0, b.size(), true, root) || !KeyIs(root.key, L"VS_VERSION_INFO")) return false;
+  if (root.valueLength >= kFixedSize && root.valueAt + kFixedSize <= root.end &&
+      U32(&b[root.valueAt]) == kFixedSignature) {
+    const std::uint8_t* f = &b[root.valueAt];
+    hasFixed_ = true;
+    fixed_.fileVersionMS = U32(f + 8);
+    fixed_.fileVersionLS = U32(f + 12);
+    fixed_.productVersionMS = U32(f + 16);
+    fixed_.productVersionLS = U32(f + 20);
+    fixed_.fileFlags = U32(f + 28);
+    fixed_.fileOS = U32(f + 32);
+    fixed_.fileType = U32(f + 36);
+  }
+  // Children of the root; a malformed node ends its level, what came before stays.
+  VerNode info;
+  for (std::size_t at = root.childrenAt; ParseVerNode(b, at, root.end, true, info); at = Align4(info.end)) {
+    if (KeyIs(info.key, L"StringFileInfo")) {
+      VerNode table;
+      for (std::size_t t = info.childrenAt; ParseVerNode(b, t, info.end, false, table); t = Align4(table.end)) {
+        Block block;
+        block.name = FromUtf16(table.key);
+        VerNode str;
+        for (std::size_t s = table.childrenAt; ParseVerNode(b, s, table.end, false, str); s = Align4(str.end)) {
+          // The value runs to its terminator; some writers count wValueLength in bytes,
+          // so the end of the node bounds it rather than the count.
+          std::u16string text;
+          if (str.valueLength != 0)
+            for (std::size_t p = str.valueAt; p + 2 <= str.end; p += 2) {
+              char16_t c = static_cast<char16_t>(U16(&b[p]));
+              if (c == 0) break;
+              text.push_back(c);
+            }
+          block.values.emplace_back(FromUtf16(str.key), FromUtf16(text));
+        }
+        blocks_.push_back(std::move(block));
+      }
+    } else if (KeyIs(info.key, L"VarFileInfo")) {
+      VerNode var;
+      for (std::size_t v = info.childrenAt; ParseVerNode(b, v, info.end, true, var); v = Align4(var.end)) {
+        if (!KeyIs(var.key, L"Translation")) continue;
+        std::size_t bytes = std::min<std::size_t>(var.valueLength, var.end - var.valueAt);
+        for (std::size_t p = var.valueAt; p + 4 <= var.valueAt + bytes; p += 4) {
+          // Stored as language word then code page word.
+          std::uint32_t lang = U16(&b[p]), cp = U16(&b[p + 2]);
+          translations_.push_back(lang << 16 | cp);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool VersionInfo::QueryString(const std::wstring& block, const std::wstring& name, std::wstring& out) const {
+  for (const auto& b : blocks_) {
+    if (!EqualsNoCaseAZ(b.name, block)) continue;
+    for (const auto& v : b.values)
+      if (EqualsNoCaseAZ(v.first, name)) {
+        out = v.second;
+        return true;
+      }
+  }
+  return false;
+}
+
+std::vector<std::wstring> VersionInfo::Blocks() const {
+  std::vector<std::wstring> names;
+  names.reserve(blocks_.size());
+  for (const auto& b : blocks_) names.push_back(b.name);
+  return names;
+}
+
+void SetOwnVersionRecord(const OwnVersionRecord& record) {
+  std::lock_guard<std::mutex> lock(g_ownMutex);
+  g_own = record;
+}
+
+}  // namespace plat
