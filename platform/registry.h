@@ -88,7 +88,8 @@ class Registry {
   // "REGEDIT4", code page 949.
   static bool ImportBytes(const std::uint8_t* data, std::size_t size);
   // Empties the store (tests). The next use reads the configured machine files
-  // (KEX_REGISTRY_FILES: paths separated by ':') and the user's part again.
+  // (KEX_REGISTRY_FILES: paths separated by ':'; every hive but the current user's,
+  // which only its own folder holds) and the user's part again.
   static void Clear();
   // Folder where the current user's part is kept (default: $XDG_CONFIG_HOME/kex or
   // ~/.config/kex); set for tests. The current user's part is loaded from there on
