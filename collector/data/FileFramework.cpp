@@ -1,0 +1,76 @@
+#include "collector/data/FileFramework.h"
+
+#include <algorithm>
+
+#include "collector/data/CollectorUtil.h"
+#include "platform/text.h"
+
+namespace datafile {
+
+std::wstring KindFolder(const wchar_t* sub) { return GetModuleDirectory() + L"CheckOut" + sub; }
+
+std::wstring KindPath(const std::wstring& name, bool fullPath, const wchar_t* sub) {
+  return fullPath ? name : KindFolder(sub) + L"\\" + name;
+}
+
+std::wstring ProgramFolderPath(const std::wstring& name, bool fullPath) {
+  return fullPath ? name : GetModuleDirectory() + name;
+}
+
+CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag) {
+  for (CTable* t : tables)
+    if (t && t->m_strName == tag) return t;
+  return nullptr;
+}
+
+bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
+                LinePreparer prepare) {
+  if (!file.Open(path, flags)) return false;
+  StringArray lines;
+  if (!DecipherOpenFileToLines(lines, file.File())) {
+    file.Close();
+    return false;
+  }
+  file.File().Seek(0);
+  StripCarriageReturns(lines);
+  if (prepare) prepare(lines, tables);
+  if (!LoadSections(lines, tables)) {
+    file.Close();
+    return false;
+  }
+  return true;
+}
+
+void AppendTables(ByteArray& bytes, std::initializer_list<const CTable*> tables) {
+  for (const CTable* t : tables) {
+    StringArray rows;
+    int n = t->GetRowCount();
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r) rows.push_back(t->GetRowText(r));
+    AppendSectionText(bytes, t->m_strName, rows);
+  }
+}
+
+void SortRows(CTableMulti& table, const std::wstring& key1, bool ascending, const std::wstring& key2) {
+  int c1 = table.FindColumn(key1);
+  if (c1 < 0) return;
+  int c2 = key2.empty() ? -1 : table.FindColumn(key2);
+  auto cell = [](const StringArray& row, int col) -> std::wstring_view {
+    return static_cast<std::size_t>(col) < row.size() ? std::wstring_view(row[static_cast<std::size_t>(col)])
+                                                       : std::wstring_view();
+  };
+  // The bubble sort swaps neighbours only when strictly out of order, so it is stable:
+  // a stable sort under the same strict order gives the same sequence.
+  auto compare = [&](const StringArray& a, const StringArray& b) {
+    int r = plat::CompareNoCaseAZ(cell(a, c1), cell(b, c1));
+    if (r == 0 && c2 >= 0) r = plat::CompareNoCaseAZ(cell(a, c2), cell(b, c2));
+    return r;
+  };
+  std::stable_sort(table.m_arrRows.begin(), table.m_arrRows.end(),
+                   [&](const StringArray& a, const StringArray& b) {
+                     int r = compare(a, b);
+                     return ascending ? r < 0 : r > 0;
+                   });
+}
+
+}  // namespace datafile

@@ -1,0 +1,68 @@
+// Data files opened with the open and share modes of the Windows file API, and
+// whole-file replacement that never leaves a half-written data file behind.
+//
+// The share modes are enforced among the opens of this process (a table keyed by
+// device and inode): a new open is refused with error 32 when its access is not
+// shared by a handle already open on the same file, or when its own share mode
+// denies an access such a handle holds. Other processes are not blocked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "collector/data/codec/DataCodec.h"
+#include "platform/file.h"
+
+namespace datafile {
+
+class SharedFile {
+ public:
+  SharedFile() = default;
+  ~SharedFile();
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+
+  // flags: plat::FileFlags (access, create, share bits). kFileTruncate truncates only
+  // after the share check has granted the open.
+  bool Open(const std::wstring& path, unsigned flags);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+  plat::File& File() { return file_; }
+  const std::wstring& Path() const { return path_; }
+  std::uint32_t LastError() const { return lastError_; }
+
+  // Makes bytes the whole contents of the held file: they are written to a new file
+  // in the same folder, flushed and renamed over the path, and this object then holds
+  // the new file with the same modes. On failure the previous contents stay in place
+  // and are still held; LastError tells why.
+  bool ReplaceContents(const ByteArray& bytes);
+
+ private:
+  plat::File file_;
+  std::wstring path_;
+  unsigned flags_ = 0;
+  std::uint64_t claim_ = 0;
+  std::uint32_t lastError_ = 0;
+};
+
+enum class WriteStage { Done, Open, Write };
+
+struct WriteResult {
+  WriteStage stage = WriteStage::Done;
+  std::uint32_t error = 0;  // Windows error code
+  bool ok() const { return stage == WriteStage::Done; }
+};
+
+// Writes bytes as the new contents of path, as a create-or-truncate open with flags
+// (access and share bits) followed by one write would, but without truncating first:
+// the open is checked against the share table (stage Open on refusal, or when the
+// file cannot be created there), then the bytes go to a temporary file in the same
+// folder, which is flushed and renamed over path (stage Write on failure). After any
+// failure a previous file at path is unchanged.
+WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArray& bytes);
+
+// The text that the system gives for a Windows error code (FormatMessage, English,
+// without a line end).
+std::wstring SystemMessageText(std::uint32_t code);
+
+}  // namespace datafile
