@@ -42,12 +42,26 @@ bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, cons
 }
 
 void AppendTables(ByteArray& bytes, std::initializer_list<const CTable*> tables) {
+  // Cells are encoded straight into the output; no wide text of a whole section is built.
+  auto lineEnd = [&bytes] {
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+  };
   for (const CTable* t : tables) {
-    StringArray rows;
+    AppendCp949(bytes, MakeSectionStart(t->m_strName));
+    lineEnd();
     int n = t->GetRowCount();
-    rows.reserve(static_cast<std::size_t>(n));
-    for (int r = 0; r < n; ++r) rows.push_back(t->GetRowText(r));
-    AppendSectionText(bytes, t->m_strName, rows);
+    for (int r = 0; r < n; ++r) {
+      const StringArray* cells = t->GetRow(r);
+      if (!cells) continue;
+      for (std::size_t c = 0; c < cells->size(); ++c) {
+        if (c) bytes.push_back('\t');
+        AppendCp949(bytes, (*cells)[c]);
+      }
+      lineEnd();
+    }
+    AppendCp949(bytes, MakeSectionEnd(t->m_strName));
+    lineEnd();
   }
 }
 
