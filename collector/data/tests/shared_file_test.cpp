@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "collector/data/SharedFile.h"
+#include "data_test_support.h"
+
+namespace {
+
+using namespace plat;
+using namespace datafile;
+
+TEST(SharedFile, ShareModesAmongOpensOfThisProcess) {
+  kextest::TempDir dir;
+  std::wstring path = datatest::Win(dir / "f.dat");
+  kextest::WriteFileText(dir / "f.dat", "data");
+  struct Case {
+    unsigned first, second;
+    bool granted;
+  } cases[] = {
+      {kFileReadWrite | kShareDenyNone, kFileReadWrite | kShareDenyNone, true},
+      {kFileReadWrite | kShareDenyNone, kFileReadWrite | kShareDenyWrite, false},  // first writes
+      {kFileRead | kShareDenyWrite, kFileRead | kShareDenyWrite, true},
+      {kFileRead | kShareDenyWrite, kFileReadWrite | kShareDenyNone, false},       // first denies writers
+      {kFileReadWrite | kShareDenyWrite, kFileRead | kShareDenyNone, true},
+      {kFileReadWrite | kShareDenyWrite, kFileRead | kShareDenyWrite, false},      // second denies the writer
+      {kFileRead | kShareExclusive, kFileRead | kShareDenyNone, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.first << " then " << c.second);
+    SharedFile a, b;
+    ASSERT_TRUE(a.Open(path, c.first));
+    EXPECT_EQ(b.Open(path, c.second), c.granted);
+    if (!c.granted) {
+      EXPECT_EQ(b.LastError(), plat::kErrorSharingViolation);
+    }
+    a.Close();
+    EXPECT_TRUE(b.IsOpen() || b.Open(path, c.second));  // granted once the first is closed
+  }
+  SharedFile trunc;
+  SharedFile holder;
+  ASSERT_TRUE(holder.Open(path, kFileRead | kShareDenyWrite));
+  EXPECT_FALSE(trunc.Open(path, kFileReadWrite | kFileTruncate));
+  EXPECT_EQ(kextest::ReadFileBytes(dir / "f.dat").size(), 4u);  // a refused open truncates nothing
+}
+
+TEST(SharedFile, ReplacingKeepsModesAndTheHolder) {
+  kextest::TempDir dir;
+  std::wstring path = datatest::Win(dir / "f.dat");
+  kextest::WriteFileText(dir / "f.dat", "old");
+  ::chmod((dir / "f.dat").c_str(), 0640);
+  SharedFile held;
+  ASSERT_TRUE(held.Open(path, kFileReadWrite | kShareDenyWrite));
+  ASSERT_TRUE(held.ReplaceContents({'n', 'e', 'w', '!'}));
+  EXPECT_EQ(kextest::ReadFileBytes(dir / "f.dat"), (std::vector<std::uint8_t>{'n', 'e', 'w', '!'}));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "f.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(held.File().Length(), 4);  // the holder now has the new file
+  SharedFile writer;
+  EXPECT_FALSE(writer.Open(path, kFileReadWrite));  // and still denies writers
+  EXPECT_FALSE(ReplaceFile(path, kFileReadWrite | kShareDenyNone, {'x'}).ok());
+  held.Close();
+  EXPECT_TRUE(ReplaceFile(path, kFileReadWrite | kShareDenyNone, {'x'}).ok());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(SharedFile, AFailedReplaceLeavesTheFileAndNoTemporary) {
+  kextest::TempDir dir;
+  std::wstring path = datatest::Win(dir / "f.dat");
+  kextest::WriteFileText(dir / "f.dat", "previous");
+  ByteArray big(64 * 1024, 'z');
+  {
+    datatest::FileSizeLimit limit(1024);
+    WriteResult r = ReplaceFile(path, kFileReadWrite | kShareDenyNone, big);
+    EXPECT_EQ(r.stage, WriteStage::Write);
+    EXPECT_EQ(r.error, plat::kErrorDiskFull);
+    SharedFile held;
+    ASSERT_TRUE(held.Open(path, kFileReadWrite));
+    EXPECT_FALSE(held.ReplaceContents(big));
+    EXPECT_EQ(held.LastError(), plat::kErrorDiskFull);
+  }
+  EXPECT_EQ(kextest::ReadFileBytes(dir / "f.dat").size(), 8u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  WriteResult dirTarget = ReplaceFile(datatest::Win(dir.path()), kFileReadWrite, {'x'});
+  EXPECT_EQ(dirTarget.stage, WriteStage::Open);
+  EXPECT_EQ(SystemMessageText(dirTarget.error), L"Access is denied.");
+}
+
+}  // namespace
