@@ -26,18 +26,23 @@ CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag
 bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
                 LinePreparer prepare) {
   if (!file.Open(path, flags)) return false;
-  StringArray lines;
-  if (!DecipherOpenFileToLines(lines, file.File())) {
+  bool loaded;
+  if (!prepare) {
+    loaded = LoadDataFile(file.File(), tables) == DataFileLoad::Ok;
+  } else {
+    StringArray lines;
+    loaded = DecipherOpenFileToLines(lines, file.File());
+    if (loaded) {
+      StripCarriageReturns(lines);
+      prepare(lines, tables);
+      loaded = LoadSections(lines, tables);
+    }
+  }
+  if (!loaded) {
     file.Close();
     return false;
   }
   file.File().Seek(0);
-  StripCarriageReturns(lines);
-  if (prepare) prepare(lines, tables);
-  if (!LoadSections(lines, tables)) {
-    file.Close();
-    return false;
-  }
   return true;
 }
 
