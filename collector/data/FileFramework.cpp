@@ -1,6 +1,7 @@
 #include "collector/data/FileFramework.h"
 
 #include <algorithm>
+#include <new>
 
 #include "collector/data/CollectorUtil.h"
 #include "platform/text.h"
@@ -26,17 +27,26 @@ CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag
 bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
                 LinePreparer prepare) {
   if (!file.Open(path, flags)) return false;
-  bool loaded;
-  if (!prepare) {
-    loaded = LoadDataFile(file.File(), tables) == DataFileLoad::Ok;
-  } else {
-    StringArray lines;
-    loaded = DecipherOpenFileToLines(lines, file.File());
-    if (loaded) {
-      StripCarriageReturns(lines);
-      prepare(lines, tables);
-      loaded = LoadSections(lines, tables);
+  bool loaded = false;
+  std::vector<std::size_t> counts;
+  for (CTable* t : tables) counts.push_back(static_cast<std::size_t>(t->GetRowCount()));
+  try {
+    if (!prepare) {
+      loaded = LoadDataFile(file.File(), tables) == DataFileLoad::Ok;
+    } else {
+      StringArray lines;
+      loaded = DecipherOpenFileToLines(lines, file.File());
+      if (loaded) {
+        StripCarriageReturns(lines);
+        prepare(lines, tables);
+        loaded = LoadSections(lines, tables);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // A file too large to hold in memory is refused like an unreadable one.
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      if (auto* multi = dynamic_cast<CTableMulti*>(tables[i])) multi->m_arrRows.resize(counts[i]);
+    loaded = false;
   }
   if (!loaded) {
     file.Close();

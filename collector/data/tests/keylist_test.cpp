@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "collector/data/FileCheckList.h"
 #include "collector/data/FilePackage.h"
 #include "data_test_support.h"
@@ -75,6 +77,23 @@ TEST_F(KeyList, CheckListMarkersDecide) {
   EXPECT_FALSE(zero.Load(L"zero.dat", false));
   EXPECT_TRUE(datatest::NotHeld(Path("zero.dat")));
 }
+
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(KeyList, AFileTooLargeForMemoryIsRefused) {
+  // With overcommit always on, the allocation could succeed and the test would touch
+  // terabytes instead.
+  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+  int mode = 0;
+  if (!(overcommit >> mode) || mode == 1) GTEST_SKIP() << "memory overcommit is always on";
+  {
+    std::ofstream f(Native("huge.dat"), std::ios::binary);
+  }
+  std::filesystem::resize_file(Native("huge.dat"), std::uintmax_t(1) << 42);  // sparse: no disk used
+  CFileCheckList list;
+  EXPECT_FALSE(list.Load(L"huge.dat", false));
+  EXPECT_TRUE(datatest::NotHeld(Path("huge.dat")));
+}
+#endif
 
 TEST_F(KeyList, LoadedListsHoldTheirFiles) {
   Write("windowchecklist.dat", CheckList({CheckRow(L"1", L"A")}));
