@@ -7,16 +7,6 @@
 namespace {
 const wchar_t kFolder[] = L"\\TLS";
 
-// A message box with an OK button; on a platform without the prompt service yet, the
-// debugger output.
-void ShowFailure(const std::wstring& text) {
-#if KEX_HAVE_PLATFORM_PROMPTS
-  plat::Prompts().MessageBox(text, L"", plat::MB_OK);
-#else
-  OutputDebugText(text);
-#endif
-}
-
 template <class T>
 std::unique_ptr<T> MakeTable(const wchar_t* tag, const wchar_t* columns) {
   auto t = std::make_unique<T>();
@@ -77,7 +67,7 @@ bool CFileTLS::Save(const std::wstring& name, bool fullPath) {
   datafile::WriteResult r = datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyNone, bytes);
   if (r.stage == datafile::WriteStage::Open) {
     std::wstring text = datafile::SystemMessageText(r.error);
-    if (!text.empty()) ShowFailure(L"MAKE TLS FAIL.\r\n\r\n" + text);
+    if (!text.empty()) plat::Prompts().MessageBox(L"MAKE TLS FAIL.\r\n\r\n" + text, L"", plat::MB_OK);
     return false;
   }
   return r.ok();

@@ -18,7 +18,6 @@ function(kex_platform_defines out_var pattern)
 endfunction()
 kex_platform_defines(KEX_HAVE_PLATFORM_REGISTRY "RegKey::Open\\(")
 kex_platform_defines(KEX_HAVE_PLATFORM_VERSION "VersionInfo::Load\\(")
-kex_platform_defines(KEX_HAVE_PLATFORM_PROMPTS "PromptService& Prompts\\(\\)")
 
 set(kex_collector_data_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CollectorUtil.cpp
@@ -36,9 +35,6 @@ if(KEX_HAVE_PLATFORM_REGISTRY AND KEX_HAVE_PLATFORM_VERSION)
   list(APPEND kex_collector_data_defs KEX_HAVE_REGISTRY_AND_VERSION=1)
 else()
   message(STATUS "kex_collector_data: registry and version helpers wait for the platform implementation")
-endif()
-if(KEX_HAVE_PLATFORM_PROMPTS)
-  list(APPEND kex_collector_data_defs KEX_HAVE_PLATFORM_PROMPTS=1)
 endif()
 kex_engine_library(kex_collector_data SOURCES ${kex_collector_data_sources} LIBS kex_codec kex_platform)
 target_compile_definitions(kex_collector_data PUBLIC ${kex_collector_data_defs})

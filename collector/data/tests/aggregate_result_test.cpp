@@ -3,9 +3,7 @@
 #include "collector/data/FileRST.h"
 #include "collector/data/FileTLS.h"
 #include "data_test_support.h"
-#if KEX_HAVE_PLATFORM_PROMPTS
 #include "platform/prompt.h"
-#endif
 
 using datatest::Section;
 
@@ -104,7 +102,6 @@ TEST_F(AggregateFile, SaveAndUpdateReportFailedWrites) {
   EXPECT_EQ(reread.GetTable(L"#PCHISTORY")->GetRowCount(), 300);
 }
 
-#if KEX_HAVE_PLATFORM_PROMPTS
 TEST_F(AggregateFile, AFileThatCannotBeCreatedIsReportedInABox) {
   plat::ScriptedPrompts prompts;
   plat::SetPromptService(&prompts);
@@ -113,8 +110,8 @@ TEST_F(AggregateFile, AFileThatCannotBeCreatedIsReportedInABox) {
   plat::SetPromptService(nullptr);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], L"MAKE TLS FAIL.\r\n\r\nThe system cannot find the path specified.");
+  EXPECT_EQ(prompts.types[0], plat::MB_OK);
 }
-#endif
 
 TEST(AggregateSort, SortsTheProgramRows) {
   CFileTLS tls;
