@@ -113,9 +113,12 @@ bool WriteTemporary(const std::string& native, const ByteArray& bytes, const str
   static std::atomic<unsigned> counter{0};
   std::string dir, base;
   SplitNative(native, dir, base);
+  // The temporary name keeps at most 64 bytes of the file's name, so it stays within
+  // the file system's name limit whatever the name's length.
+  std::string stem = base.substr(0, 64);
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (dir == "/" ? std::string() : dir) + "/." + base + "." + std::to_string(::getpid()) + "-" +
+    temp = (dir == "/" ? std::string() : dir) + "/." + stem + "." + std::to_string(::getpid()) + "-" +
            std::to_string(counter.fetch_add(1)) + ".part";
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;

@@ -62,6 +62,9 @@ TEST(SharedFile, ReplacingKeepsModesAndTheHolder) {
   held.Close();
   EXPECT_TRUE(ReplaceFile(path, kFileReadWrite | kShareDenyNone, {'x'}).ok());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  std::string longName(250, 'n');  // near the name limit: the temporary name must still fit
+  EXPECT_TRUE(ReplaceFile(datatest::Win(dir / longName), kFileReadWrite, {'y'}).ok());
+  EXPECT_EQ(kextest::ReadFileBytes(dir / longName), (std::vector<std::uint8_t>{'y'}));
 }
 
 TEST(SharedFile, AFailedReplaceLeavesTheFileAndNoTemporary) {
