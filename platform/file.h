@@ -1,9 +1,24 @@
-// Files with the open and share modes of the Windows file API.
+// Files with the open and share modes of the Windows file API, attributes, moves
+// without replace, file times, atomic replacement and folder listings.
+//
+// Share modes: every open is entered in an in-process table keyed by the file's
+// identity (device, inode) and announced to other processes by advisory OFD locks on
+// bytes far beyond any file's end, so that deny-write and exclusive opens refuse
+// conflicting opens of this and of other processes of ours with
+// kErrorSharingViolation. Other programs are not bound by them.
+//
+// Attributes: read-only, hidden, system (and the other settable bits) live in the
+// extended attribute user.kex.attrib (a hex text); where a file system has no user
+// attributes they are kept for the life of the process only. Read-only is honoured
+// by this layer: opens for writing, deletes and replaces refuse such a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -29,6 +44,7 @@ enum WinError : std::uint32_t {
   kErrorAccessDenied = 5,
   kErrorInvalidHandle = 6,
   kErrorNotEnoughMemory = 8,
+  kErrorNotSameDevice = 17,
   kErrorWriteFault = 29,
   kErrorReadFault = 30,
   kErrorSharingViolation = 32,
@@ -36,6 +52,7 @@ enum WinError : std::uint32_t {
   kErrorFileExists = 80,
   kErrorInvalidParameter = 87,
   kErrorDiskFull = 112,
+  kErrorDirNotEmpty = 145,
   kErrorAlreadyExists = 183,
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
@@ -43,6 +60,36 @@ enum WinError : std::uint32_t {
 
 // Maps an errno value to the Windows error code a program on Windows would see.
 std::uint32_t WinErrorFromErrno(int err);
+
+// Thread-local last error of the free functions below (GetLastError / SetLastError).
+std::uint32_t GetLastError();
+void SetLastError(std::uint32_t code);
+
+// File attribute bits (FILE_ATTRIBUTE_*).
+enum FileAttribute : std::uint32_t {
+  FILE_ATTRIBUTE_READONLY = 0x1,
+  FILE_ATTRIBUTE_HIDDEN = 0x2,
+  FILE_ATTRIBUTE_SYSTEM = 0x4,
+  FILE_ATTRIBUTE_DIRECTORY = 0x10,
+  FILE_ATTRIBUTE_ARCHIVE = 0x20,
+  FILE_ATTRIBUTE_NORMAL = 0x80,
+  FILE_ATTRIBUTE_TEMPORARY = 0x100,
+  FILE_ATTRIBUTE_REPARSE_POINT = 0x400,
+  FILE_ATTRIBUTE_COMPRESSED = 0x800,
+  FILE_ATTRIBUTE_OFFLINE = 0x1000,
+  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED = 0x2000,
+};
+inline constexpr std::uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// File times as FILETIME values: 100-ns intervals since 1601-01-01 UTC.
+struct FileTimes {
+  std::uint64_t creation = 0;    // birth time where the file system keeps one, else last write
+  std::uint64_t lastAccess = 0;
+  std::uint64_t lastWrite = 0;
+};
+std::uint64_t FileTimeFromUnix(std::int64_t seconds, std::uint32_t nanoseconds = 0);
+// Seconds since 1970 (time_t) of a FILETIME value.
+std::int64_t FileTimeToUnix(std::uint64_t fileTime);
 
 class File {
  public:
@@ -53,7 +100,11 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  // path: a Windows-form path (mapped through the drive table) or a native one.
+  // path: a Windows-form path (mapped through the drive table, case-insensitive
+  // fallback) or a native one. Fails with kErrorSharingViolation when the access or
+  // share mode conflicts with another open of the same file, kErrorAccessDenied when
+  // writing a read-only file or opening a folder. kFileTruncate truncates only once
+  // the open has been allowed.
   bool Open(const std::wstring& path, unsigned flags);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -66,14 +117,94 @@ class File {
   bool Write(const void* buf, std::size_t n);
   bool Flush();
   bool SetLength(std::int64_t len);
+  bool GetTimes(FileTimes& out) const;
   std::uint32_t LastError() const { return lastError_; }
   int fd() const { return fd_; }
 
  private:
+  void Release();
+
   int fd_ = -1;
+  int lockFd_ = -1;  // a second descriptor for the share locks when fd_ is write-only
   std::uint32_t lastError_ = 0;
   unsigned flags_ = 0;
   std::uint64_t shareKey_[2] = {0, 0};
 };
+
+// GetFileAttributesW: the attribute bits, with DIRECTORY for folders, REPARSE_POINT
+// for symbolic links and NORMAL when no other bit is set; INVALID_FILE_ATTRIBUTES
+// (and GetLastError 2 or 3) when the path does not exist.
+std::uint32_t GetFileAttributesW(const std::wstring& path);
+// SetFileAttributesW: stores the settable bits (read-only, hidden, system, archive,
+// temporary, offline, not-indexed); NORMAL alone clears them.
+bool SetFileAttributesW(const std::wstring& path, std::uint32_t attributes);
+// DeleteFileW: a file, not a folder. Fails with 5 for a read-only file or a folder and
+// with 32 while the file is open (here or, through the advisory locks, in another of
+// our processes).
+bool DeleteFileW(const std::wstring& path);
+// MoveFileW: renames a file or folder, never replacing: kErrorAlreadyExists when the
+// target exists, 32 while the source file is open. A file moves across file systems
+// by copying; a folder cannot (kErrorNotSameDevice).
+bool MoveFileW(const std::wstring& from, const std::wstring& to);
+// True when the path names an existing file (anything but a folder) / folder.
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+bool GetFileTimes(const std::wstring& path, FileTimes& out);
+
+// Writes a file as a whole so that readers see either the old or the new content,
+// never a part: a temporary file in the same folder is written, flushed to disk and
+// renamed over the target. The target keeps its attributes and permission bits. On
+// any failure the temporary file is removed and the target is left as it was.
+// Fails with 5 when the target is read-only, 32 when it is open with deny-write.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();  // discards unless committed
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Windows error code (0 on success).
+  std::uint32_t Open(const std::wstring& path);
+  // False once any write failed; the error is kept for Commit.
+  bool Write(const void* data, std::size_t n);
+  // Flushes and renames; the Windows error code (0 on success). The writer is closed
+  // afterwards either way.
+  std::uint32_t Commit();
+  void Discard();
+
+ private:
+  int fd_ = -1;
+  std::uint32_t error_ = 0;
+  std::string target_;
+  std::string temp_;
+};
+
+// One-shot form of AtomicFileWriter: Windows error code, 0 on success.
+std::uint32_t ReplaceFileAtomically(const std::wstring& path, std::string_view bytes);
+
+// One entry of a folder listing (WIN32_FIND_DATA).
+struct FindData {
+  std::wstring name;
+  std::uint32_t attributes = 0;  // as GetFileAttributesW gives them
+  std::uint64_t size = 0;        // 0 for folders and symbolic links
+  FileTimes times;
+  bool isFolder = false;         // a folder, or a symbolic link to one
+  bool isSymlink = false;
+};
+
+// FindFirstFile/FindNextFile over "folder\pattern": the entries of the folder whose
+// names match the pattern (* and ?, A-Z case ignored; "*.*" matches every name, with
+// or without a dot), "." and ".." left out, sorted ignoring case as NTFS lists them.
+// Returns 0, kErrorFileNotFound (nothing matches) or kErrorPathNotFound.
+std::uint32_t FindFiles(const std::wstring& pathAndPattern, std::vector<FindData>& out);
+// The pattern test FindFiles uses.
+bool MatchesPattern(std::wstring_view name, std::wstring_view pattern);
+
+namespace testhooks {
+// Makes the file layer fail on purpose: called with the step name ("write",
+// "fsync", "rename") of an atomic replace; a non-zero errno value makes that step
+// fail with it. An empty function ends the injection.
+void SetFaultInjection(std::function<int(std::string_view step)> hook);
+}  // namespace testhooks
 
 }  // namespace plat

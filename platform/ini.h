@@ -11,18 +11,23 @@ namespace plat {
 // section or key is missing) and returns the number copied, like
 // GetPrivateProfileStringW with a buffer of bufferChars. Section and key names compare
 // ignoring A-Z case; surrounding blanks of names and values are dropped; a value in
-// matching double quotes loses them. iniPath: Windows-form or native.
+// matching quotes (" or ') loses them; only the first section of a name is searched.
+// Files are code page 949, or UTF-16LE when they begin with FF FE, and are written
+// back in the same encoding. iniPath: Windows-form or native.
 std::uint32_t GetPrivateProfileStringW(const std::wstring& section, const std::wstring& key,
                                        const std::wstring& def, std::wstring& out,
                                        std::uint32_t bufferChars, const std::wstring& iniPath);
 // Convenience: value or def, with a buffer of bufferChars characters.
 std::wstring GetProfileText(const std::wstring& section, const std::wstring& key, const std::wstring& def,
                             const std::wstring& iniPath, std::uint32_t bufferChars = 1024);
-// Like GetPrivateProfileIntW: leading decimal number of the value, def when missing.
+// Like GetPrivateProfileIntW: leading number of the value (blanks, a sign, decimal
+// digits, or 0x hexadecimal), 0 when it has no digits, def when the key is missing or
+// its value empty.
 std::int32_t GetPrivateProfileIntW(const std::wstring& section, const std::wstring& key, std::int32_t def,
                                    const std::wstring& iniPath);
 // Writes key=value into section, creating the file, section or key as needed; keeps
 // every other line as it was and rewrites nothing when the value is already there.
+// The file is replaced atomically; a value ends at its first line break.
 // value == nullptr deletes the key; key == nullptr deletes the section.
 bool WritePrivateProfileStringW(const std::wstring& section, const std::wstring* key, const std::wstring* value,
                                 const std::wstring& iniPath);

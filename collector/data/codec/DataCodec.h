@@ -23,6 +23,9 @@ extern const char* g_pszDataFileKey;
 // Sets the key from the setting DataFileKey of section Setting; an empty text means
 // the built-in key. Not for use while another thread enciphers.
 void SetDataFileKey(const std::string& key);
+// Reads key DataFileKey of section Setting from the INI file (its CP949 bytes are the
+// key) and sets it; absent or empty means the built-in key.
+void LoadDataFileKeySetting(const std::wstring& iniPath);
 
 // XOR with the key, then reverse the byte order. Always true.
 bool EncipherBytes(ByteArray& bytes);
