@@ -81,11 +81,15 @@ std::string IniText::Encode(std::wstring_view text) const { return utf16_ ? ToUt
 
 std::string IniText::LineEnd() const { return utf16_ ? std::string("\r\0\n\0", 4) : std::string("\r\n"); }
 
-std::string IniText::EndFor(const LineRef& line) const {
-  if (line.endLen != 0 || line.len == 0) return std::string();
-  // A UTF-16 file cut after an odd byte gets a zero byte so new lines stay aligned.
-  std::string pad = (utf16_ && line.len % 2 != 0) ? std::string(1, '\0') : std::string();
-  return pad + LineEnd();
+std::string IniText::EndFor(LineRef& line) {
+  if (line.endLen != 0) return std::string();
+  // A UTF-16 file cut after an odd byte: that byte is no character and would put
+  // every later line out of step, so it goes before lines are added.
+  if (utf16_ && line.len % 2 != 0 && line.next() == bytes_.size()) {
+    bytes_.pop_back();
+    --line.len;
+  }
+  return line.len == 0 ? std::string() : LineEnd();
 }
 
 IniText::Found IniText::Locate(std::wstring_view section, std::wstring_view key) const {
@@ -156,7 +160,7 @@ bool IniText::Set(std::wstring_view section, std::wstring_view key, std::wstring
   }
   std::wstring keyLine = std::wstring(Trim(key)) + L"=" + std::wstring(value);
   if (f.section) {
-    const LineRef& last = f.lastInSection;
+    LineRef last = f.lastInSection;
     std::string add = EndFor(last) + Encode(keyLine) + LineEnd();
     bytes_.insert(last.next(), add);
     return true;

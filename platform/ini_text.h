@@ -57,7 +57,7 @@ class IniText {
   std::string LineEnd() const;
   Found Locate(std::wstring_view section, std::wstring_view key) const;
   // Bytes that end the line, when it has no line end yet, before more lines follow.
-  std::string EndFor(const LineRef& line) const;
+  std::string EndFor(LineRef& line);
 
   std::string bytes_;
   bool utf16_ = false;

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/testsupport/testsupport.h"
+
+using namespace plat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// C: is a fresh temporary folder.
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDriveTable({{L'C', dir_.path().string()}}); }
+  void TearDown() override {
+    testhooks::SetFaultInjection({});
+    SetDriveTable({});
+  }
+  std::string N(const std::string& rel) const { return (dir_.path() / rel).string(); }
+  std::string Text(const std::string& rel) const {
+    auto b = kextest::ReadFileBytes(N(rel));
+    return std::string(b.begin(), b.end());
+  }
+  // Names in the folder, to see that no temporary file stays behind.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir_.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  kextest::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(FileTest, ShareModesRefuseConflictingOpens) {
+  kextest::WriteFileText(N("a.dat"), "content");
+  struct Case {
+    unsigned first, second;
+    bool allowed;
+  } cases[] = {
+      {kFileRead | kShareDenyWrite, kFileRead, true},
+      {kFileRead | kShareDenyWrite, kFileRead | kShareDenyWrite, true},
+      {kFileRead | kShareDenyWrite, kFileReadWrite, false},
+      {kFileRead | kShareDenyWrite, kFileWrite, false},
+      {kFileReadWrite, kFileRead | kShareDenyWrite, false},
+      {kFileWrite, kFileRead | kShareDenyWrite, false},
+      {kFileRead, kFileRead | kShareDenyWrite, true},
+      {kFileRead | kShareExclusive, kFileRead, false},
+      {kFileRead, kFileRead | kShareExclusive, false},
+      {kFileReadWrite, kFileReadWrite, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.first << " then " << c.second);
+    File a, b;
+    ASSERT_TRUE(a.Open(L"C:\\a.dat", c.first));
+    EXPECT_EQ(b.Open(L"C:\\A.DAT", c.second), c.allowed);
+    if (!c.allowed) {
+      EXPECT_EQ(b.LastError(), kErrorSharingViolation);
+      a.Close();
+      EXPECT_TRUE(b.Open(L"C:\\a.dat", c.second)) << "allowed once the first is closed";
+    }
+  }
+  // A refused create-always open truncates nothing.
+  File holder, other;
+  ASSERT_TRUE(holder.Open(L"C:\\a.dat", kFileRead | kShareDenyWrite));
+  EXPECT_FALSE(other.Open(L"C:\\a.dat", kFileReadWrite | kFileCreate | kFileTruncate));
+  EXPECT_EQ(Text("a.dat"), "content");
+  // A moved-from file gives its place in the table to the new owner.
+  File moved(std::move(holder));
+  EXPECT_FALSE(other.Open(L"C:\\a.dat", kFileWrite));
+  moved.Close();
+  EXPECT_TRUE(other.Open(L"C:\\a.dat", kFileWrite));
+}
+
+namespace {
+// A child process that holds a file open until the parent closes its pipe end.
+struct Holder {
+  pid_t pid = -1;
+  int ready = -1;  // parent reads the child's 'y' or 'n'
+  int done = -1;   // closing it lets the child end
+
+  bool Start(const std::wstring& path, unsigned flags) {
+    int r[2], d[2];
+    if (::pipe(r) != 0 || ::pipe(d) != 0) return false;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(r[0]);
+      ::close(d[1]);
+      File f;
+      char c = f.Open(path, flags) ? 'y' : 'n';
+      if (::write(r[1], &c, 1) != 1) ::_exit(2);
+      ssize_t ignored = ::read(d[0], &c, 1);  // returns at end of file too
+      (void)ignored;
+      ::_exit(0);
+    }
+    ::close(r[1]);
+    ::close(d[0]);
+    ready = r[0];
+    done = d[1];
+    char c = 0;
+    return pid > 0 && ::read(ready, &c, 1) == 1 && c == 'y';
+  }
+  int Stop() {
+    int status = -1;
+    if (done >= 0) ::close(done);
+    if (ready >= 0) ::close(ready);
+    done = ready = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+  ~Holder() { Stop(); }
+};
+}  // namespace
+
+TEST_F(FileTest, ShareModesHoldAcrossProcesses) {
+  kextest::WriteFileText(N("b.dat"), "x");
+  for (unsigned childFlags : {unsigned(kFileRead | kShareDenyWrite), unsigned(kFileWrite)}) {
+    SCOPED_TRACE(childFlags);
+    Holder child;
+    ASSERT_TRUE(child.Start(L"C:\\b.dat", childFlags));
+    File f;
+    if (childFlags & kShareDenyWrite) {
+      EXPECT_FALSE(f.Open(L"C:\\b.dat", kFileReadWrite));
+      EXPECT_EQ(f.LastError(), kErrorSharingViolation);
+      EXPECT_TRUE(f.Open(L"C:\\b.dat", kFileRead));
+      f.Close();
+    } else {
+      // The child writes: a deny-write open must wait for it to finish.
+      EXPECT_FALSE(f.Open(L"C:\\b.dat", kFileRead | kShareDenyWrite));
+      EXPECT_EQ(f.LastError(), kErrorSharingViolation);
+    }
+    EXPECT_FALSE(DeleteFileW(L"C:\\b.dat"));
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    EXPECT_FALSE(MoveFileW(L"C:\\b.dat", L"C:\\c.dat"));
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+    int status = child.Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(f.Open(L"C:\\b.dat", kFileReadWrite | kShareDenyWrite));
+  }
+}
+
+TEST_F(FileTest, OpenErrorsAndCreateModes) {
+  File f;
+  EXPECT_FALSE(f.Open(L"C:\\missing.txt", kFileRead));
+  EXPECT_EQ(f.LastError(), kErrorFileNotFound);
+  EXPECT_FALSE(f.Open(L"C:\\no\\such\\folder.txt", kFileRead));
+  EXPECT_EQ(f.LastError(), kErrorPathNotFound);
+  EXPECT_FALSE(f.Open(L"Q:\\x.txt", kFileRead));
+  EXPECT_EQ(f.LastError(), kErrorPathNotFound);
+  fs::create_directories(N("sub"));
+  EXPECT_FALSE(f.Open(L"C:\\sub", kFileRead));
+  EXPECT_EQ(f.LastError(), kErrorAccessDenied);
+  ASSERT_TRUE(f.Open(L"C:\\new.txt", kFileReadWrite | kFileMustNotExist));
+  EXPECT_TRUE(f.Write("abc", 3));
+  f.Close();
+  EXPECT_FALSE(f.Open(L"C:\\NEW.txt", kFileReadWrite | kFileMustNotExist));
+  EXPECT_EQ(f.LastError(), kErrorFileExists);
+  ASSERT_TRUE(f.Open(L"C:\\new.txt", kFileWrite | kFileCreate | kFileTruncate));
+  EXPECT_EQ(f.Length(), 0);
+}
+
+TEST_F(FileTest, AttributesLiveInAnExtendedAttribute) {
+  kextest::WriteFileText(N("k.dat"), "old");
+  fs::create_directories(N("dir"));
+  EXPECT_EQ(GetFileAttributesW(L"C:\\k.dat"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesW(L"C:\\dir"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesW(L"C:\\none"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  EXPECT_EQ(GetFileAttributesW(L"C:\\none\\x"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\k.dat", GetFileAttributesW(L"C:\\k.dat") | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesW(L"C:\\K.DAT"), FILE_ATTRIBUTE_HIDDEN);  // NORMAL goes when another bit is set
+  char buf[32] = {};
+  EXPECT_GT(::getxattr(N("k.dat").c_str(), "user.kex.attrib", buf, sizeof buf), 0);
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\dir", FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_EQ(GetFileAttributesW(L"C:\\dir"), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+
+  // Read-only is honoured even for root, who ignores permission bits.
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\k.dat", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  File f;
+  EXPECT_FALSE(f.Open(L"C:\\k.dat", kFileReadWrite));
+  EXPECT_EQ(f.LastError(), kErrorAccessDenied);
+  EXPECT_FALSE(f.Open(L"C:\\k.dat", kFileWrite | kFileCreate | kFileTruncate));
+  EXPECT_EQ(Text("k.dat"), "old");
+  EXPECT_TRUE(f.Open(L"C:\\k.dat", kFileRead));
+  f.Close();
+  EXPECT_FALSE(DeleteFileW(L"C:\\k.dat"));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_EQ(ReplaceFileAtomically(L"C:\\k.dat", "new"), kErrorAccessDenied);
+  EXPECT_EQ(Text("k.dat"), "old");
+
+  // NORMAL alone clears every bit.
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\k.dat", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesW(L"C:\\k.dat"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_LT(::getxattr(N("k.dat").c_str(), "user.kex.attrib", buf, sizeof buf), 0);
+  EXPECT_TRUE(f.Open(L"C:\\k.dat", kFileReadWrite));
+  f.Close();
+  EXPECT_TRUE(DeleteFileW(L"C:\\k.dat"));
+  EXPECT_FALSE(FileExists(L"C:\\k.dat"));
+}
+
+TEST_F(FileTest, MoveNeverReplaces) {
+  kextest::WriteFileText(N("a.txt"), "A");
+  kextest::WriteFileText(N("b.txt"), "B");
+  EXPECT_FALSE(MoveFileW(L"C:\\a.txt", L"C:\\B.TXT"));
+  EXPECT_EQ(GetLastError(), kErrorAlreadyExists);
+  EXPECT_EQ(Text("a.txt"), "A");
+  EXPECT_EQ(Text("b.txt"), "B");
+
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\a.txt", FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(MoveFileW(L"C:\\a.txt", L"C:\\c.txt"));
+  EXPECT_FALSE(FileExists(L"C:\\a.txt"));
+  EXPECT_EQ(Text("c.txt"), "A");
+  EXPECT_EQ(GetFileAttributesW(L"C:\\c.txt"), FILE_ATTRIBUTE_HIDDEN);  // attributes travel with the file
+
+  EXPECT_TRUE(MoveFileW(L"C:\\c.txt", L"C:\\C.TXT"));  // only the case changes
+  EXPECT_EQ(Text("C.TXT"), "A");
+
+  EXPECT_FALSE(MoveFileW(L"C:\\none.txt", L"C:\\d.txt"));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  EXPECT_FALSE(MoveFileW(L"C:\\b.txt", L"C:\\no\\d.txt"));
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+
+  fs::create_directories(N("f1/inner"));
+  fs::create_directories(N("f2"));
+  EXPECT_FALSE(MoveFileW(L"C:\\f1", L"C:\\f2"));
+  EXPECT_EQ(GetLastError(), kErrorAlreadyExists);
+  EXPECT_TRUE(MoveFileW(L"C:\\f1", L"C:\\f3"));
+  EXPECT_TRUE(FolderExists(L"C:\\f3\\inner"));
+
+  File open;
+  ASSERT_TRUE(open.Open(L"C:\\b.txt", kFileRead));
+  EXPECT_FALSE(MoveFileW(L"C:\\b.txt", L"C:\\e.txt"));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+}
+
+TEST_F(FileTest, DeleteAndExistence) {
+  fs::create_directories(N("dir"));
+  kextest::WriteFileText(N("f.txt"), "x");
+  EXPECT_TRUE(FileExists(L"C:\\F.txt"));
+  EXPECT_FALSE(FileExists(L"C:\\dir"));
+  EXPECT_TRUE(FolderExists(L"C:\\DIR"));
+  EXPECT_FALSE(FolderExists(L"C:\\f.txt"));
+  EXPECT_FALSE(DeleteFileW(L"C:\\dir"));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_FALSE(DeleteFileW(L"C:\\gone.txt"));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  {
+    File f;
+    ASSERT_TRUE(f.Open(L"C:\\f.txt", kFileRead));
+    EXPECT_FALSE(DeleteFileW(L"C:\\f.txt"));
+    EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  }
+  EXPECT_TRUE(DeleteFileW(L"C:\\f.txt"));
+  EXPECT_FALSE(fs::exists(N("f.txt")));
+}
+
+TEST_F(FileTest, TimesAsFileTime) {
+  EXPECT_EQ(FileTimeFromUnix(0), 116444736000000000ULL);
+  EXPECT_EQ(FileTimeToUnix(FileTimeFromUnix(1577934245, 999)), 1577934245);
+  EXPECT_EQ(FileTimeFromUnix(1, 500), 116444736010000005ULL);
+
+  kextest::WriteFileText(N("t.txt"), "x");
+  struct timespec times[2] = {{1577934245, 0}, {1600000000, 123456700}};  // access, write
+  ASSERT_EQ(::utimensat(AT_FDCWD, N("t.txt").c_str(), times, 0), 0);
+  FileTimes t;
+  ASSERT_TRUE(GetFileTimes(L"C:\\T.TXT", t));
+  EXPECT_EQ(t.lastAccess, FileTimeFromUnix(1577934245));
+  EXPECT_EQ(t.lastWrite, FileTimeFromUnix(1600000000, 123456700));
+  // Birth time where the file system keeps one (it is now), else the write time.
+  EXPECT_TRUE(t.creation == t.lastWrite || FileTimeToUnix(t.creation) >= ::time(nullptr) - 60);
+  File f;
+  FileTimes viaHandle;
+  ASSERT_TRUE(f.Open(L"C:\\t.txt", kFileRead));
+  ASSERT_TRUE(f.GetTimes(viaHandle));
+  EXPECT_EQ(viaHandle.lastWrite, t.lastWrite);
+  EXPECT_FALSE(GetFileTimes(L"C:\\none", t));
+}
+
+TEST_F(FileTest, AtomicReplaceWritesWholeFilesOnly) {
+  EXPECT_EQ(ReplaceFileAtomically(L"C:\\s.ini", "first"), 0u);
+  EXPECT_EQ(Text("s.ini"), "first");
+  ::chmod(N("s.ini").c_str(), 0640);
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\s.ini", FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(ReplaceFileAtomically(L"C:\\S.INI", "second"), 0u);
+  EXPECT_EQ(Text("s.ini"), "second");
+  struct stat st {};
+  ASSERT_EQ(::stat(N("s.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(GetFileAttributesW(L"C:\\s.ini"), FILE_ATTRIBUTE_HIDDEN);
+
+  // A failure at any step leaves the old file and no temporary file.
+  for (const char* step : {"write", "fsync", "rename"}) {
+    SCOPED_TRACE(step);
+    std::string s = step;
+    testhooks::SetFaultInjection([s](std::string_view at) { return at == s ? ENOSPC : 0; });
+    EXPECT_EQ(ReplaceFileAtomically(L"C:\\s.ini", "third"), kErrorDiskFull);
+    testhooks::SetFaultInjection({});
+    EXPECT_EQ(Text("s.ini"), "second");
+    EXPECT_EQ(Names(), std::vector<std::string>{"s.ini"});
+  }
+  {
+    AtomicFileWriter w;
+    ASSERT_EQ(w.Open(L"C:\\s.ini"), 0u);
+    w.Write("abandoned", 9);
+  }  // never committed
+  EXPECT_EQ(Text("s.ini"), "second");
+  EXPECT_EQ(Names(), std::vector<std::string>{"s.ini"});
+
+  AtomicFileWriter w;
+  ASSERT_EQ(w.Open(L"C:\\s.ini"), 0u);
+  EXPECT_TRUE(w.Write("stre", 4));
+  EXPECT_TRUE(w.Write("amed", 4));
+  EXPECT_EQ(w.Commit(), 0u);
+  EXPECT_EQ(Text("s.ini"), "streamed");
+
+  EXPECT_EQ(ReplaceFileAtomically(L"C:\\no\\s.ini", "x"), kErrorPathNotFound);
+  File holder;
+  ASSERT_TRUE(holder.Open(L"C:\\s.ini", kFileRead | kShareDenyWrite));
+  EXPECT_EQ(ReplaceFileAtomically(L"C:\\s.ini", "x"), kErrorSharingViolation);
+  holder.Close();
+
+  // Through a symbolic link the file it names is replaced; the link stays.
+  fs::create_symlink(N("s.ini"), N("link.ini"));
+  EXPECT_EQ(ReplaceFileAtomically(L"C:\\link.ini", "via link"), 0u);
+  EXPECT_TRUE(fs::is_symlink(N("link.ini")));
+  EXPECT_EQ(Text("s.ini"), "via link");
+}
+
+TEST(FilePattern, WindowsWildcards) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* pattern;
+    bool match;
+  } cases[] = {
+      {L"setup.EXE", L"*.exe", true}, {L"setup.exe.bak", L"*.exe", false}, {L"noext", L"*.*", true},
+      {L"a.b.c", L"*.c", true},       {L"noext", L"noext.*", true},        {L"noext2", L"noext.*", false},
+      {L"abc", L"a?c", true},         {L"ac", L"a?c", false},              {L"한글.hwp", L"*.HWP", true},
+      {L"aaaaaaaaaaaaaaaaaaaab", L"*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.pattern;
+}
+
+TEST_F(FileTest, FindFilesListsLikeFindFirstFile) {
+  kextest::WriteFileText(N("b.EXE"), "12345");
+  kextest::WriteFileText(N("A.exe"), "1");
+  kextest::WriteFileText(N("c.txt"), "");
+  kextest::WriteFileText(N("noext"), "");
+  fs::create_directories(N("Sub"));
+  fs::create_directory_symlink(N("Sub"), N("link"));
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\Sub", FILE_ATTRIBUTE_SYSTEM));
+
+  std::vector<FindData> found;
+  ASSERT_EQ(FindFiles(L"C:\\*.exe", found), 0u);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, L"A.exe");
+  EXPECT_EQ(found[1].name, L"b.EXE");
+  EXPECT_EQ(found[1].size, 5u);
+  EXPECT_EQ(found[1].attributes, FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(found[1].isFolder);
+  EXPECT_NE(found[1].times.lastWrite, 0u);
+
+  ASSERT_EQ(FindFiles(L"C:\\*.*", found), 0u);
+  std::vector<std::wstring> names;
+  for (auto& f : found) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"A.exe", L"b.EXE", L"c.txt", L"link", L"noext", L"Sub"}));
+  const FindData& link = found[3];
+  EXPECT_TRUE(link.isSymlink);
+  EXPECT_TRUE(link.isFolder);
+  EXPECT_EQ(link.size, 0u);
+  EXPECT_EQ(link.attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY),
+            FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(found[5].attributes, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+
+  ASSERT_EQ(FindFiles(L"C:\\SUB\\..\\C.TXT", found), 0u);  // no wildcard: that one name, any case
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, L"c.txt");
+  EXPECT_EQ(FindFiles(L"C:\\*.doc", found), kErrorFileNotFound);
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(FindFiles(L"C:\\missing\\*.*", found), kErrorPathNotFound);
+}
