@@ -13,6 +13,11 @@ if(KEX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(KEX_FUZZ)
+  # Coverage instrumentation for the libraries too, so libFuzzer is guided by them.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(KEX_BUILD_GUI)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview aui html net core base)
 endif()
