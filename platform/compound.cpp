@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -138,7 +139,10 @@ std::shared_ptr<CompoundNode> CompoundStorage::OpenChild(std::wstring_view name,
   }
   const int index = exact >= 0 ? exact : folded;
   if (index < 0) return nullptr;
-  GsfInput* child = gsf_infile_child_by_index(dir, index);
+  // Through the class so that a broken child is a result, not a GLib warning on stderr.
+  GError* err = nullptr;
+  GsfInput* child = G_TYPE_INSTANCE_GET_CLASS(dir, GSF_INFILE_TYPE, GsfInfileClass)->child_by_index(dir, index, &err);
+  if (err) g_error_free(err);
   if (!child) {
     // The entry exists but its sectors cannot be followed.
     SetStatus(status, CompoundStatus::NotCompound);

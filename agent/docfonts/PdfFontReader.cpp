@@ -1,6 +1,7 @@
 #include "agent/docfonts/PdfFontReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -35,7 +36,9 @@
 //    other machines make elsewhere (the header line, the cross-reference entries,
 //    nested dictionaries) never change a looked-up text; those machines are followed
 //    only as far as they decide what reaches an object. The file's bytes are never
-//    written.
+//    written, and they are parsed piece by piece as they are read: a column still open
+//    at the end of a piece keeps the few bytes a key comparison needs (all of them when
+//    it is a value).
 //  - Once an object's lookups are settled, its remaining bytes matter only for the
 //    keywords that end it, and runs of bytes that can change no state are skipped with
 //    a vector search.
@@ -110,12 +113,11 @@ struct KeyLookup {
     NotFound,    // no column equal to the key has ended yet
     AwaitValue,  // the key's column ended; the next column is the value
     ValueOpen,   // the value column has begun but not ended
-    Settled,     // the answer is [valueStart, valueEnd) (empty when the key has none)
+    Settled,     // value holds the answer (empty when the key has none)
   };
   std::string_view key;
   State state = NotFound;
-  std::size_t valueStart = 0;
-  std::size_t valueEnd = 0;
+  std::string value{};
 };
 
 // The top-level dictionary of one object: its state, nesting depth and token matrix,
@@ -126,9 +128,10 @@ struct PdfDicObj {
   bool nested = false;     // a nested dictionary has begun
   bool currentNested = false;
   KeywordMatcher open{"<<"}, close{">>"};
-  // Token matrix: in a row, in a column; the current column and where its text ends.
+  // Token matrix: in a row, in a column; where the current column began and whether
+  // its text has ended.
   bool inRow = false, inColumn = false;
-  std::size_t columnStart = 0, columnEnd = 0;
+  std::size_t columnStart = 0;
   bool columnEnded = true;
   KeyLookup type{"Type"}, baseFont{"BaseFont"};
 };
@@ -156,19 +159,28 @@ enum : std::uint8_t { B0, B1, B2, B3, B4 };
 enum : std::uint8_t { D0, D1, D2, D3 };
 
 // Which bytes can change anything in the current state (see Skippable).
-enum class Quiet : std::uint8_t { None, ObjectEnd, Column, XrefOnly, Trailer, StartXref, Eof, Dash, LineFeed };
+enum class Quiet : std::uint8_t { None, ObjectEnd, Columns, XrefOnly, Trailer, StartXref, Eof, Dash, LineFeed };
+
+// Longest column text that can equal a lookup key.
+constexpr std::size_t kLongestKey = 8;
+// Longest /Type value worth keeping ("FontDescriptor").
+constexpr std::size_t kLongestType = 14;
 
 class PdfParser {
  public:
-  PdfParser(const std::uint8_t* data, std::size_t size, std::size_t maxNames)
-      : d_(data), n_(size), maxNames_(maxNames) {}
+  explicit PdfParser(std::size_t maxNames) : maxNames_(maxNames) {}
 
-  // False when cancelled.
-  bool Run(const std::atomic<int>& cancel);
+  // Parses the next piece of the file. False when cancelled.
+  bool Feed(const std::uint8_t* bytes, std::size_t size, const std::atomic<int>& cancel);
+  // The end of the file: it ends the text of the last object.
+  void Finish();
   FontResultMap& Found() { return found_; }
 
  private:
+  std::uint8_t At(std::size_t pos) const { return bytes_[pos - base_]; }
   void Step(std::size_t pos, std::uint8_t b);
+  std::size_t BulkColumns(std::size_t pos, std::size_t limit);
+  void Materialize(std::size_t entry, std::size_t pos);
   void Header(std::uint8_t b);
   void ObjectPart(std::size_t pos, std::uint8_t b);
   void ObjectByte(std::size_t pos, std::uint8_t b);
@@ -176,16 +188,24 @@ class PdfParser {
   void MatrixByte(std::size_t pos, std::uint8_t b);
   void BeginColumn(std::size_t pos);
   void CutColumn(std::size_t pos);
+  void JudgeColumn(std::size_t pos);
+  std::string ColumnText(std::size_t end, std::size_t maxLength) const;
+  void KeepOpenColumn();
   void EndObject(std::size_t cut);
   void SettleLookups();
   void CheckSettled();
   void Collect(std::string_view value);
-  Quiet Skippable() const;
+  Quiet Skippable(std::size_t pos) const;
 
-  const std::uint8_t* d_;
-  std::size_t n_;
   std::size_t maxNames_;
   FontResultMap found_;
+  // The piece being parsed: bytes_[0] is the file's byte base_.
+  const std::uint8_t* bytes_ = nullptr;
+  std::size_t base_ = 0;
+  std::size_t end_ = 0;
+  // The start of an open column that began in an earlier piece (all of it when it is
+  // a value, else as much as a key can be long).
+  std::string carry_;
 
   std::uint8_t p_ = P0;
   KeywordMatcher pXref_{"xref"}, pTrailer_{"trailer"}, pStartXref_{"startxref"}, pEof_{"%%EOF"};
@@ -197,41 +217,64 @@ class PdfParser {
   PdfBObj obj_;
 };
 
-bool PdfParser::Run(const std::atomic<int>& cancel) {
+bool PdfParser::Feed(const std::uint8_t* bytes, std::size_t size, const std::atomic<int>& cancel) {
   constexpr std::size_t kSkipChunk = std::size_t(1) << 16;  // bounds the wait for a cancel
-  std::size_t pos = 0;
-  while (pos < n_) {
+  bytes_ = bytes;
+  base_ = end_;
+  end_ = base_ + size;
+  std::size_t pos = base_;
+  while (pos < end_) {
     if (cancel.load(std::memory_order_relaxed)) return false;
-    const Quiet quiet = Skippable();
+    const Quiet quiet = Skippable(pos);
     if (quiet != Quiet::None) {
-      const std::size_t limit = std::min(n_, pos + kSkipChunk);
+      const std::size_t limit = std::min(end_, pos + kSkipChunk);
+      const std::uint8_t* d = bytes_;
+      const std::size_t from = pos - base_, to = limit - base_;
+      std::size_t at = to;
       switch (quiet) {
-        case Quiet::ObjectEnd: pos = FindAnyOf<'x', 'e'>(d_, pos, limit); break;
-        case Quiet::Column:
-          pos = FindAnyOf<'x', 'e', '<', '>', ' ', '/', '\t', '\r', '\n', 0>(d_, pos, limit);
+        case Quiet::Columns:
+          pos = BulkColumns(pos, limit);
+          continue;
+        case Quiet::ObjectEnd:
+          // An 'x' or 'e' begins "xref" or "endobj" only when the next byte goes on with
+          // it: "xr", "en". After "xx" or "ee" the second byte begins nothing (a matcher
+          // does not compare a failing byte again), so those go through Step too.
+          for (at = from;; ++at) {
+            at = FindAnyOf<'x', 'e'>(d, at, to);
+            if (at >= to || at + 1 >= size) break;
+            const std::uint8_t next = d[at + 1];
+            if (d[at] == 'x' ? (next == 'r' || next == 'x') : (next == 'n' || next == 'e')) break;
+          }
           break;
-        case Quiet::XrefOnly: pos = FindAnyOf<'x'>(d_, pos, limit); break;
-        case Quiet::Trailer: pos = FindAnyOf<'t'>(d_, pos, limit); break;
-        case Quiet::StartXref: pos = FindAnyOf<'s'>(d_, pos, limit); break;
-        case Quiet::Eof: pos = FindAnyOf<'%'>(d_, pos, limit); break;
-        case Quiet::Dash: pos = FindAnyOf<'-'>(d_, pos, limit); break;
-        case Quiet::LineFeed: pos = FindAnyOf<'\n'>(d_, pos, limit); break;
+        case Quiet::XrefOnly: at = FindAnyOf<'x'>(d, from, to); break;
+        case Quiet::Trailer: at = FindAnyOf<'t'>(d, from, to); break;
+        case Quiet::StartXref: at = FindAnyOf<'s'>(d, from, to); break;
+        case Quiet::Eof: at = FindAnyOf<'%'>(d, from, to); break;
+        case Quiet::Dash: at = FindAnyOf<'-'>(d, from, to); break;
+        case Quiet::LineFeed: at = FindAnyOf<'\n'>(d, from, to); break;
         case Quiet::None: break;
       }
+      pos = base_ + at;
       if (pos >= limit) continue;
     }
-    Step(pos, d_[pos]);
+    Step(pos, At(pos));
     ++pos;
   }
-  if (cancel.load(std::memory_order_relaxed)) return false;
-  if (inObject_) EndObject(n_);  // the end of the bytes cuts the last text
-  return true;
+  KeepOpenColumn();
+  return !cancel.load(std::memory_order_relaxed);
+}
+
+void PdfParser::Finish() {
+  // Every byte is behind: an open column's start is in carry_.
+  bytes_ = nullptr;
+  base_ = end_;
+  if (inObject_) EndObject(end_);  // the end of the bytes cuts the last text
 }
 
 // The state in which a run of bytes outside a small set changes nothing: every keyword
 // matcher that would see the bytes stands at its start (a byte that is not a keyword's
 // first byte leaves it there) and no other machine that matters reacts to them.
-Quiet PdfParser::Skippable() const {
+Quiet PdfParser::Skippable(std::size_t pos) const {
   switch (p_) {
     case P1:
       if (headerComplete_) return Quiet::None;
@@ -245,10 +288,14 @@ Quiet PdfParser::Skippable() const {
           if (oXref_.Position() || oEndObj_.Position()) return Quiet::None;
           if (obj_.settled) return Quiet::ObjectEnd;
           const PdfDicObj& dict = obj_.dict;
-          if (obj_.state == B4 && dict.state == D2 && !dict.open.Position() && !dict.close.Position() &&
-              dict.inColumn)
-            return Quiet::Column;
-          return Quiet::None;
+          if (obj_.state != B4 || dict.state != D2 || dict.open.Position() || dict.close.Position() ||
+              dict.nested || dict.currentNested)
+            return Quiet::None;
+          if (dict.type.state == KeyLookup::AwaitValue || dict.type.state == KeyLookup::ValueOpen ||
+              dict.baseFont.state == KeyLookup::AwaitValue || dict.baseFont.state == KeyLookup::ValueOpen)
+            return Quiet::None;
+          if (dict.inColumn && !dict.columnEnded && pos - dict.columnStart <= kLongestKey) return Quiet::None;
+          return Quiet::Columns;
         }
         case O2:
           return oXref_.Position() ? Quiet::None : Quiet::XrefOnly;
@@ -262,6 +309,93 @@ Quiet PdfParser::Skippable() const {
     case P5: return pEof_.Position() ? Quiet::None : Quiet::Eof;
     default: return Quiet::None;
   }
+}
+
+// The tokens of a top-level dictionary in state D2, every matcher at its start, no
+// lookup waiting for its value and no open column short enough to be a key. Here only
+// a column equal to a key that is still looked for, or a byte that begins a keyword
+// ("<<", "xref", "endobj"), can change anything, so the scan looks only for their first
+// bytes; where the column boundaries fall in between is worked out (Materialize) only
+// when the scan hands over to Step. A ">>" changes only the depth, which matters only
+// once a nested dictionary exists, and a ">" is a column delimiter either way.
+// Returns the next byte to parse.
+std::size_t PdfParser::BulkColumns(std::size_t pos, std::size_t limit) {
+  const PdfDicObj& dict = obj_.dict;
+  const bool wantType = dict.type.state == KeyLookup::NotFound;
+  const bool wantBaseFont = dict.baseFont.state == KeyLookup::NotFound;
+  const std::size_t entry = pos;
+  for (;; ++pos) {
+    pos = base_ + FindAnyOf<'T', 'B', '<', 'x', 'e'>(bytes_, pos - base_, limit - base_);
+    if (pos >= limit) {
+      Materialize(entry, limit);
+      return limit;
+    }
+    const std::uint8_t b = At(pos);
+    bool handOver;
+    if (b == 'T' || b == 'B') {
+      if (!(b == 'T' ? wantType : wantBaseFont)) continue;
+      // The key's bytes and the byte that would cut them: a key column, if it begins
+      // a column. Past the end of the piece Step decides.
+      const std::string_view key = b == 'T' ? std::string_view("Type") : std::string_view("BaseFont");
+      if (pos + key.size() < end_) {
+        if (At(pos + 1) != static_cast<std::uint8_t>(key[1]) ||
+            std::memcmp(bytes_ + (pos - base_), key.data(), key.size()) != 0)
+          continue;
+        const std::uint8_t cut = At(pos + key.size());
+        if (cut != 0 && !IsRowDelimiter(cut) && !IsColumnDelimiter(cut)) continue;
+      }
+      handOver = true;
+    } else {
+      // A keyword may begin here; the byte after it tells (and a zero byte would be
+      // ignored by the dictionary, so "<" NUL "<" still opens one).
+      if (pos + 1 >= end_) {
+        handOver = true;
+      } else {
+        const std::uint8_t next = At(pos + 1);
+        switch (b) {
+          case '<': handOver = next == '<' || next == 0; break;
+          case 'x': handOver = next == 'r' || next == 'x'; break;
+          default: handOver = next == 'n' || next == 'e'; break;  // 'e'
+        }
+      }
+    }
+    if (handOver) {
+      Materialize(entry, pos);
+      Step(pos, b);
+      return pos + 1;
+    }
+  }
+}
+
+// Sets the token matrix's column state as it stands after the bytes [entry, pos), all
+// received by the matrix except zero bytes, which it ignores but which end a text.
+void PdfParser::Materialize(std::size_t entry, std::size_t pos) {
+  PdfDicObj& dict = obj_.dict;
+  const auto isDelimiter = [](std::uint8_t c) { return IsColumnDelimiter(c) || IsRowDelimiter(c); };
+  const auto hasZero = [&](std::size_t from, std::size_t to) {
+    return to > from && std::memchr(bytes_ + (from - base_), 0, to - from) != nullptr;
+  };
+  std::size_t i = pos;
+  while (i > entry && At(i - 1) == 0) --i;
+  if (i == entry) {  // nothing but zero bytes since the entry
+    if (pos > entry && dict.inColumn) dict.columnEnded = true;
+    return;
+  }
+  if (isDelimiter(At(i - 1))) {
+    dict.inColumn = false;
+    return;
+  }
+  std::size_t j = i - 1;
+  while (j > entry && !isDelimiter(At(j - 1))) --j;
+  if (j == entry && dict.inColumn) {  // the column open at the entry goes on
+    if (hasZero(entry, pos)) dict.columnEnded = true;
+    return;
+  }
+  while (At(j) == 0) ++j;
+  dict.inRow = true;
+  dict.inColumn = true;
+  BeginColumn(j);
+  if (hasZero(j, pos)) dict.columnEnded = true;
 }
 
 void PdfParser::Step(std::size_t pos, std::uint8_t b) {
@@ -477,36 +611,66 @@ void PdfParser::MatrixByte(std::size_t pos, std::uint8_t b) {
 
 void PdfParser::BeginColumn(std::size_t pos) {
   PdfDicObj& dict = obj_.dict;
-  for (KeyLookup* k : {&dict.type, &dict.baseFont}) {
-    if (k->state == KeyLookup::AwaitValue) {
-      k->state = KeyLookup::ValueOpen;
-      k->valueStart = pos;
-    }
-  }
+  if (dict.type.state == KeyLookup::AwaitValue) dict.type.state = KeyLookup::ValueOpen;
+  if (dict.baseFont.state == KeyLookup::AwaitValue) dict.baseFont.state = KeyLookup::ValueOpen;
   dict.columnStart = pos;
   dict.columnEnded = false;
 }
 
 // The open column's text ends at pos (its first zero byte), unless it ended before.
-void PdfParser::CutColumn(std::size_t pos) {
+inline void PdfParser::CutColumn(std::size_t pos) {
   PdfDicObj& dict = obj_.dict;
   if (dict.columnEnded) return;
   dict.columnEnded = true;
-  dict.columnEnd = pos;
-  const std::string_view text(reinterpret_cast<const char*>(d_ + dict.columnStart), pos - dict.columnStart);
-  for (KeyLookup* k : {&dict.type, &dict.baseFont}) {
-    if (k->state == KeyLookup::ValueOpen) {
-      k->state = KeyLookup::Settled;
-      k->valueEnd = pos;
-    }
+  const std::size_t length = pos - dict.columnStart;
+  // Most columns can be neither a key nor a value.
+  if ((length == 4 || length == 8) || dict.type.state == KeyLookup::ValueOpen ||
+      dict.baseFont.state == KeyLookup::ValueOpen)
+    JudgeColumn(pos);
+}
+
+// Up to maxLength bytes of the text of the column that ends at end.
+std::string PdfParser::ColumnText(std::size_t end, std::size_t maxLength) const {
+  const std::size_t start = obj_.dict.columnStart;
+  std::string text;
+  if (start < base_) text = carry_;
+  const std::size_t from = std::max(start, base_);
+  if (end > from) text.append(reinterpret_cast<const char*>(bytes_ + (from - base_)), end - from);
+  if (text.size() > maxLength) text.resize(maxLength);
+  return text;
+}
+
+void PdfParser::JudgeColumn(std::size_t pos) {
+  PdfDicObj& dict = obj_.dict;
+  const std::size_t length = pos - dict.columnStart;
+  if (dict.type.state == KeyLookup::ValueOpen) {
+    dict.type.state = KeyLookup::Settled;
+    // Only "Font" and "FontDescriptor" count; a longer value is kept too long to match.
+    dict.type.value = ColumnText(pos, kLongestType + 1);
   }
-  for (KeyLookup* k : {&dict.type, &dict.baseFont})
-    if (k->state == KeyLookup::NotFound && text == k->key) k->state = KeyLookup::AwaitValue;
+  if (dict.baseFont.state == KeyLookup::ValueOpen) {
+    dict.baseFont.state = KeyLookup::Settled;
+    dict.baseFont.value = ColumnText(pos, std::string::npos);
+  }
+  if (length == 4 || length == 8) {
+    const std::string text = ColumnText(pos, kLongestKey);
+    for (KeyLookup* k : {&dict.type, &dict.baseFont})
+      if (k->state == KeyLookup::NotFound && text == k->key) k->state = KeyLookup::AwaitValue;
+  }
   CheckSettled();
 }
 
-std::string_view ValueOf(const std::uint8_t* d, const KeyLookup& k) {
-  return std::string_view(reinterpret_cast<const char*>(d + k.valueStart), k.valueEnd - k.valueStart);
+// At the end of a piece, keeps what a later cut of the open column will need.
+void PdfParser::KeepOpenColumn() {
+  if (!inObject_ || obj_.settled) return;
+  const PdfDicObj& dict = obj_.dict;
+  if (!dict.inColumn || dict.columnEnded) return;
+  if (dict.columnStart >= base_) carry_.clear();
+  const bool value = dict.type.state == KeyLookup::ValueOpen || dict.baseFont.state == KeyLookup::ValueOpen;
+  const std::size_t from = std::max(dict.columnStart, base_);
+  std::size_t n = end_ - from;
+  if (!value) n = std::min(n, kLongestType + 1 - std::min(carry_.size(), kLongestType + 1));
+  carry_.append(reinterpret_cast<const char*>(bytes_ + (from - base_)), n);
 }
 
 bool IsFontType(std::string_view type) { return type == "Font" || type == "FontDescriptor"; }
@@ -515,13 +679,13 @@ bool IsFontType(std::string_view type) { return type == "Font" || type == "FontD
 void PdfParser::CheckSettled() {
   const PdfDicObj& dict = obj_.dict;
   if (dict.type.state != KeyLookup::Settled) return;
-  if (!IsFontType(ValueOf(d_, dict.type))) {
+  if (!IsFontType(dict.type.value)) {
     obj_.settled = true;
     return;
   }
   if (dict.baseFont.state != KeyLookup::Settled) return;
   obj_.settled = true;
-  Collect(ValueOf(d_, dict.baseFont));
+  Collect(dict.baseFont.value);
 }
 
 // No further column will come: keys not found, or found as the last column, have an
@@ -532,7 +696,7 @@ void PdfParser::SettleLookups() {
   for (KeyLookup* k : {&dict.type, &dict.baseFont}) {
     if (k->state != KeyLookup::Settled) {
       k->state = KeyLookup::Settled;
-      k->valueStart = k->valueEnd = 0;
+      k->value.clear();
     }
   }
   CheckSettled();
@@ -562,19 +726,26 @@ void PdfParser::Collect(std::string_view value) {
   }
 }
 
-}  // namespace
-
-void PdfFontReader::Parse(const std::uint8_t* data, std::size_t size, FontResultMap& names,
-                          const std::atomic<int>& cancel) const {
-  if (size == 0) return;
-  auto parser = std::make_unique<PdfParser>(data, size, limits_.maxNames);
-  if (!parser->Run(cancel)) return;
-  // The names are handed over in key order; a name the caller holds already stays.
-  FontResultMap::Map found = parser->Found().TakeAll();
-  for (auto& [key, item] : found) {
+// Hands the names found over in key order; a name the caller holds already stays.
+void HandOver(FontResultMap& found, FontResultMap& names, const std::atomic<int>& cancel) {
+  FontResultMap::Map taken = found.TakeAll();
+  for (auto& [key, item] : taken) {
     if (cancel.load(std::memory_order_relaxed)) return;
     names.Insert(std::string_view(key), std::move(item));
   }
+}
+
+}  // namespace
+
+void PdfFontReader::Parse(const std::uint8_t* data, std::size_t size, FontResultMap& names,
+                          const std::atomic<int>& cancel, std::size_t pieceSize) const {
+  if (size == 0) return;
+  if (pieceSize == 0) pieceSize = size;
+  PdfParser parser(limits_.maxNames);
+  for (std::size_t done = 0; done < size; done += pieceSize)
+    if (!parser.Feed(data + done, std::min(pieceSize, size - done), cancel)) return;
+  parser.Finish();
+  HandOver(parser.Found(), names, cancel);
 }
 
 bool PdfFontReader::Read(const std::wstring& path, FontResultMap& names, const std::atomic<int>& cancel) {
@@ -584,16 +755,21 @@ bool PdfFontReader::Read(const std::wstring& path, FontResultMap& names, const s
   plat::File file;
   if (!file.Open(path, plat::kFileRead)) return false;
   const std::int64_t length = file.Length();
-  if (length < 0) return false;
-  const std::uint64_t size = static_cast<std::uint64_t>(length);
-  if (size > limits_.maxDocumentBytes) return false;
-  std::unique_ptr<std::uint8_t[]> bytes;
-  if (size > 0) {
-    bytes.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!bytes) return false;
-    if (file.Read(bytes.get(), size) != static_cast<std::int64_t>(size)) return false;
+  if (length < 0 || static_cast<std::uint64_t>(length) > limits_.maxDocumentBytes) return false;
+  // The file is parsed piece by piece as it is read; the names count only when every
+  // byte of it could be read.
+  constexpr std::size_t kPiece = std::size_t(256) << 10;
+  const std::size_t size = static_cast<std::size_t>(length);
+  std::unique_ptr<std::uint8_t[]> piece(new (std::nothrow) std::uint8_t[std::min(size, kPiece) + 1]);
+  if (!piece) return false;
+  PdfParser parser(limits_.maxNames);
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t want = std::min(kPiece, size - done);
+    if (file.Read(piece.get(), want) != static_cast<std::int64_t>(want)) return false;
+    if (!parser.Feed(piece.get(), want, cancel)) return true;  // cancelled: nothing added
+    done += want;
   }
-  file.Close();
-  Parse(bytes.get(), static_cast<std::size_t>(size), names, cancel);
+  parser.Finish();
+  HandOver(parser.Found(), names, cancel);
   return true;
 }

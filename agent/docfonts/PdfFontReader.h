@@ -34,6 +34,7 @@ class KeywordMatcher {
     return false;
   }
   std::uint8_t Position() const { return position_; }
+  void Reset() { position_ = 0; }
 
  private:
   const char* keyword_;
@@ -53,12 +54,14 @@ class PdfFontReader {
   // Reads the file at path (Windows form or native) whole and adds its font names to
   // names. False when the file cannot be opened or read whole, or is larger than the
   // limit. cancel is watched throughout: once it is non-zero the reading stops and
-  // nothing is added.
+  // nothing is added. The file is read in pieces of a fixed size, so memory does not
+  // grow with the file.
   bool Read(const std::wstring& path, FontResultMap& names, const std::atomic<int>& cancel);
 
-  // The same over bytes in memory; the bytes are only read.
-  void Parse(const std::uint8_t* data, std::size_t size, FontResultMap& names,
-             const std::atomic<int>& cancel) const;
+  // The same over bytes in memory; the bytes are only read. pieceSize: parse them in
+  // pieces of this size as Read does (0: in one piece).
+  void Parse(const std::uint8_t* data, std::size_t size, FontResultMap& names, const std::atomic<int>& cancel,
+             std::size_t pieceSize = 0) const;
 
  private:
   DocReadLimits limits_;

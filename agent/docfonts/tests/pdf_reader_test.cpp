@@ -16,10 +16,12 @@ namespace {
 
 using Names = pdfref::Names;
 
-Names Parse(const std::string& bytes) {
+// pieceSize 0: the whole input at once.
+Names Parse(const std::string& bytes, std::size_t pieceSize = 0) {
   std::atomic<int> cancel{0};
   FontResultMap names;
-  PdfFontReader().Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), names, cancel);
+  PdfFontReader().Parse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), names, cancel,
+                        pieceSize);
   Names out;
   for (const auto& [key, item] : names) {
     auto* font = dynamic_cast<const nsHWP::FontResultItem*>(item.get());
@@ -33,6 +35,7 @@ Names Parse(const std::string& bytes) {
 void Expect(const std::string& what, const std::string& bytes, const Names& expected) {
   SCOPED_TRACE(what);
   EXPECT_EQ(Parse(bytes), expected);
+  for (std::size_t piece : {1, 2, 3, 5, 7, 13}) EXPECT_EQ(Parse(bytes, piece), expected) << "pieces of " << piece;
   EXPECT_EQ(pdfref::CollectFonts(bytes), expected);
 }
 
@@ -130,7 +133,9 @@ TEST(PdfReader, AgreesWithTheLiteralModel) {
       if (rng() % 2) doc += "/Type /Font /BaseFont /N" + std::to_string(rng() % 3);
       doc += rng() % 4 ? " >>\nendobj\n" : "\n";
     }
-    ASSERT_EQ(Parse(doc), pdfref::CollectFonts(doc)) << testing::PrintToString(doc);
+    const Names model = pdfref::CollectFonts(doc);
+    ASSERT_EQ(Parse(doc), model) << testing::PrintToString(doc);
+    ASSERT_EQ(Parse(doc, 1 + rng() % 11), model) << testing::PrintToString(doc);
   }
   const std::string base = pdffx::Document({pdffx::FontDict("ABCDEF+Arial#20Bold"), pdffx::FontDict("Gulim"),
                                             "<< /Resources << /Font << /F1 1 0 R >> >> /Type /Page >>",
@@ -148,7 +153,9 @@ TEST(PdfReader, AgreesWithTheLiteralModel) {
       }
       if (doc.empty()) doc = "x";
     }
-    ASSERT_EQ(Parse(doc), pdfref::CollectFonts(doc)) << testing::PrintToString(doc);
+    const Names model = pdfref::CollectFonts(doc);
+    ASSERT_EQ(Parse(doc), model) << testing::PrintToString(doc);
+    ASSERT_EQ(Parse(doc, 1 + rng() % 11), model) << testing::PrintToString(doc);
   }
 }
 

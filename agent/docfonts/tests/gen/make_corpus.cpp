@@ -49,16 +49,22 @@ int main(int argc, char** argv) {
         Str(BuildCompound({Stream("FileHeader", FileHeader()), Stream("DocInfo", info + std::string(5000, '\0')),
                            Storage("BodyText", {Stream("Section0", section + std::string(5000, '\0'))})})));
 
+  // The PDF target's first byte is the size of the pieces the rest is parsed in.
   using namespace pdffx;
-  Write(root / "pdf_fonts" / "fonts", Document({FontDict("ABCDEF+Arial#20Bold"), FontDict("Batang#3A1"),
-                                                DescriptorWithoutBaseFont("Dotum"),
-                                                "<< /Type /FontDescriptor /BaseFont /\xB1\xBC\xB8\xB2 >>"}));
-  Write(root / "pdf_fonts" / "nested",
-        Document({"<< /Resources << /Font << /F1 1 0 R >> >> /Type /Font /BaseFont /Hidden >>",
-                  "<< /Type /Font /BaseFont\r\n/NextRow /W [1 2] >>",
-                  "<< /Length 20 >>\nstream\n<<>><</Type/Font/BaseFont/S\nendstream"}));
-  Write(root / "pdf_fonts" / "xref_stream", DocumentWithXrefStream({FontDict("Before")}) + "9 0 obj\n" +
-                                                FontDict("After") + "\nendobj\n");
-  Write(root / "pdf_fonts" / "cut", "%PDF-1.7\n%x\n1 0 obj\n<< /Type /Font /BaseFont /End#");
+  const auto pdf = [&](const char* name, char pieces, const std::string& bytes) {
+    Write(root / "pdf_fonts" / name, std::string(1, pieces) + bytes);
+  };
+  const std::string fonts = Document({FontDict("ABCDEF+Arial#20Bold"), FontDict("Batang#3A1"),
+                                      DescriptorWithoutBaseFont("Dotum"),
+                                      "<< /Type /FontDescriptor /BaseFont /\xB1\xBC\xB8\xB2 >>"});
+  const std::string nested = Document({"<< /Resources << /Font << /F1 1 0 R >> >> /Type /Font /BaseFont /Hidden >>",
+                                       "<< /Type /Font /BaseFont\r\n/NextRow /W [1 2] >>",
+                                       "<< /Length 20 >>\nstream\n<<>><</Type/Font/BaseFont/S\nendstream"});
+  pdf("fonts", 0, fonts);
+  pdf("fonts_in_pieces", 5, fonts);
+  pdf("nested", 0, nested);
+  pdf("nested_in_pieces", 7, nested);
+  pdf("xref_stream", 0, DocumentWithXrefStream({FontDict("Before")}) + "9 0 obj\n" + FontDict("After") + "\nendobj\n");
+  pdf("cut", 0, "%PDF-1.7\n%x\n1 0 obj\n<< /Type /Font /BaseFont /End#");
   return 0;
 }
