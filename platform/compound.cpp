@@ -24,6 +24,7 @@ namespace plat {
 // rule.
 struct CompoundNode {
   GsfInput* input = nullptr;
+  std::uint64_t sourceSize = 0;  // bytes of the whole compound file
   std::shared_ptr<CompoundNode> parent;
   std::shared_ptr<File> file;
   ~CompoundNode() {
@@ -102,6 +103,7 @@ namespace {
 
 std::shared_ptr<CompoundNode> MakeRoot(GsfInput* source, std::shared_ptr<File> file,
                                        CompoundStatus* status) {
+  const gsf_off_t sourceSize = gsf_input_size(source);
   GError* err = nullptr;
   GsfInfile* root = gsf_infile_msole_new(source, &err);
   g_object_unref(source);  // the compound reader keeps its own reference
@@ -112,6 +114,7 @@ std::shared_ptr<CompoundNode> MakeRoot(GsfInput* source, std::shared_ptr<File> f
   }
   auto node = std::make_shared<CompoundNode>();
   node->input = GSF_INPUT(root);
+  node->sourceSize = sourceSize > 0 ? static_cast<std::uint64_t>(sourceSize) : 0;
   node->file = std::move(file);
   SetStatus(status, CompoundStatus::Ok);
   return node;
@@ -154,8 +157,16 @@ std::shared_ptr<CompoundNode> CompoundStorage::OpenChild(std::wstring_view name,
     g_object_unref(child);
     return nullptr;
   }
+  // Stream data is stored as it is, so a stream cannot be larger than its file: a size
+  // beyond that is a damaged entry, not a reason to set memory aside.
+  if (!isStorage && gsf_input_size(child) > static_cast<gsf_off_t>(node_->sourceSize)) {
+    g_object_unref(child);
+    SetStatus(status, CompoundStatus::NotCompound);
+    return nullptr;
+  }
   auto node = std::make_shared<CompoundNode>();
   node->input = child;
+  node->sourceSize = node_->sourceSize;
   node->parent = node_;
   SetStatus(status, CompoundStatus::Ok);
   return node;
