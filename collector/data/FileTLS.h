@@ -6,6 +6,7 @@
 
 #include "collector/data/FileFramework.h"
 
+class CFileKVD;
 class CFilePackage;
 
 class CFileTLS : public CFileFramework {
@@ -25,6 +26,14 @@ class CFileTLS : public CFileFramework {
 
   void Serialize(ByteArray& bytes) const;
   void SortSwList(const std::wstring& key1, bool ascending, const std::wstring& key2);
+
+  // Folds one loaded per-PC file into this aggregate: a new PC row, package members
+  // folded into editions (with m_pPackageFile), every other program counted or added
+  // (see Aggregation.h). False, with nothing added, for a null file or a refused PC
+  // row. Changes the per-PC object in memory (folded members are removed).
+  bool AddKvd(CFileKVD* kvd);
+  // One pass of package folding over a per-PC program table; the packages folded.
+  int AddKvdPackages(CTable* kvdSwList, int userId);
 
   // The package list consulted while aggregating; kept alive for as long as this
   // object refers to it, even when the key files are reloaded meanwhile.

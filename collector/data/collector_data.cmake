@@ -11,6 +11,9 @@ kex_engine_library(kex_collector_data
     ${CMAKE_CURRENT_SOURCE_DIR}/FileTLS.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/FileRST.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/KeyFileStore.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/Aggregation.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ResultEditing.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/MakeTlsJob.cpp
   LIBS kex_codec kex_platform)
 
 file(GLOB kex_collector_data_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)

@@ -1,0 +1,412 @@
+#include "collector/data/Aggregation.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "collector/data/CollectorUtil.h"
+#include "collector/data/FileKVD.h"
+#include "collector/data/FilePackage.h"
+#include "collector/data/FileRST.h"
+#include "collector/data/FileTLS.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+
+namespace {
+
+const std::wstring kOutOfBounds = L"ERROR : Out Of Bounds Index";
+const std::wstring kNoRow = L"ERROR : NULL";
+
+// A cell as CTable::GetCell reads it, for a column index found once.
+const std::wstring& CellAt(const StringArray* row, int col) {
+  if (col < 0) return kOutOfBounds;
+  if (!row || static_cast<std::size_t>(col) >= row->size()) return kNoRow;
+  return (*row)[static_cast<std::size_t>(col)];
+}
+
+// Counting one up: the cell's count (a non-number reads -1) plus 1, written "%d".
+void Increment(std::wstring& cell) {
+  long long v = ReadCountCell(cell);
+  cell = std::to_wstring(v + 1);
+}
+
+// The per-PC "#SWLIST" columns the aggregations read, found once per table.
+struct KvdColumns {
+  explicit KvdColumns(const CTable& t)
+      : gubun(t.FindColumn(L"GUBUN")),
+        dbId(t.FindColumn(L"DB_ID")),
+        company(t.FindColumn(L"COMPANY")),
+        product(t.FindColumn(L"PRODUCT")),
+        version(t.FindColumn(L"VERSION")),
+        originalFile(t.FindColumn(L"ORIGINAL_FILE")),
+        exeFile(t.FindColumn(L"EXE_FILE")),
+        dispCompany(t.FindColumn(L"DISP_COMPANY")),
+        dispProduct(t.FindColumn(L"DISP_PRODUCT")),
+        price(t.FindColumn(L"PRICE")),
+        path(t.FindColumn(L"PATH")),
+        createDate(t.FindColumn(L"CREATE_DATE")),
+        serialNo(t.FindColumn(L"SERIAL_NO")),
+        swType(t.FindColumn(L"SW_TYPE")),
+        grpId(t.FindColumn(L"GRP_ID")),
+        grpName(t.FindColumn(L"GRP_NAME")),
+        grpSeq(t.FindColumn(L"GRP_SEQ")),
+        etc(t.FindColumn(L"ETC")),
+        installDate(t.FindColumn(L"INSTALL_DATE")) {}
+  int gubun, dbId, company, product, version, originalFile, exeFile, dispCompany, dispProduct, price, path,
+      createDate, serialNo, swType, grpId, grpName, grpSeq, etc, installDate;
+};
+
+void AppendKeyPart(std::wstring& key, const std::wstring& part) {
+  // Each part is preceded by its length, so that no two different triples give one key.
+  key.push_back(static_cast<wchar_t>(part.size()));
+  for (wchar_t c : part) key.push_back(plat::FoldLowerAZ(c));
+}
+
+}  // namespace
+
+int GetNextId(const CTable* table) {
+  if (!table) return -1;
+  int n = table->GetRowCount();
+  if (n < 1) return 0;
+  int largest = -1;
+  for (int r = 0; r < n; ++r) largest = std::max(largest, ReadCountCell(table->GetCell(r, L"ID")));
+  return largest == INT_MAX ? -1 : largest + 1;
+}
+
+int AddJoinedRow(CTable& table, StringArray&& cells) {
+  for (const auto& c : cells) {
+    if (c.find(L'\t') != std::wstring::npos) {
+      std::wstring line;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line.push_back(L'\t');
+        line += cells[i];
+      }
+      return table.AddRowText(line, L"\t");
+    }
+  }
+  // The piece after the last TAB is kept only when it is not empty.
+  if (!cells.empty() && cells.back().empty()) cells.pop_back();
+  for (auto& c : cells)
+    if (c.empty()) c = L"-";
+  return table.AddRowCells(std::move(cells));
+}
+
+std::wstring ProgramKey(const std::wstring& gubun, const std::wstring& company, const std::wstring& product) {
+  std::wstring key;
+  key.reserve(gubun.size() + company.size() + product.size() + 3);
+  AppendKeyPart(key, gubun);
+  AppendKeyPart(key, company);
+  AppendKeyPart(key, product);
+  return key;
+}
+
+namespace aggregate {
+
+// The target's tables and the program-table columns the engine writes.
+struct Folder::Target {
+  bool result = false;  // result-file rules (RIGHT_CNT, 13 columns, no key list)
+  CTable* users = nullptr;
+  CTable* programs = nullptr;
+  CTable* history = nullptr;
+  CTable* keys = nullptr;
+  int id = -1, gubun = -1, company = -1, product = -1, installCnt = -1, rightCnt = -1;
+};
+
+struct Folder::Package {
+  struct Edition {
+    std::wstring suit, name, price;
+  };
+  std::wstring dbId, company, product, swType;
+  StringArray wanted;              // the members: SUIT split at ";"
+  std::vector<Edition> editions;   // in the order the package's "#SUB" list names them
+};
+
+Folder::Folder(CFileTLS& tls) : t_(std::make_unique<Target>()), package_(tls.m_pPackageFile) {
+  t_->users = tls.GetTable(L"#USERINFO");
+  t_->programs = tls.GetTable(L"#SWLIST");
+  t_->history = tls.GetTable(L"#PCHISTORY");
+  t_->keys = tls.GetTable(L"#KEYLIST");
+  IndexPrograms();
+}
+
+Folder::Folder(CFileRST& rst) : t_(std::make_unique<Target>()), package_(rst.m_pPackageFile) {
+  t_->result = true;
+  t_->users = rst.GetTable(L"#USERINFO");
+  t_->programs = rst.GetTable(L"#SWLIST");
+  t_->history = rst.GetTable(L"#PCHISTORY");
+  IndexPrograms();
+}
+
+Folder::~Folder() = default;
+
+void Folder::IndexPrograms() {
+  if (CTable* users = t_->users) {
+    int idCol = users->FindColumn(L"ID");
+    for (int r = 0, n = users->GetRowCount(); r < n; ++r)
+      maxUserId_ = std::max(maxUserId_, ReadCountCell(CellAt(users->GetRow(r), idCol)));
+  }
+  CTable* sw = t_->programs;
+  if (!sw) return;
+  t_->id = sw->FindColumn(L"ID");
+  t_->gubun = sw->FindColumn(L"GUBUN");
+  t_->company = sw->FindColumn(L"COMPANY");
+  t_->product = sw->FindColumn(L"PRODUCT");
+  t_->installCnt = sw->FindColumn(L"INSTALL_CNT");
+  t_->rightCnt = sw->FindColumn(L"RIGHT_CNT");
+  for (int r = 0, n = sw->GetRowCount(); r < n; ++r) {
+    const StringArray* row = sw->GetRow(r);
+    maxProgramId_ = std::max(maxProgramId_, ReadCountCell(CellAt(row, t_->id)));
+    programs_.emplace(ProgramKey(CellAt(row, t_->gubun), CellAt(row, t_->company), CellAt(row, t_->product)), r);
+  }
+}
+
+int Folder::NextUserId() const {
+  if (!t_->users) return -1;
+  return maxUserId_ == INT_MAX ? -1 : maxUserId_ + 1;
+}
+
+int Folder::NextProgramId() const {
+  if (!t_->programs) return -1;
+  return maxProgramId_ == INT_MAX ? -1 : maxProgramId_ + 1;
+}
+
+int Folder::AddProgram(StringArray&& cells, int id) {
+  int r = AddJoinedRow(*t_->programs, std::move(cells));
+  if (r < 0) return r;
+  const StringArray* row = t_->programs->GetRow(r);
+  // The key of the row as stored (an empty cell reads "-" there), the first with it wins.
+  programs_.emplace(ProgramKey(CellAt(row, t_->gubun), CellAt(row, t_->company), CellAt(row, t_->product)), r);
+  maxProgramId_ = std::max(maxProgramId_, id);
+  return r;
+}
+
+void Folder::CountInto(int row, int col) {
+  StringArray* cells = t_->programs->GetRow(row);
+  if (cells && col >= 0 && static_cast<std::size_t>(col) < cells->size()) Increment((*cells)[static_cast<std::size_t>(col)]);
+}
+
+int Folder::AddHistory(StringArray&& cells) {
+  return t_->history ? AddJoinedRow(*t_->history, std::move(cells)) : -1;
+}
+
+bool Folder::AddKvd(CFileKVD* kvd) {
+  if (!kvd) return false;
+  // A result file numbers and folds the PC's programs in company and product order.
+  if (t_->result) kvd->SortSwList(L"COMPANY", true, L"PRODUCT");
+  CTable* pcUsers = kvd->GetTable(L"#USERINFO");
+  CTable* pcSw = kvd->GetTable(L"#SWLIST");
+  int userId = NextUserId();
+  if (userId < 0) return false;
+  std::wstring userRow = plat::Format(L"%d\t%s", userId, pcUsers ? pcUsers->GetRowText(0) : std::wstring());
+  const bool brandPc = t_->result && pcUsers && pcUsers->GetCell(0, L"PC_KINDS") == L"0";
+  if (t_->users->AddRowText(userRow, L"\t") < 0) return false;
+  maxUserId_ = std::max(maxUserId_, userId);
+  if (!pcSw) return true;
+
+  while (AddKvdPackages(pcSw, userId) > 0) {
+  }
+
+  const KvdColumns c(*pcSw);
+  const std::wstring userText = std::to_wstring(userId);
+  for (int i = 0; i < pcSw->GetRowCount(); ++i) {
+    const StringArray* row = pcSw->GetRow(i);
+    const std::wstring& gubun = CellAt(row, c.gubun);
+    const std::wstring& dispCompany = CellAt(row, c.dispCompany);
+    const std::wstring& dispProduct = CellAt(row, c.dispProduct);
+    const std::wstring& etc = CellAt(row, c.etc);
+    auto history = [&](std::wstring programId) {
+      return StringArray{userText,           std::move(programId),   CellAt(row, c.exeFile),    CellAt(row, c.path),
+                         CellAt(row, c.createDate), CellAt(row, c.serialNo), CellAt(row, c.installDate)};
+    };
+    const bool licensedOs = brandPc && IsSameText(etc, L"OS", true);
+
+    auto found = programs_.find(ProgramKey(gubun, dispCompany, dispProduct));
+    if (found != programs_.end()) {
+      int j = found->second;
+      CountInto(j, t_->installCnt);
+      if (licensedOs) CountInto(j, t_->rightCnt);
+      AddHistory(history(CellAt(t_->programs->GetRow(j), t_->id)));
+      continue;
+    }
+
+    int id = NextProgramId();
+    if (id < 0) continue;
+    StringArray cells;
+    if (t_->result) {
+      cells = {std::to_wstring(id),     gubun,
+               CellAt(row, c.dbId),     dispCompany,
+               dispProduct,             CellAt(row, c.price),
+               L"1",                    etc,
+               CellAt(row, c.swType),   CellAt(row, c.grpId),
+               CellAt(row, c.grpName),  CellAt(row, c.grpSeq),
+               licensedOs ? L"1" : L"0"};
+    } else {
+      // An aggregate keeps the version-resource identity of the first installation in
+      // its three group columns.
+      cells = {std::to_wstring(id),   gubun,
+               CellAt(row, c.dbId),   dispCompany,
+               dispProduct,           CellAt(row, c.price),
+               L"1",                  etc == L"OS" ? L"OS" : L"-",
+               CellAt(row, c.swType), CellAt(row, c.product),
+               CellAt(row, c.originalFile), CellAt(row, c.version)};
+    }
+    if (AddProgram(std::move(cells), id) >= 0) AddHistory(history(std::to_wstring(id)));
+    if (!t_->result && t_->keys && (gubun == L"2" || gubun == L"99"))
+      AddJoinedRow(*t_->keys, {CellAt(row, c.company), CellAt(row, c.product), CellAt(row, c.version),
+                               CellAt(row, c.originalFile), CellAt(row, c.exeFile)});
+  }
+  return true;
+}
+
+void Folder::PreparePackages() {
+  packagesReady_ = true;
+  if (!package_) return;
+  CTable* pk = package_->GetTable(L"#PACKAGE");
+  CTable* sub = package_->GetTable(L"#SUB");
+  if (!pk || !sub) return;
+  const int subRows = sub->GetRowCount();
+  StringArray pieces;
+  for (int r = 0, n = pk->GetRowCount(); r < n; ++r) {
+    std::wstring dbId = pk->GetCell(r, L"DB_ID");
+    auto editions = package_->m_mapPackageSubRows.find(dbId);
+    if (editions == package_->m_mapPackageSubRows.end()) continue;  // no edition: never folded
+    Package p;
+    p.dbId = std::move(dbId);
+    p.company = pk->GetCell(r, L"COMPANY");
+    p.product = pk->GetCell(r, L"PRODUCT");
+    p.swType = pk->GetCell(r, L"SW_TYPE");
+    SplitString(pk->GetCell(r, L"SUIT"), L";", p.wanted);
+    SplitString(editions->second, L";", pieces);
+    for (const auto& piece : pieces) {
+      int s = ReadCountCell(piece);
+      if (piece.empty() || s < 0 || s >= subRows) continue;  // names no "#SUB" row
+      p.editions.push_back({sub->GetCell(s, L"SUIT"), sub->GetCell(s, L"NAME"), sub->GetCell(s, L"PRICE")});
+    }
+    if (p.wanted.empty() || p.editions.empty()) continue;
+    const int ordinal = static_cast<int>(packages_.size());
+    for (const auto& member : p.wanted) {
+      auto& list = packagesOfMember_[member];
+      if (list.empty() || list.back() != ordinal) list.push_back(ordinal);
+    }
+    packages_.push_back(std::move(p));
+  }
+}
+
+int Folder::AddKvdPackages(CTable* pcSw, int userId) {
+  if (!package_ || !pcSw) return 0;
+  if (!packagesReady_) PreparePackages();
+  if (packages_.empty()) return 0;
+
+  const KvdColumns c(*pcSw);
+  // The per-PC rows of each DB_ID, in row order; made again after every fold, which
+  // moves the rows behind the deleted ones up.
+  std::unordered_map<std::wstring, std::vector<int>> rowsOf;
+  auto indexRows = [&] {
+    rowsOf.clear();
+    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) rowsOf[CellAt(pcSw->GetRow(r), c.dbId)].push_back(r);
+  };
+  indexRows();
+  // Only packages with a member installed can fold; folding removes rows, never adds.
+  std::vector<int> candidates;
+  for (const auto& entry : rowsOf) {
+    auto it = packagesOfMember_.find(entry.first);
+    if (it != packagesOfMember_.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  }
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+  const std::wstring userText = std::to_wstring(userId);
+  int count = 0;
+  for (int ordinal : candidates) {
+    const Package& p = packages_[static_cast<std::size_t>(ordinal)];
+    // Each wanted member claims the first per-PC row carrying its DB_ID that no
+    // earlier member claimed.
+    std::unordered_map<std::wstring, std::size_t> claimed;
+    std::vector<std::uint32_t> rows;
+    StringArray ids;
+    for (const auto& member : p.wanted) {
+      auto it = rowsOf.find(member);
+      if (it == rowsOf.end()) continue;
+      std::size_t& k = claimed[member];
+      if (k >= it->second.size()) continue;
+      rows.push_back(static_cast<std::uint32_t>(it->second[k++]));
+      ids.push_back(member);
+    }
+    if (rows.empty()) continue;
+    BubbleSortDWords(rows, false);
+    SortNumericTexts(ids);
+    std::wstring key;
+    for (const auto& id : ids) key += id + L";";
+
+    const Package::Edition* edition = nullptr;
+    for (const auto& e : p.editions)
+      if (e.suit == key) {
+        edition = &e;
+        break;
+      }
+    if (!edition) continue;
+    // An aggregate also drops the edition name "0"; a result file keeps it.
+    std::wstring name = p.product;
+    if (!edition->name.empty() && edition->name != L"-" && (t_->result || edition->name != L"0"))
+      name += L"(" + edition->name + L")";
+
+    auto list = [&](int col) {
+      std::wstring s;
+      for (std::uint32_t r : rows) s += CellAt(pcSw->GetRow(static_cast<int>(r)), col) + L";";
+      return s;
+    };
+    std::wstring programId;
+    auto found = programs_.find(ProgramKey(L"0", p.company, name));
+    if (found != programs_.end()) {
+      CountInto(found->second, t_->installCnt);
+      programId = CellAt(t_->programs->GetRow(found->second), t_->id);
+    } else {
+      int id = NextProgramId();
+      if (id < 0) continue;
+      StringArray cells = {std::to_wstring(id), L"0", p.dbId, p.company, name, edition->price, L"1", L"-",
+                           p.swType,            L"-", L"-",  L"-"};
+      if (t_->result) cells.push_back(L"0");
+      if (AddProgram(std::move(cells), id) < 0) continue;
+      programId = std::to_wstring(id);
+    }
+    if (AddHistory({userText, programId, list(c.exeFile), list(c.path), list(c.createDate), list(c.serialNo),
+                    list(c.installDate)}) < 0)
+      continue;
+    for (std::uint32_t r : rows) pcSw->DeleteRow(static_cast<int>(r));
+    ++count;
+    indexRows();
+  }
+  return count;
+}
+
+}  // namespace aggregate
+
+// ---- the file classes' members ----
+
+bool CFileTLS::AddKvd(CFileKVD* kvd) { return aggregate::Folder(*this).AddKvd(kvd); }
+
+int CFileTLS::AddKvdPackages(CTable* kvdSwList, int userId) {
+  return aggregate::Folder(*this).AddKvdPackages(kvdSwList, userId);
+}
+
+bool CFileRST::AddKvd(CFileKVD* kvd) { return aggregate::Folder(*this).AddKvd(kvd); }
+
+int CFileRST::AddKvdPackages(CTable* kvdSwList, int userId) {
+  return aggregate::Folder(*this).AddKvdPackages(kvdSwList, userId);
+}
+
+bool CFileRST::AddKvdFiles(const StringArray* names, std::shared_ptr<CFilePackage> package) {
+  m_pPackageFile = std::move(package);
+  if (!names) return true;
+  // Nothing else changes this file while the names are added: one index serves them all.
+  aggregate::Folder folder(*this);
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    const std::wstring& name = (*names)[i];
+    CFileKVD kvd;
+    bool added = kvd.Load(name, false) && folder.AddKvd(&kvd);
+    if (added) continue;
+    int answer = plat::Prompts().MessageBox(plat::Format(L"%s 파일을 취합할 수 없습니다. 중지하시겠습니까?", name), L"",
+                                            plat::MB_ICONQUESTION | plat::MB_YESNO);
+    if (answer == plat::IDYES) return false;
+  }
+  return true;
+}
