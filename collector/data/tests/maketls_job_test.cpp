@@ -1,7 +1,5 @@
 // The aggregation run without its window: what it reports, asks and leaves on disk.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +10,7 @@
 #include "collector/data/KeyFileStore.h"
 #include "collector/data/MakeTlsJob.h"
 #include "data_test_support.h"
+#include "platform/file.h"
 #include "platform/prompt.h"
 #include "platform/sync.h"
 
@@ -181,38 +180,35 @@ TEST_F(Run, AStopDuringTheSecondFileEndsBeforeTheThird) {
 // The save fails: the notice of the aggregate file where it has one, then "저장실패";
 // the run ends cancelled and a previous file stays.
 TEST_F(Run, AFailedSaveEndsCancelled) {
+  kextest::WriteFileBytes(Native("readonly.tls"), kPrevious);
+  ASSERT_TRUE(plat::SetFileAttributesW(Path("readonly.tls"), plat::FILE_ATTRIBUTE_READONLY));
+  kextest::WriteFileBytes(Native("full.tls"), kPrevious);
   struct Case {
     const char* what;
-    std::wstring path;
+    std::string file;
     std::vector<std::wstring> texts;
+    rlim_t sizeLimit = RLIM_INFINITY;
   };
-  std::vector<Case> cases = {
-      {"missing folder", Path("missing/out.tls"),
+  const Case cases[] = {
+      {"missing folder", "missing/out.tls",
        {L"MAKE TLS FAIL.\r\n\r\nThe system cannot find the path specified.", L"저장실패"}},
+      {"read-only target", "readonly.tls", {L"MAKE TLS FAIL.\r\n\r\nAccess is denied.", L"저장실패"}},
+      // The file can be created, the write fails: no notice of the aggregate file.
+      {"full disk", "full.tls", {L"저장실패"}, 1024},
   };
-  // A read-only target: a folder the system lets nobody write, root included.
-  bool readOnlyFolder = ::access("/sys", F_OK) == 0 &&
-                        !std::filesystem::exists("/sys/kex-probe") &&
-                        ::creat("/sys/kex-probe", 0644) < 0;
-  if (readOnlyFolder)
-    cases.push_back({"read-only folder", L"/sys/out.tls", {L"MAKE TLS FAIL.\r\n\r\nAccess is denied.", L"저장실패"}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     report = std::make_shared<Recorder>();
     prompts.texts.clear();
-    EXPECT_EQ(RunJob({L"a.kvd"}, c.path), MakeTlsEnd::Cancel);
+    {
+      datatest::FileSizeLimit limit(c.sizeLimit);
+      EXPECT_EQ(RunJob({L"a.kvd", L"b.kvd"}, Path(c.file)), MakeTlsEnd::Cancel);
+    }
     EXPECT_EQ(prompts.texts, c.texts);
   }
-  // A full disk: the write fails after the file could be created.
-  kextest::WriteFileBytes(Native("old.tls"), kPrevious);
-  report = std::make_shared<Recorder>();
-  prompts.texts.clear();
-  {
-    datatest::FileSizeLimit limit(1024);
-    EXPECT_EQ(RunJob({L"a.kvd", L"b.kvd"}, Path("old.tls")), MakeTlsEnd::Cancel);
-  }
-  EXPECT_EQ(prompts.texts, std::vector<std::wstring>{L"저장실패"});
-  EXPECT_EQ(kextest::ReadFileBytes(Native("old.tls")), kPrevious);
+  EXPECT_FALSE(std::filesystem::exists(Native("missing")));
+  EXPECT_EQ(kextest::ReadFileBytes(Native("readonly.tls")), kPrevious);
+  EXPECT_EQ(kextest::ReadFileBytes(Native("full.tls")), kPrevious);
 }
 
 // A worker busy beyond the wait (here: a question nobody answers yet) is not ended:
