@@ -1,0 +1,390 @@
+#include "agent/inventory/ResultList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
+
+#include "agent/inventory/AgentLog.h"
+#include "agent/inventory/AgentPaths.h"
+#include "agent/inventory/AgentUtils.h"
+#include "agent/inventory/RunConfig.h"
+#include "collector/data/codec/DataCodec.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/timeutil.h"
+
+namespace {
+
+// Cell of each sort key of CompareResultRows.
+int CellOfSortKey(int key) {
+  switch (key) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 14;
+    case 3: return 8;
+    case 4: return 9;
+    case 5: return 7;
+    case 6: return 11;
+    case 7: return 19;
+    case 8: return 12;
+    case 9: return 18;
+    default: return 0;
+  }
+}
+
+// Decimal value of a cell for sorting; false (after the log line) when out of range.
+bool CellNumber(const std::wstring& row, std::size_t cell, int& value) {
+  value = 0;
+  return StrToInt32(CellOrEmpty(row, cell), value);
+}
+
+bool HasTab(const std::wstring& text) { return text.find(L'\t') != std::wstring::npos; }
+
+// Lower-case key of four cells; cells hold no TAB, so TAB separates them safely.
+std::wstring KeyOf(const std::wstring& a, const std::wstring& b, const std::wstring& c, const std::wstring& d) {
+  std::wstring key;
+  key.reserve(a.size() + b.size() + c.size() + d.size() + 3);
+  key += plat::LowerAZ(a);
+  key += L'\t';
+  key += plat::LowerAZ(b);
+  key += L'\t';
+  key += plat::LowerAZ(c);
+  key += L'\t';
+  key += plat::LowerAZ(d);
+  return key;
+}
+
+// Cells 1..10 (or up to 6) of a row in one pass.
+void CellsUpTo(const std::wstring& row, std::size_t last, std::vector<std::wstring>& cells) {
+  cells.assign(last + 1, std::wstring());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= last; ++i) {
+    const std::size_t tab = row.find(L'\t', start);
+    cells[i].assign(row, start, tab == std::wstring::npos ? std::wstring::npos : tab - start);
+    if (tab == std::wstring::npos) break;
+    start = tab + 1;
+  }
+}
+
+// Stable order of rows by a precomputed number per row.
+void SortByNumbers(std::vector<std::wstring>& rows, const std::vector<int>& numbers) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
+  std::vector<std::wstring> sorted;
+  sorted.reserve(rows.size());
+  for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+  rows.swap(sorted);
+}
+
+const wchar_t* const kKvdMarkers[] = {L"#HEADER_START",   L"#HEADER_END", L"#USERINFO_START",
+                                      L"#USERINFO_END",   L"#SWLIST_START", L"#SWLIST_END"};
+
+std::wstring RemoveCr(const std::wstring& line) {
+  std::wstring out;
+  out.reserve(line.size());
+  for (wchar_t c : line)
+    if (c != L'\r') out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+int CompareResultRows(const ResultSortContext& context, const ResultRow& rowA, const ResultRow& rowB) {
+  const int key = context.key;
+  const std::size_t cell = static_cast<std::size_t>(CellOfSortKey(key));
+  int result = 0;
+  if (key == 0 || key == 1) {
+    int a = 0, b = 0;
+    if (!CellNumber(rowA, cell, a) || !CellNumber(rowB, cell, b)) return 0;
+    result = a < b ? -1 : (a > b ? 1 : 0);
+  } else {
+    result = plat::CompareNoCaseAZ(CellOrEmpty(rowA, cell), CellOrEmpty(rowB, cell));
+  }
+  return context.ascending ? result : -result;
+}
+
+int CompareRowNumbers(const ResultRow& rowA, const ResultRow& rowB) {
+  int a = 0, b = 0;
+  if (!CellNumber(rowA, 0, a) || !CellNumber(rowB, 0, b)) return 0;
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+void ResultList::SetRunConfig(RunConfig* runConfig) {
+  std::lock_guard<std::mutex> lock(lock_);
+  runConfig_ = runConfig;
+}
+
+void ResultList::IndexRow(const ResultRow& row) {
+  std::vector<std::wstring> cells;
+  CellsUpTo(row, 10, cells);
+  rowKeys_.insert(KeyOf(cells[1], cells[2], cells[9], cells[10]));
+  productKeys_.insert(KeyOf(cells[3], cells[4], cells[5], cells[6]));
+}
+
+void ResultList::RebuildIndex() {
+  rowKeys_.clear();
+  productKeys_.clear();
+  for (const auto& row : rows_) IndexRow(row);
+}
+
+void ResultList::Add(const ResultRow& row) {
+  std::lock_guard<std::mutex> lock(lock_);
+  rows_.push_back(row);
+  IndexRow(row);
+}
+
+void ResultList::AddNumbered(const std::wstring& cells) {
+  std::lock_guard<std::mutex> lock(lock_);
+  rows_.push_back(plat::Format(L"%d\t%s", static_cast<int>(rows_.size()) + 1, cells));
+  IndexRow(rows_.back());
+}
+
+void ResultList::Clear() {
+  std::lock_guard<std::mutex> lock(lock_);
+  rows_.clear();
+  rowKeys_.clear();
+  productKeys_.clear();
+  // A new run's rows describe this PC again.
+  fromFile_ = false;
+  loadedHeader_.clear();
+  loadedUserInfo_.clear();
+}
+
+void ResultList::CopyTo(ResultRowArray& rows) const {
+  std::lock_guard<std::mutex> lock(lock_);
+  rows = rows_;
+}
+
+int ResultList::GetCount() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return static_cast<int>(rows_.size());
+}
+
+bool ResultList::ContainsRow(const std::wstring& gubun, const std::wstring& dbId, const std::wstring& dispProduct,
+                             const std::wstring& price) const {
+  if (HasTab(gubun) || HasTab(dbId) || HasTab(dispProduct) || HasTab(price)) return false;
+  std::lock_guard<std::mutex> lock(lock_);
+  return rowKeys_.count(KeyOf(gubun, dbId, dispProduct, price)) != 0;
+}
+
+bool ResultList::ContainsRowByKey(const std::wstring& company, const std::wstring& product,
+                                  const std::wstring& version, const std::wstring& originalFile) const {
+  if (HasTab(company) || HasTab(product) || HasTab(version) || HasTab(originalFile)) return false;
+  std::lock_guard<std::mutex> lock(lock_);
+  return productKeys_.count(KeyOf(company, product, version, originalFile)) != 0;
+}
+
+void ResultList::RemoveRow(int dbId, int number) {
+  std::lock_guard<std::mutex> lock(lock_);
+  const std::wstring id = plat::Format(L"%d", dbId);
+  const std::wstring num = plat::Format(L"%d", number);
+  const auto before = rows_.size();
+  rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                             [&](const ResultRow& row) {
+                               std::wstring cell0, cell2;
+                               if (!GetCellAt(row, 0, cell0) || !GetCellAt(row, 2, cell2)) return false;
+                               return cell2 == id && cell0 == num;
+                             }),
+              rows_.end());
+  if (rows_.size() != before) RebuildIndex();
+}
+
+void ResultList::Rearrange() {
+  std::lock_guard<std::mutex> lock(lock_);
+  // 1. By GUBUN as a number; rows whose GUBUN does not convert sort as 0 and are
+  //    dropped below.
+  std::vector<int> numbers(rows_.size(), 0);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    int value = 0;
+    numbers[i] = CellNumber(rows_[i], 1, value) ? value : 0;
+  }
+  SortByNumbers(rows_, numbers);
+
+  // 2. Split into group 0, the operating-system row and the rest.
+  std::vector<std::wstring> group0, others;
+  std::wstring osTail;
+  bool haveOs = false;
+  for (const auto& row : rows_) {
+    std::wstring gubun, etc;
+    if (!GetCellAt(row, 1, gubun)) {
+      WriteLog(kLogError, L"[Save KVD] Failed to get gubun from record in result re-arrange.");
+      continue;
+    }
+    if (!GetCellAt(row, 18, etc)) {
+      WriteLog(kLogError, L"[Save KVD] Failed to get etc from record in result re-arrange.");
+      continue;
+    }
+    std::wstring tail = row.substr(row.find(L'\t'));
+    int value = 0;
+    if (!StrToInt32(gubun, value)) {
+      WriteLog(kLogError, L"[Save KVD] Failed to convert gubun from string to int in result re-arrange.");
+      continue;
+    }
+    if (plat::EqualsNoCaseAZ(etc, L"OS")) {
+      osTail = std::move(tail);
+      haveOs = true;
+    } else if (value == 0) {
+      group0.push_back(std::move(tail));
+    } else {
+      others.push_back(std::move(tail));
+    }
+  }
+
+  // 3. Renumber from 1.
+  rows_.clear();
+  int n = 1;
+  for (const auto& tail : group0) rows_.push_back(plat::Format(L"%d%s", n++, tail));
+  if (haveOs) rows_.push_back(plat::Format(L"%d%s", n++, osTail));
+  for (const auto& tail : others) rows_.push_back(plat::Format(L"%d%s", n++, tail));
+  RebuildIndex();
+}
+
+std::wstring ResultList::BuildHeaderSection() const {
+  std::wstring text = L"#HEADER_START\r\n";
+  if (fromFile_) {
+    for (const auto& line : loadedHeader_) text += line + L"\r\n";
+  } else {
+    text += GetProductVersion(g_strModulePath);
+    text += L'\t';
+    text += plat::FormatLocalTime(L"%Y%m%d_%H%M%S", plat::Now());
+    text += L"\t2\r\n";
+  }
+  text += L"#HEADER_END\r\n";
+  return text;
+}
+
+std::wstring ResultList::BuildUserInfoSection() const {
+  std::wstring text = L"#USERINFO_START\r\n";
+  if (fromFile_) {
+    for (const auto& line : loadedUserInfo_) text += line + L"\r\n";
+  } else {
+    static const RunConfig kEmpty;
+    const RunConfig& rc = runConfig_ ? *runConfig_ : kEmpty;
+    const std::wstring address = L"내부 IP : " + rc.m_strInternalIp + L"<BR>" + L"외부 IP : " + rc.GetExternalIp() +
+                                 L"<BR>" + rc.m_strAdapterText;
+    text += plat::Format(L"%s\t%s\t%s\t-\t%s\t%d\t%s\t%s\r\n", rc.m_strCompany, rc.m_strComputerName,
+                         rc.m_strUserName, rc.m_strOs, rc.m_nPcKind, address, rc.m_strCpu);
+  }
+  text += L"#USERINFO_END\r\n";
+  return text;
+}
+
+bool ResultList::SaveResultFile(const std::wstring& path) {
+  std::lock_guard<std::mutex> lock(lock_);
+  ByteArray bytes;
+  if (!AppendCp949(bytes, BuildHeaderSection())) {
+    WriteLog(kLogError, L"[Save KVD] Failed to add kvd header.");
+    return false;
+  }
+  if (!AppendCp949(bytes, BuildUserInfoSection())) {
+    WriteLog(kLogError, L"[Save KVD] Failed to add kvd user info.");
+    return false;
+  }
+  // The list keeps the number order it is written in.
+  std::vector<int> numbers(rows_.size(), 0);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    int value = 0;
+    numbers[i] = CellNumber(rows_[i], 0, value) ? value : 0;
+  }
+  SortByNumbers(rows_, numbers);
+  std::wstring list = L"#SWLIST_START\r\n";
+  for (const auto& row : rows_) {
+    const std::size_t tab = row.find(L'\t');
+    if (row.empty() || tab == std::wstring::npos) continue;
+    list.append(row, tab + 1, std::wstring::npos);
+    list += L"\r\n";
+  }
+  list += L"#SWLIST_END\r\n";
+  if (!AppendCp949(bytes, list)) {
+    WriteLog(kLogError, L"[Save KVD] Failed to add kvd sw list.");
+    return false;
+  }
+  EncipherBytes(bytes);
+
+  // A file that others hold open for writing, or that is read-only, is not replaced.
+  {
+    plat::File probe;
+    if (!probe.Open(path, plat::kFileReadWrite | plat::kShareDenyWrite) &&
+        probe.LastError() != plat::kErrorFileNotFound) {
+      WriteLog(kLogError, L"[Save KVD] Failed to open kvd file to save.");
+      return false;
+    }
+  }
+  // Written beside the target and moved over it, so that a failed write leaves the
+  // previous file whole.
+  const std::wstring temp = path + L".tmp";
+  plat::File file;
+  if (!file.Open(temp, plat::kFileReadWrite | plat::kFileCreate | plat::kFileTruncate | plat::kShareDenyWrite)) {
+    WriteLog(kLogError, L"[Save KVD] Failed to open kvd file to save.");
+    return false;
+  }
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
+    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).", static_cast<unsigned long>(file.LastError()));
+    file.Close();
+    std::error_code ec;
+    std::filesystem::remove(plat::ToNativePath(temp), ec);
+    return false;
+  }
+  file.Close();
+  std::error_code ec;
+  std::filesystem::rename(plat::ToNativePath(temp), plat::ToNativePath(path), ec);
+  if (ec) {
+    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).",
+             static_cast<unsigned long>(plat::WinErrorFromErrno(ec.value())));
+    std::filesystem::remove(plat::ToNativePath(temp), ec);
+    return false;
+  }
+  return true;
+}
+
+bool ResultList::LoadResultFile(const std::wstring& path, std::wstring& errorText) {
+  std::lock_guard<std::mutex> lock(lock_);
+  plat::File file;
+  if (!file.Open(path, plat::kFileRead | plat::kShareDenyNone)) {
+    errorText = SystemErrorText(file.LastError());
+    WriteLog(kLogError, L"[Save KVD] Failed to open kvd file(%s: %s).", errorText, path);
+    return false;
+  }
+  StringArray lines;
+  if (!DecipherOpenFileToLines(lines, file)) {
+    WriteLog(kLogError, L"[Save KVD] Failed to decrypt kvd file.");
+    return false;
+  }
+  file.Close();
+
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t pos[6] = {kNone, kNone, kNone, kNone, kNone, kNone};
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t m = 0; m < 6; ++m)
+      if (lines[i] == kKvdMarkers[m]) pos[m] = i;
+  if (lines.empty() || std::find(std::begin(pos), std::end(pos), kNone) != std::end(pos)) {
+    errorText = L"KVD 파일이 잘못되었습니다.(태그 오류)";
+    WriteLog(kLogError, L"[Save KVD] Invalid kvd file(not-found).");
+    return false;
+  }
+  for (std::size_t m = 1; m < 6; ++m) {
+    if (pos[m - 1] >= pos[m]) {
+      errorText = L"KVD 파일이 잘못되었습니다.(태그 순서 오류.)";
+      WriteLog(kLogError, L"[Save KVD] Invalid kvd file(invalid-order).");
+      return false;
+    }
+  }
+
+  ResultRowArray rows;
+  rows.reserve(pos[5] - pos[4]);
+  int n = 1;
+  for (std::size_t i = pos[4] + 1; i < pos[5]; ++i) rows.push_back(plat::Format(L"%d\t%s", n++, RemoveCr(lines[i])));
+  std::vector<std::wstring> header, userInfo;
+  for (std::size_t i = pos[0] + 1; i < pos[1]; ++i) header.push_back(RemoveCr(lines[i]));
+  for (std::size_t i = pos[2] + 1; i < pos[3]; ++i) userInfo.push_back(RemoveCr(lines[i]));
+
+  rows_.swap(rows);
+  loadedHeader_.swap(header);
+  loadedUserInfo_.swap(userInfo);
+  fromFile_ = true;
+  RebuildIndex();
+  return true;
+}
