@@ -42,30 +42,82 @@ bool CellNumber(const std::wstring& row, std::size_t cell, int& value) {
 
 bool HasTab(const std::wstring& text) { return text.find(L'\t') != std::wstring::npos; }
 
-// Lower-case key of four cells; cells hold no TAB, so TAB separates them safely.
-std::wstring KeyOf(const std::wstring& a, const std::wstring& b, const std::wstring& c, const std::wstring& d) {
-  std::wstring key;
-  key.reserve(a.size() + b.size() + c.size() + d.size() + 3);
-  key += plat::LowerAZ(a);
-  key += L'\t';
-  key += plat::LowerAZ(b);
-  key += L'\t';
-  key += plat::LowerAZ(c);
-  key += L'\t';
-  key += plat::LowerAZ(d);
-  return key;
+// Bounds [begin, end) of cell `index` of row; false when the row has no such cell.
+bool CellBounds(const std::wstring& row, std::size_t index, std::size_t& begin, std::size_t& end) {
+  begin = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    const std::size_t tab = row.find(L'\t', begin);
+    if (tab == std::wstring::npos) return false;
+    begin = tab + 1;
+  }
+  end = row.find(L'\t', begin);
+  if (end == std::wstring::npos) end = row.size();
+  return true;
 }
 
-// Cells 1..10 (or up to 6) of a row in one pass.
-void CellsUpTo(const std::wstring& row, std::size_t last, std::vector<std::wstring>& cells) {
-  cells.assign(last + 1, std::wstring());
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= last; ++i) {
-    const std::size_t tab = row.find(L'\t', start);
-    cells[i].assign(row, start, tab == std::wstring::npos ? std::wstring::npos : tab - start);
-    if (tab == std::wstring::npos) break;
-    start = tab + 1;
+// Hash of four texts folded to lower case (A-Z), a separator between them.
+class KeyHasher {
+ public:
+  void Text(const wchar_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) Mix(static_cast<std::uint32_t>(plat::FoldLowerAZ(p[i])));
   }
+  void Separator() { Mix(0x110000u); }  // no character has this value
+  std::uint64_t Value() const {
+    std::uint64_t z = h_ + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  void Mix(std::uint32_t c) {
+    h_ ^= c;
+    h_ *= 0x100000001B3ull;
+  }
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+// Hash of the cells of a row (a missing cell counts as empty).
+std::uint64_t HashRowCells(const std::wstring& row, const std::array<std::size_t, 4>& cells) {
+  // Cell starts up to the highest cell needed, found in one pass.
+  const std::size_t last = *std::max_element(cells.begin(), cells.end());
+  std::size_t starts[32];
+  std::size_t count = 1;
+  starts[0] = 0;
+  for (std::size_t pos = 0; count <= last && count < 32;) {
+    const std::size_t tab = row.find(L'\t', pos);
+    if (tab == std::wstring::npos) break;
+    starts[count++] = tab + 1;
+    pos = tab + 1;
+  }
+  KeyHasher h;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i) h.Separator();
+    const std::size_t c = cells[i];
+    if (c >= count) continue;
+    std::size_t end = row.find(L'\t', starts[c]);
+    if (end == std::wstring::npos) end = row.size();
+    h.Text(row.data() + starts[c], end - starts[c]);
+  }
+  return h.Value();
+}
+
+std::uint64_t HashTexts(const std::wstring* const texts[4]) {
+  KeyHasher h;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i) h.Separator();
+    h.Text(texts[i]->data(), texts[i]->size());
+  }
+  return h.Value();
+}
+
+bool CellEqualsNoCase(const std::wstring& row, std::size_t cell, const std::wstring& text) {
+  std::size_t begin = 0, end = 0;
+  if (!CellBounds(row, cell, begin, end)) return text.empty();
+  if (end - begin != text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (plat::FoldLowerAZ(row[begin + i]) != plat::FoldLowerAZ(text[i])) return false;
+  return true;
 }
 
 // Stable order of rows by a precomputed number per row.
@@ -117,36 +169,92 @@ void ResultList::SetRunConfig(RunConfig* runConfig) {
   runConfig_ = runConfig;
 }
 
-void ResultList::IndexRow(const ResultRow& row) {
-  std::vector<std::wstring> cells;
-  CellsUpTo(row, 10, cells);
-  rowKeys_.insert(KeyOf(cells[1], cells[2], cells[9], cells[10]));
-  productKeys_.insert(KeyOf(cells[3], cells[4], cells[5], cells[6]));
+// ---- RowKeyIndex ----
+
+void RowKeyIndex::Clear() {
+  slots_.clear();
+  used_ = 0;
 }
 
-void ResultList::RebuildIndex() {
-  rowKeys_.clear();
-  productKeys_.clear();
-  for (const auto& row : rows_) IndexRow(row);
+void RowKeyIndex::Insert(std::uint32_t hash, std::uint32_t position) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = static_cast<std::size_t>(hash) & mask;
+  while (slots_[i].position != kEmpty) i = (i + 1) & mask;
+  slots_[i] = Slot{hash, position};
+  ++used_;
+}
+
+void RowKeyIndex::Add(const std::vector<std::wstring>& rows, std::size_t position) {
+  // Kept at most 3/4 full; growing re-enters the stored hashes without reading rows.
+  if ((used_ + 1) * 4 > slots_.size() * 3) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.position != kEmpty) Insert(s.hash, s.position);
+  }
+  Insert(static_cast<std::uint32_t>(HashRowCells(rows[position], cells_)), static_cast<std::uint32_t>(position));
+}
+
+void RowKeyIndex::Rebuild(const std::vector<std::wstring>& rows) {
+  Clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) Add(rows, i);
+}
+
+bool RowKeyIndex::Contains(const std::vector<std::wstring>& rows, const std::wstring* const texts[4]) const {
+  if (slots_.empty()) return false;
+  const std::uint32_t hash = static_cast<std::uint32_t>(HashTexts(texts));
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask; slots_[i].position != kEmpty; i = (i + 1) & mask) {
+    if (slots_[i].hash != hash) continue;
+    const std::wstring& row = rows[slots_[i].position];
+    bool same = true;
+    for (std::size_t k = 0; k < 4 && same; ++k) same = CellEqualsNoCase(row, cells_[k], *texts[k]);
+    if (same) return true;
+  }
+  return false;
+}
+
+// ---- ResultList ----
+
+void ResultList::IndexLastRow() {
+  if (indexStale_) {
+    RebuildIndex();
+    return;
+  }
+  rowKeys_.Add(rows_, rows_.size() - 1);
+  productKeys_.Add(rows_, rows_.size() - 1);
+}
+
+void ResultList::RebuildIndex() const {
+  rowKeys_.Rebuild(rows_);
+  productKeys_.Rebuild(rows_);
+  indexStale_ = false;
 }
 
 void ResultList::Add(const ResultRow& row) {
   std::lock_guard<std::mutex> lock(lock_);
   rows_.push_back(row);
-  IndexRow(row);
+  IndexLastRow();
 }
 
 void ResultList::AddNumbered(const std::wstring& cells) {
   std::lock_guard<std::mutex> lock(lock_);
-  rows_.push_back(plat::Format(L"%d\t%s", static_cast<int>(rows_.size()) + 1, cells));
-  IndexRow(rows_.back());
+  std::wstring row = std::to_wstring(rows_.size() + 1);
+  row.reserve(row.size() + 1 + cells.size());
+  row += L'\t';
+  row += cells;
+  rows_.push_back(std::move(row));
+  IndexLastRow();
 }
 
 void ResultList::Clear() {
   std::lock_guard<std::mutex> lock(lock_);
   rows_.clear();
-  rowKeys_.clear();
-  productKeys_.clear();
+  rowKeys_.Clear();
+  productKeys_.Clear();
+  indexStale_ = false;
   // A new run's rows describe this PC again.
   fromFile_ = false;
   loadedHeader_.clear();
@@ -166,15 +274,19 @@ int ResultList::GetCount() const {
 bool ResultList::ContainsRow(const std::wstring& gubun, const std::wstring& dbId, const std::wstring& dispProduct,
                              const std::wstring& price) const {
   if (HasTab(gubun) || HasTab(dbId) || HasTab(dispProduct) || HasTab(price)) return false;
+  const std::wstring* const texts[4] = {&gubun, &dbId, &dispProduct, &price};
   std::lock_guard<std::mutex> lock(lock_);
-  return rowKeys_.count(KeyOf(gubun, dbId, dispProduct, price)) != 0;
+  if (indexStale_) RebuildIndex();
+  return rowKeys_.Contains(rows_, texts);
 }
 
 bool ResultList::ContainsRowByKey(const std::wstring& company, const std::wstring& product,
                                   const std::wstring& version, const std::wstring& originalFile) const {
   if (HasTab(company) || HasTab(product) || HasTab(version) || HasTab(originalFile)) return false;
+  const std::wstring* const texts[4] = {&company, &product, &version, &originalFile};
   std::lock_guard<std::mutex> lock(lock_);
-  return productKeys_.count(KeyOf(company, product, version, originalFile)) != 0;
+  if (indexStale_) RebuildIndex();
+  return productKeys_.Contains(rows_, texts);
 }
 
 void ResultList::RemoveRow(int dbId, int number) {
@@ -189,7 +301,7 @@ void ResultList::RemoveRow(int dbId, int number) {
                                return cell2 == id && cell0 == num;
                              }),
               rows_.end());
-  if (rows_.size() != before) RebuildIndex();
+  if (rows_.size() != before) MarkIndexStale();
 }
 
 void ResultList::Rearrange() {
@@ -290,6 +402,7 @@ bool ResultList::SaveResultFile(const std::wstring& path) {
     numbers[i] = CellNumber(rows_[i], 0, value) ? value : 0;
   }
   SortByNumbers(rows_, numbers);
+  MarkIndexStale();  // positions changed
   std::wstring list = L"#SWLIST_START\r\n";
   for (const auto& row : rows_) {
     const std::size_t tab = row.find(L'\t');

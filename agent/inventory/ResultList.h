@@ -2,9 +2,10 @@
 // per-PC result file (.kvd) writer and reader.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class RunConfig;
@@ -26,6 +27,32 @@ struct ResultSortContext {
 int CompareResultRows(const ResultSortContext& context, const ResultRow& rowA, const ResultRow& rowB);
 // Row numbers (cell 0) ascending.
 int CompareRowNumbers(const ResultRow& rowA, const ResultRow& rowB);
+
+// Rows by four of their cells compared in lower case (A-Z): a flat open-addressing
+// table of (hash, row position), so that a duplicate test costs one probe sequence
+// instead of a scan of the list.
+class RowKeyIndex {
+ public:
+  explicit RowKeyIndex(std::array<std::size_t, 4> cells) : cells_(cells) {}
+  void Clear();
+  void Add(const std::vector<std::wstring>& rows, std::size_t position);
+  void Rebuild(const std::vector<std::wstring>& rows);
+  bool Contains(const std::vector<std::wstring>& rows, const std::wstring* const texts[4]) const;
+
+ private:
+  // 8 bytes a slot keep the table small enough to stay in cache; a 32-bit hash only
+  // picks candidates, which are then compared with the row itself.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t position = kEmpty;
+  };
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  void Insert(std::uint32_t hash, std::uint32_t position);
+
+  std::array<std::size_t, 4> cells_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
 
 class ResultList {
  public:
@@ -65,17 +92,20 @@ class ResultList {
 
  private:
   // Caller holds lock_.
-  void IndexRow(const ResultRow& row);
-  void RebuildIndex();
+  void IndexLastRow();
+  void RebuildIndex() const;
+  void MarkIndexStale() { indexStale_ = true; }
   std::wstring BuildHeaderSection() const;
   std::wstring BuildUserInfoSection() const;
 
   mutable std::mutex lock_;
   ResultRowArray rows_;
   RunConfig* runConfig_ = nullptr;
-  // Lower-case keys of every row, so that the duplicate tests do not scan the list.
-  std::unordered_set<std::wstring> rowKeys_;
-  std::unordered_set<std::wstring> productKeys_;
+  // GUBUN, DB_ID, DISP_PRODUCT, PRICE and COMPANY, PRODUCT, VERSION, ORIGINAL_FILE.
+  // After rows were removed or moved the index is rebuilt at its next use.
+  mutable RowKeyIndex rowKeys_{{1, 2, 9, 10}};
+  mutable RowKeyIndex productKeys_{{3, 4, 5, 6}};
+  mutable bool indexStale_ = false;
   // Section lines of the file the rows were loaded from; used instead of this PC's
   // until the list is cleared.
   bool fromFile_ = false;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
+#include <set>
+
 #include "InventoryTestSupport.h"
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/ResultList.h"
@@ -70,6 +72,41 @@ TEST(ResultListRows, NumberingAndDuplicateTests) {
   list.Clear();
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_FALSE(list.ContainsRow(L"9", L"7", L"NanumGothic", L"0"));
+}
+
+TEST(ResultListRows, IndexAgreesWithAScanThroughChanges) {
+  ResultList list;
+  for (int i = 0; i < 3000; ++i) {
+    const std::wstring cells = Cells(std::to_wstring(i % 3), std::to_wstring(i % 1000), L"Prod " + std::to_wstring(i % 700),
+                                     std::to_wstring(i % 11));
+    list.AddNumbered(cells);
+  }
+  // The plain scan of the rows that the index stands in for.
+  auto check = [&] {
+    ResultRowArray rows;
+    list.CopyTo(rows);
+    std::set<std::wstring> present;
+    for (const auto& r : rows) {
+      const auto c = plat::SplitW(r, L"\t");
+      present.insert(plat::LowerAZ(c[1] + L"|" + c[2] + L"|" + c[9] + L"|" + c[10]));
+    }
+    for (int i = 0; i < 3000; i += 7) {
+      const std::wstring g = std::to_wstring(i % 3), id = std::to_wstring(i % 1000), p = L"PROD " + std::to_wstring(i % 700);
+      for (const std::wstring& price : {std::to_wstring(i % 11), std::to_wstring(i % 13)})
+        ASSERT_EQ(list.ContainsRow(g, id, p, price), present.count(plat::LowerAZ(g + L"|" + id + L"|" + p + L"|" + price)) == 1)
+            << i;
+    }
+  };
+  check();
+  for (int i = 0; i < 150; ++i) list.RemoveRow(i, i + 1);
+  check();
+  list.Rearrange();
+  check();
+  ProgramFolder program;
+  const int local = 1;
+  ASSERT_TRUE(CreateProgramFolders(local));
+  ASSERT_TRUE(list.SaveResultFile(g_strKvdFolder + L"\\many.kvd"));
+  check();
 }
 
 TEST(ResultListRows, ShortRowsCountMissingCellsAsEmpty) {
