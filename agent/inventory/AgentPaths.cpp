@@ -96,8 +96,8 @@ bool CreateProgramFolders(const int& localRun) {
 bool CheckProgramFolders(std::wstring& missing) {
   bool all = true;
   for (const auto& folder : kWorkFolders) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(plat::ToNativePath(*folder.path), ec)) {
+    const std::uint32_t attributes = plat::GetFileAttributesW(*folder.path);
+    if (attributes == plat::INVALID_FILE_ATTRIBUTES || !(attributes & plat::FILE_ATTRIBUTE_DIRECTORY)) {
       missing += folder.missingLine;
       all = false;
     }

@@ -1,11 +1,10 @@
 #include "agent/inventory/AgentSystem.h"
 
 #include <atomic>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <sys/stat.h>
 
+#include "platform/file.h"
 #include "platform/paths.h"
 
 namespace agentsys {
@@ -16,26 +15,26 @@ bool g_foldersSet = false;
 std::wstring g_windowsFolder;
 std::wstring g_systemFolder;
 
-// Until the platform layer has a drive table, the system has one fixed drive, C:,
-// which is the file-system root (the mapping ToNativePath uses).
+// The drives of the platform's drive table. The table keeps no volume names, so every
+// drive reads as a volume without one.
 class SystemDrives : public DriveQuery {
  public:
   std::uint32_t LogicalDrives(std::uint32_t& error) override {
-    error = 0;
-    return 1u << 2;
+    const std::uint32_t mask = plat::GetLogicalDrives();
+    error = mask ? 0u : static_cast<std::uint32_t>(plat::kErrorPathNotFound);
+    return mask;
   }
-  std::uint32_t DriveTypeOf(const std::wstring& root) override {
-    if (root.size() >= 2 && (root[0] == L'C' || root[0] == L'c') && root[1] == L':') return kDriveFixed;
-    return kDriveNoRootDir;
-  }
+  std::uint32_t DriveTypeOf(const std::wstring& root) override { return plat::GetDriveTypeW(root); }
   bool VolumeName(const std::wstring& root, std::wstring& name) override {
-    if (DriveTypeOf(root) != kDriveFixed) return false;
+    if (plat::GetDriveTypeW(root) == plat::DRIVE_NO_ROOT_DIR) return false;
     name.clear();
     return true;
   }
   bool TotalBytes(const std::wstring& root, std::uint64_t& bytes) override {
+    const std::string native = plat::ToNativePath(root);
+    if (native.empty()) return false;
     std::error_code ec;
-    const auto info = std::filesystem::space(plat::ToNativePath(root), ec);
+    const auto info = std::filesystem::space(native, ec);
     if (ec) return false;
     bytes = info.capacity;
     return true;
@@ -48,11 +47,10 @@ std::atomic<DriveQuery*> g_driveQuery{nullptr};
 }  // namespace
 
 bool GetFileTimes(const std::wstring& path, std::int64_t& created, std::int64_t& accessed) {
-  const std::string native = plat::ToNativePath(path);
-  struct statx sx {};
-  if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-  accessed = sx.stx_atime.tv_sec;
-  created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  plat::FileTimes times;
+  if (!plat::GetFileTimes(path, times)) return false;
+  created = plat::FileTimeToUnix(times.creation);
+  accessed = plat::FileTimeToUnix(times.lastAccess);
   return true;
 }
 

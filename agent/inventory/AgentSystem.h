@@ -1,6 +1,6 @@
-// System facts the agent needs that the platform layer does not offer (yet): file
-// times, the Windows and system folders, and the drive queries behind the run record.
-// Each can be replaced for tests.
+// System facts of the agent that tests replace: file times, the Windows and system
+// folders, and the drive queries behind the run record (the platform's drive table
+// unless a test installs its own).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ bool GetSystemDirectory(std::wstring& folder);
 void SetSystemFoldersForTests(const std::wstring& windowsFolder, const std::wstring& systemFolder);
 void ResetSystemFolders();
 
-// Drive types as GetDriveType reports them.
+// Drive types as GetDriveType reports them (the platform's DRIVE_* values).
 enum DriveType : std::uint32_t {
   kDriveUnknown = 0,
   kDriveNoRootDir = 1,

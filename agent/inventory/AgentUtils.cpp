@@ -1,11 +1,10 @@
 #include "agent/inventory/AgentUtils.h"
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentSystem.h"
+#include "platform/file.h"
 #include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -56,17 +55,13 @@ std::wstring GetProfileDirectory() {
 }
 
 bool ListProfileFolders(const std::wstring& folder, std::set<std::wstring>& folders) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(plat::ToNativePath(folder), ec);
-  if (ec) return true;
-  // Entries marked system, compressed or temporary are left out on Windows; those
-  // attributes do not exist here, so every sub-folder counts.
-  for (const auto& entry : it) {
-    std::error_code dirEc;
-    if (!entry.is_directory(dirEc)) continue;
-    const std::wstring name = plat::FromUtf8(entry.path().filename().string());
-    if (name == L"." || name == L"..") continue;
-    folders.insert(folder + L"\\" + name);
+  std::vector<plat::FindData> entries;
+  if (plat::FindFiles(folder + L"\\*", entries) != 0) return true;
+  constexpr std::uint32_t kLeftOut =
+      plat::FILE_ATTRIBUTE_SYSTEM | plat::FILE_ATTRIBUTE_COMPRESSED | plat::FILE_ATTRIBUTE_TEMPORARY;
+  for (const auto& entry : entries) {
+    if (entry.name == L"." || entry.name == L".." || (entry.attributes & kLeftOut)) continue;
+    if (entry.attributes & plat::FILE_ATTRIBUTE_DIRECTORY) folders.insert(folder + L"\\" + entry.name);
   }
   return true;
 }

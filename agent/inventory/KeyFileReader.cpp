@@ -1,8 +1,5 @@
 #include "agent/inventory/KeyFileReader.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/AgentUtils.h"
 #include "collector/data/codec/DataCodec.h"
@@ -14,8 +11,7 @@ int FileErrorCause(std::uint32_t winError, const std::wstring& path) {
     case plat::kErrorFileNotFound: {
       // Windows tells a missing folder from a missing file.
       const std::wstring folder = GetFolderPath(path);
-      std::error_code ec;
-      if (!folder.empty() && !std::filesystem::is_directory(plat::ToNativePath(folder), ec)) return 3;
+      if (!folder.empty() && !plat::FolderExists(folder)) return 3;
       return 2;
     }
     case plat::kErrorPathNotFound: return 3;

@@ -1,9 +1,7 @@
 #include "agent/inventory/ResultList.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
-#include <system_error>
 
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentPaths.h"
@@ -417,37 +415,18 @@ bool ResultList::SaveResultFile(const std::wstring& path) {
   }
   EncipherBytes(bytes);
 
-  // A file that others hold open for writing, or that is read-only, is not replaced.
-  {
-    plat::File probe;
-    if (!probe.Open(path, plat::kFileReadWrite | plat::kShareDenyWrite) &&
-        probe.LastError() != plat::kErrorFileNotFound) {
-      WriteLog(kLogError, L"[Save KVD] Failed to open kvd file to save.");
-      return false;
-    }
-  }
   // Written beside the target and moved over it, so that a failed write leaves the
-  // previous file whole.
-  const std::wstring temp = path + L".tmp";
-  plat::File file;
-  if (!file.Open(temp, plat::kFileReadWrite | plat::kFileCreate | plat::kFileTruncate | plat::kShareDenyWrite)) {
+  // previous file whole. A read-only target, or one that another holder keeps open
+  // for writing, is not replaced.
+  plat::AtomicFileWriter file;
+  if (file.Open(path) != 0) {
     WriteLog(kLogError, L"[Save KVD] Failed to open kvd file to save.");
     return false;
   }
-  if (!file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
-    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).", static_cast<unsigned long>(file.LastError()));
-    file.Close();
-    std::error_code ec;
-    std::filesystem::remove(plat::ToNativePath(temp), ec);
-    return false;
-  }
-  file.Close();
-  std::error_code ec;
-  std::filesystem::rename(plat::ToNativePath(temp), plat::ToNativePath(path), ec);
-  if (ec) {
-    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).",
-             static_cast<unsigned long>(plat::WinErrorFromErrno(ec.value())));
-    std::filesystem::remove(plat::ToNativePath(temp), ec);
+  file.Write(bytes.data(), bytes.size());
+  const std::uint32_t error = file.Commit();
+  if (error != 0) {
+    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).", static_cast<unsigned long>(error));
     return false;
   }
   return true;

@@ -1,9 +1,8 @@
 // The result list, its regrouping, and the per-PC result file writer and reader.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdlib>
-#include <sys/resource.h>
 
 #include <set>
 
@@ -321,18 +320,27 @@ TEST_F(ResultFile, BrokenFilesAreRefusedAndTheListStays) {
   EXPECT_EQ(rows, ResultRowArray{L"1\tnew"});
 }
 
-TEST_F(ResultFile, ReadingNeedsNoWriteAccess) {
+TEST_F(ResultFile, ReadingNeedsNoWriteAccessAndSavingKeepsWhatOthersHold) {
   const int local = 1;
   ASSERT_TRUE(CreateProgramFolders(local));
+  list_.AddNumbered(Cells(L"1", L"1", L"Row", L"1"));
   ASSERT_TRUE(list_.SaveResultFile(Kvd("held.kvd")));
-  // Another holder lets others read but not write: a reader that asked for write
-  // access would be refused.
-  plat::File holder;
-  ASSERT_TRUE(holder.Open(Kvd("held.kvd"), plat::kFileRead | plat::kShareDenyWrite));
+  const auto before = kextest::ReadFileBytes(Native("held.kvd"));
   std::wstring error;
+  {
+    // Another holder lets others read but not write.
+    plat::File holder;
+    ASSERT_TRUE(holder.Open(Kvd("held.kvd"), plat::kFileRead | plat::kShareDenyWrite));
+    EXPECT_TRUE(list_.LoadResultFile(Kvd("held.kvd"), error)) << plat::ToUtf8(error);
+    LogCapture log;
+    EXPECT_FALSE(list_.SaveResultFile(Kvd("held.kvd")));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"[Save KVD] Failed to open kvd file to save."});
+  }
+  // A read-only file is read, and never replaced.
+  ASSERT_TRUE(plat::SetFileAttributesW(Kvd("held.kvd"), plat::FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(list_.LoadResultFile(Kvd("held.kvd"), error)) << plat::ToUtf8(error);
-  fs::permissions(Native("held.kvd"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_TRUE(list_.LoadResultFile(Kvd("held.kvd"), error)) << plat::ToUtf8(error);
+  EXPECT_FALSE(list_.SaveResultFile(Kvd("held.kvd")));
+  EXPECT_EQ(kextest::ReadFileBytes(Native("held.kvd")), before);
 }
 
 TEST_F(ResultFile, FailedWriteKeepsThePreviousFile) {
@@ -343,25 +351,22 @@ TEST_F(ResultFile, FailedWriteKeepsThePreviousFile) {
   const auto before = kextest::ReadFileBytes(Native("keep.kvd"));
   for (int i = 0; i < 50; ++i) list_.AddNumbered(Cells(L"1", std::to_wstring(i + 2), L"More rows", L"1"));
 
-  // The disk fills up while the file is written.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = before.size() + 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  LogCapture log;
-  const bool saved = list_.SaveResultFile(Kvd("keep.kvd"));
-  setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_FALSE(saved);
-  ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_EQ(log.Messages()[0].rfind("[Save KVD] Failed to write kvd file(", 0), 0u);
-  EXPECT_EQ(kextest::ReadFileBytes(Native("keep.kvd")), before);
-  EXPECT_FALSE(fs::exists(Native("keep.kvd.tmp")));
+  for (const char* step : {"write", "fsync", "rename"}) {
+    SCOPED_TRACE(step);
+    // The disk fills up while the file is written.
+    plat::testhooks::SetFaultInjection([step](std::string_view s) { return s == step ? ENOSPC : 0; });
+    LogCapture log;
+    const bool saved = list_.SaveResultFile(Kvd("keep.kvd"));
+    plat::testhooks::SetFaultInjection({});
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"[Save KVD] Failed to write kvd file(112)."});
+    EXPECT_EQ(kextest::ReadFileBytes(Native("keep.kvd")), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(program_ / "CheckOut" / "KVD"), fs::directory_iterator()), 1);
+  }
 
   // A folder in the way of the file cannot be replaced.
   fs::create_directories(Native("dir.kvd"));
-  log.Clear();
+  LogCapture log;
   EXPECT_FALSE(list_.SaveResultFile(Kvd("dir.kvd")));
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"[Save KVD] Failed to open kvd file to save."});
 }

@@ -1,12 +1,14 @@
 // The run record: drives, sizes, scope and the external address hand-over.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include "InventoryTestSupport.h"
 #include "agent/inventory/AgentSystem.h"
 #include "agent/inventory/RunConfig.h"
+#include "platform/paths.h"
 
 using invtest::LogCapture;
 
@@ -109,6 +111,24 @@ TEST(RunConfigDrives, OtherTypesAndFailures) {
   EXPECT_TRUE(rc.m_drives.empty());
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"[RunConfig] Failed to get drive infos(21)."});
   EXPECT_EQ(log.Levels(), std::vector<int>{5});
+}
+
+TEST(RunConfigDrives, ThePlatformDriveTable) {
+  kextest::TempDir dir;
+  for (const char* d : {"c", "d", "e"}) std::filesystem::create_directories(dir / d);
+  plat::SetDriveTable({{L'C', (dir / "c").string(), plat::DRIVE_FIXED},
+                       {L'D', (dir / "d").string(), plat::DRIVE_CDROM},
+                       {L'E', (dir / "e").string(), plat::DRIVE_REMOVABLE}});
+  LogCapture log;
+  RunConfig rc;
+  const bool ok = rc.EnumerateDrives();
+  plat::SetDriveTable({});
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(rc.m_drives.size(), 1u);
+  EXPECT_EQ(rc.m_drives.at('C').volumeLabel, L"로컬 디스크");
+  EXPECT_FALSE(rc.m_drives.at('C').sizeText.empty());
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"[RunConfig] Fixed drive(C:\\).", "[RunConfig] CD-ROM drive(D:\\).",
+                                                      "[RunConfig] Removable drive(E:\\)."}));
 }
 
 TEST(RunConfigDrives, SizeTexts) {

@@ -7,6 +7,7 @@
 #include "InventoryTestSupport.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentUtils.h"
+#include "platform/file.h"
 #include "platform/net.h"
 #include "platform/text.h"
 #include "platform/timeutil.h"
@@ -147,6 +148,8 @@ TEST(AgentUtils, ProfileFolders) {
   kextest::TempDir dir;
   fs::create_directories(dir / "Users" / "kim");
   fs::create_directories(dir / "Users" / "이영희");
+  fs::create_directories(dir / "Users" / "Default");
+  ASSERT_TRUE(plat::SetFileAttributesW(Win(dir / "Users" / "Default"), plat::FILE_ATTRIBUTE_SYSTEM));
   invtest::WriteDataFile(dir / "Users" / "file.txt", L"x");
   plat::SetProfilesDirectoryOverride(Win(dir / "Users"));
   const std::wstring profiles = GetProfileDirectory();
