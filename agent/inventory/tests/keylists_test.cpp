@@ -152,7 +152,9 @@ TEST(KeyFiles, EveryListRefusesBrokenFilesWithItsTitle) {
       EXPECT_EQ(log.Messages(), std::vector<std::string>{plat::ToUtf8(b.line)});
       EXPECT_EQ(log.Levels(), std::vector<int>{4});
       // Reading never changes the file.
-      if (existed) EXPECT_EQ(kextest::ReadFileBytes(file), before);
+      if (existed) {
+        EXPECT_EQ(kextest::ReadFileBytes(file), before);
+      }
     }
     // A missing folder is a bad path.
     title.clear();
