@@ -161,7 +161,7 @@ TEST(ResultListRows, Comparators) {
   EXPECT_EQ(CompareResultRows({42, 1}, a, b), CompareResultRows({0, 1}, a, b));
 }
 
-class ResultFile : public ::testing::Test {
+class AgentResultFile : public ::testing::Test {
  protected:
   void SetUp() override {
     rc_.m_strCompany = L"케스트 상사";
@@ -183,7 +183,7 @@ class ResultFile : public ::testing::Test {
   ResultList list_;
 };
 
-TEST_F(ResultFile, LayoutOfASavedFile) {
+TEST_F(AgentResultFile, LayoutOfASavedFile) {
   const int local = 1;
   ASSERT_TRUE(CreateProgramFolders(local));
   list_.AddNumbered(Cells(L"1", L"42", L"Hangul Office", L"1000"));
@@ -219,7 +219,7 @@ TEST_F(ResultFile, LayoutOfASavedFile) {
   EXPECT_EQ(text.substr(text.size() - 28), L"#SWLIST_START\r\n#SWLIST_END\r\n");
 }
 
-TEST_F(ResultFile, RoundTripKeepsRowsAndTheLoadedFilesIdentity) {
+TEST_F(AgentResultFile, RoundTripKeepsRowsAndTheLoadedFilesIdentity) {
   const int local = 1;
   ASSERT_TRUE(CreateProgramFolders(local));
   WriteDataFile(Native("other.kvd"), L"#HEADER_START\r\n9.9.9\t20200101_010101\t2\r\n#HEADER_END\r\n"
@@ -251,7 +251,7 @@ TEST_F(ResultFile, RoundTripKeepsRowsAndTheLoadedFilesIdentity) {
   EXPECT_EQ(Lines(ReadDataFile(Native("new.kvd")))[4].substr(0, 12), L"케스트 상사\tPC-01");
 }
 
-TEST_F(ResultFile, BrokenFilesAreRefusedAndTheListStays) {
+TEST_F(AgentResultFile, BrokenFilesAreRefusedAndTheListStays) {
   const int local = 1;
   ASSERT_TRUE(CreateProgramFolders(local));
   list_.AddNumbered(Cells(L"1", L"42", L"Kept", L"1"));
@@ -320,7 +320,7 @@ TEST_F(ResultFile, BrokenFilesAreRefusedAndTheListStays) {
   EXPECT_EQ(rows, ResultRowArray{L"1\tnew"});
 }
 
-TEST_F(ResultFile, ReadingNeedsNoWriteAccessAndSavingKeepsWhatOthersHold) {
+TEST_F(AgentResultFile, ReadingNeedsNoWriteAccessAndSavingKeepsWhatOthersHold) {
   const int local = 1;
   ASSERT_TRUE(CreateProgramFolders(local));
   list_.AddNumbered(Cells(L"1", L"1", L"Row", L"1"));
@@ -343,7 +343,7 @@ TEST_F(ResultFile, ReadingNeedsNoWriteAccessAndSavingKeepsWhatOthersHold) {
   EXPECT_EQ(kextest::ReadFileBytes(Native("held.kvd")), before);
 }
 
-TEST_F(ResultFile, FailedWriteKeepsThePreviousFile) {
+TEST_F(AgentResultFile, FailedWriteKeepsThePreviousFile) {
   const int local = 1;
   ASSERT_TRUE(CreateProgramFolders(local));
   list_.AddNumbered(Cells(L"1", L"1", L"Small", L"1"));
