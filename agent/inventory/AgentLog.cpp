@@ -29,7 +29,7 @@ bool InitLogging(const std::string& loggerName, const std::string& logFilePath, 
                  int flushIntervalSeconds, int maxFileSize, int fileCount, int monitoringLog) {
   try {
     spdlog::flush_every(std::chrono::seconds(flushIntervalSeconds));
-    const std::string native = plat::ToNativePath(plat::FromCp949(logFilePath));
+    const std::string native = plat::ResolveNativePath(plat::FromCp949(logFilePath));
     auto logger = spdlog::rotating_logger_mt(loggerName, native, static_cast<std::size_t>(maxFileSize),
                                              static_cast<std::size_t>(fileCount), false);
     spdlog::set_default_logger(logger);

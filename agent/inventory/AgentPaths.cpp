@@ -83,7 +83,7 @@ bool CreateProgramFolders(const int& localRun) {
     std::error_code ec;
     // One level only, as CreateDirectory does; an existing entry counts as success
     // (error 183 on Windows).
-    std::filesystem::create_directory(plat::ToNativePath(*folder.path), ec);
+    std::filesystem::create_directory(plat::ResolveNativePath(*folder.path), ec);
     if (ec && ec != std::errc::file_exists) {
       const unsigned long code = plat::WinErrorFromErrno(ec.value());
       WriteLog(kLogError, L"[Dir Manager] Failed to create directory(%lu: %s).", code, folder.label);

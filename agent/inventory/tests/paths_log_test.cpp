@@ -54,6 +54,18 @@ TEST(WorkFolders, LocalRunCreatesAllNineAndASecondStartSucceeds) {
   EXPECT_EQ(missing, L"before\n");
 }
 
+TEST(WorkFolders, AnExistingFolderInOtherLetterCaseIsTheSameFolder) {
+  ProgramFolder program;
+  fs::create_directories(program / "checkout" / "kvd");
+  const int local = 1;
+  ASSERT_TRUE(CreateProgramFolders(local));
+  EXPECT_FALSE(fs::exists(program / "CheckOut"));
+  EXPECT_FALSE(fs::exists(program / "checkout" / "KVD"));
+  EXPECT_TRUE(fs::is_directory(program / "checkout" / "TMP_RST"));
+  std::wstring missing;
+  EXPECT_TRUE(CheckProgramFolders(missing));
+}
+
 TEST(WorkFolders, NetworkRunCreatesNothing) {
   ProgramFolder program;
   const int remote = 0;
