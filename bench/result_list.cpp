@@ -44,6 +44,21 @@ void BM_AddRowsWithDuplicateTest(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRowsWithDuplicateTest)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The same rows appended without the test: what the memory of the rows costs alone.
+void BM_AddRowsWithoutTest(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::wstring> cells;
+  cells.reserve(n);
+  for (int i = 0; i < n; ++i) cells.push_back(RowCells(i));
+  for (auto _ : state) {
+    ResultList list;
+    for (int i = 0; i < n; ++i) list.AddNumbered(cells[static_cast<std::size_t>(i)]);
+    benchmark::DoNotOptimize(list.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddRowsWithoutTest)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 const std::filesystem::path& CheckListFile() {
   static const std::filesystem::path file = [] {
     const auto dir = std::filesystem::temp_directory_path() / "kex-result-list-bench";

@@ -172,6 +172,7 @@ void ResultList::SetRunConfig(RunConfig* runConfig) {
 void RowKeyIndex::Clear() {
   slots_.clear();
   used_ = 0;
+  stale_ = false;
 }
 
 void RowKeyIndex::Insert(std::uint32_t hash, std::uint32_t position) {
@@ -183,6 +184,7 @@ void RowKeyIndex::Insert(std::uint32_t hash, std::uint32_t position) {
 }
 
 void RowKeyIndex::Add(const std::vector<std::wstring>& rows, std::size_t position) {
+  if (stale_) return;
   // Kept at most 3/4 full; growing re-enters the stored hashes without reading rows.
   if ((used_ + 1) * 4 > slots_.size() * 3) {
     std::vector<Slot> old;
@@ -200,7 +202,8 @@ void RowKeyIndex::Rebuild(const std::vector<std::wstring>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) Add(rows, i);
 }
 
-bool RowKeyIndex::Contains(const std::vector<std::wstring>& rows, const std::wstring* const texts[4]) const {
+bool RowKeyIndex::Contains(const std::vector<std::wstring>& rows, const std::wstring* const texts[4]) {
+  if (stale_) Rebuild(rows);
   if (slots_.empty()) return false;
   const std::uint32_t hash = static_cast<std::uint32_t>(HashTexts(texts));
   const std::size_t mask = slots_.size() - 1;
@@ -217,18 +220,13 @@ bool RowKeyIndex::Contains(const std::vector<std::wstring>& rows, const std::wst
 // ---- ResultList ----
 
 void ResultList::IndexLastRow() {
-  if (indexStale_) {
-    RebuildIndex();
-    return;
-  }
   rowKeys_.Add(rows_, rows_.size() - 1);
   productKeys_.Add(rows_, rows_.size() - 1);
 }
 
-void ResultList::RebuildIndex() const {
-  rowKeys_.Rebuild(rows_);
-  productKeys_.Rebuild(rows_);
-  indexStale_ = false;
+void ResultList::MarkIndexStale() {
+  rowKeys_.MarkStale();
+  productKeys_.MarkStale();
 }
 
 void ResultList::Add(const ResultRow& row) {
@@ -252,7 +250,7 @@ void ResultList::Clear() {
   rows_.clear();
   rowKeys_.Clear();
   productKeys_.Clear();
-  indexStale_ = false;
+  productKeys_.MarkStale();
   // A new run's rows describe this PC again.
   fromFile_ = false;
   loadedHeader_.clear();
@@ -274,7 +272,6 @@ bool ResultList::ContainsRow(const std::wstring& gubun, const std::wstring& dbId
   if (HasTab(gubun) || HasTab(dbId) || HasTab(dispProduct) || HasTab(price)) return false;
   const std::wstring* const texts[4] = {&gubun, &dbId, &dispProduct, &price};
   std::lock_guard<std::mutex> lock(lock_);
-  if (indexStale_) RebuildIndex();
   return rowKeys_.Contains(rows_, texts);
 }
 
@@ -283,7 +280,6 @@ bool ResultList::ContainsRowByKey(const std::wstring& company, const std::wstrin
   if (HasTab(company) || HasTab(product) || HasTab(version) || HasTab(originalFile)) return false;
   const std::wstring* const texts[4] = {&company, &product, &version, &originalFile};
   std::lock_guard<std::mutex> lock(lock_);
-  if (indexStale_) RebuildIndex();
   return productKeys_.Contains(rows_, texts);
 }
 
@@ -349,7 +345,7 @@ void ResultList::Rearrange() {
   for (const auto& tail : group0) rows_.push_back(plat::Format(L"%d%s", n++, tail));
   if (haveOs) rows_.push_back(plat::Format(L"%d%s", n++, osTail));
   for (const auto& tail : others) rows_.push_back(plat::Format(L"%d%s", n++, tail));
-  RebuildIndex();
+  MarkIndexStale();
 }
 
 std::wstring ResultList::BuildHeaderSection() const {
@@ -477,6 +473,6 @@ bool ResultList::LoadResultFile(const std::wstring& path, std::wstring& errorTex
   loadedHeader_.swap(header);
   loadedUserInfo_.swap(userInfo);
   fromFile_ = true;
-  RebuildIndex();
+  MarkIndexStale();
   return true;
 }

@@ -33,11 +33,14 @@ int CompareRowNumbers(const ResultRow& rowA, const ResultRow& rowB);
 // instead of a scan of the list.
 class RowKeyIndex {
  public:
-  explicit RowKeyIndex(std::array<std::size_t, 4> cells) : cells_(cells) {}
+  // A stale index is rebuilt from the rows at its next use; until then adding rows
+  // costs nothing.
+  RowKeyIndex(std::array<std::size_t, 4> cells, bool stale) : cells_(cells), stale_(stale) {}
   void Clear();
+  void MarkStale() { stale_ = true; }
   void Add(const std::vector<std::wstring>& rows, std::size_t position);
   void Rebuild(const std::vector<std::wstring>& rows);
-  bool Contains(const std::vector<std::wstring>& rows, const std::wstring* const texts[4]) const;
+  bool Contains(const std::vector<std::wstring>& rows, const std::wstring* const texts[4]);
 
  private:
   // 8 bytes a slot keep the table small enough to stay in cache; a 32-bit hash only
@@ -50,6 +53,7 @@ class RowKeyIndex {
   void Insert(std::uint32_t hash, std::uint32_t position);
 
   std::array<std::size_t, 4> cells_;
+  bool stale_;
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };
@@ -93,19 +97,19 @@ class ResultList {
  private:
   // Caller holds lock_.
   void IndexLastRow();
-  void RebuildIndex() const;
-  void MarkIndexStale() { indexStale_ = true; }
+  void MarkIndexStale();
   std::wstring BuildHeaderSection() const;
   std::wstring BuildUserInfoSection() const;
 
   mutable std::mutex lock_;
   ResultRowArray rows_;
   RunConfig* runConfig_ = nullptr;
-  // GUBUN, DB_ID, DISP_PRODUCT, PRICE and COMPANY, PRODUCT, VERSION, ORIGINAL_FILE.
-  // After rows were removed or moved the index is rebuilt at its next use.
-  mutable RowKeyIndex rowKeys_{{1, 2, 9, 10}};
-  mutable RowKeyIndex productKeys_{{3, 4, 5, 6}};
-  mutable bool indexStale_ = false;
+  // GUBUN, DB_ID, DISP_PRODUCT, PRICE (the duplicate test of every run, kept up to
+  // date) and COMPANY, PRODUCT, VERSION, ORIGINAL_FILE (used once after a run, built
+  // when first asked). After rows were removed or moved both are rebuilt at their
+  // next use.
+  mutable RowKeyIndex rowKeys_{{1, 2, 9, 10}, false};
+  mutable RowKeyIndex productKeys_{{3, 4, 5, 6}, true};
   // Section lines of the file the rows were loaded from; used instead of this PC's
   // until the list is cleared.
   bool fromFile_ = false;
