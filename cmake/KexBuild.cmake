@@ -89,7 +89,9 @@ function(kex_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE KEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(props ENVIRONMENT "KEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Tests never reach outside services: the built-in addresses point at a closed
+  # loopback port unless a test starts its own server.
+  set(props ENVIRONMENT "KEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
   if(K_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

@@ -35,10 +35,20 @@ struct FakeAdapters : plat::AdapterSource {
   }
 };
 
+// Points the echo service at a test address and puts the previous one back after.
 class EchoUrl {
  public:
-  explicit EchoUrl(const std::string& url) { setenv("KEX_ADDRESS_ECHO_URL", url.c_str(), 1); }
-  ~EchoUrl() { unsetenv("KEX_ADDRESS_ECHO_URL"); }
+  explicit EchoUrl(const std::string& url) {
+    if (const char* old = std::getenv("KEX_ADDRESS_ECHO_URL")) previous_ = old;
+    setenv("KEX_ADDRESS_ECHO_URL", url.c_str(), 1);
+  }
+  ~EchoUrl() {
+    if (previous_.empty()) unsetenv("KEX_ADDRESS_ECHO_URL");
+    else setenv("KEX_ADDRESS_ECHO_URL", previous_.c_str(), 1);
+  }
+
+ private:
+  std::string previous_;
 };
 }  // namespace
 
