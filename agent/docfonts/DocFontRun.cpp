@@ -109,7 +109,8 @@ int InspectDocFontThreadProc(DocFontRun* run) {
 }
 
 int DocFontRun::Run() {
-  WriteLog(kLogInfo, L"[Inspect Doc Font] Started(%lu).", plat::CurrentThreadId());
+  m_workerThreadId.store(plat::CurrentThreadId());
+  WriteLog(kLogInfo, L"[Inspect Doc Font] Started(%lu).", m_workerThreadId.load());
   if (!m_pRunConfig || !m_pResults || !m_pDocQueue) {
     WriteLog(kLogError, L"[Inspect Doc Font] Invalid argument.");
     return 1;

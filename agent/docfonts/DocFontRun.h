@@ -78,6 +78,8 @@ class DocFontRun {
   bool HasEnded() const { return m_ended.load(); }
   int OutcomeWParam() const { return m_outcomeWParam.load(); }
   int OutcomeLParam() const { return m_outcomeLParam.load(); }
+  // Id of the thread Run runs on (0 before it started), for the window's log lines.
+  unsigned long WorkerThreadId() const { return m_workerThreadId.load(); }
 
   // ---- test hooks (called on the worker) ----
   // At the start of every checkpoint, with the phase.
@@ -109,6 +111,7 @@ class DocFontRun {
   std::atomic<bool> m_ended{false};
   std::atomic<int> m_outcomeWParam{0};
   std::atomic<int> m_outcomeLParam{0};
+  std::atomic<unsigned long> m_workerThreadId{0};
 };
 
 // The worker's entry: logs and returns 1 without posting anything when run is null.
