@@ -61,3 +61,24 @@ caption() {
 caption 148_menu.png 'line 5,6 14,6 line 5,10 14,10 line 5,14 14,14'
 caption 147_minimise.png 'line 5,13 14,13'
 caption 146_close_x.png 'line 6,6 13,13 line 13,6 6,13'
+
+# Backgrounds, drawn at the top-left corner of their dialogs on white: a title band
+# (the drag area) with the product name. The main dialog's band is 40 pixels high,
+# the user-information dialog's 14 dialog units (about 28 pixels).
+KFONT_BOLD=/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf
+KFONT=/usr/share/fonts/truetype/nanum/NanumGothic.ttf
+png -size 760x40 gradient:"$ACCENT"-"$ACCENT_DARK" \
+    -fill white -font "$KFONT_BOLD" -pointsize 16 -gravity west -annotate +46+0 '케스트랄럭스 2025' \
+    -fill '#d6ecf8' -font "$KFONT" -pointsize 12 -annotate +196+1 '점검용' \
+    -fill white -stroke none -draw 'roundrectangle 12,9 34,31 5,5' \
+    -fill "$ACCENT_DARK" -font "$FONT_BOLD" -pointsize 15 -gravity northwest -annotate +17+10 'K' \
+    130_main_background.png
+png -size 760x28 gradient:"$ACCENT"-"$ACCENT_DARK" \
+    -fill white -font "$KFONT_BOLD" -pointsize 12 -gravity west -annotate +10+0 '사용자 정보 입력' \
+    166_userinfo_background.png
+
+# The window icon.
+png -size 48x48 xc:none -fill "$ACCENT" -stroke "$ACCENT_DARK" -strokewidth 2 \
+    -draw 'roundrectangle 1,1 46,46 9,9' \
+    -stroke none -fill white -font "$FONT_BOLD" -pointsize 30 -gravity center -annotate +0+0 'K' \
+    128_icon.png

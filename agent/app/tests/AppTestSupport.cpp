@@ -6,13 +6,44 @@
 #include "agent/inventory/AgentSystem.h"
 #include "platform/net.h"
 #include "platform/paths.h"
+#include "collector/data/codec/DataCodec.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace apptest {
 
 fs::path SampleDir() { return fs::path(KEX_SAMPLE_DIR); }
 
 std::wstring Win(const fs::path& native) { return plat::ToWindowsPath(native.string()); }
+
+std::wstring ReadDataFile(const fs::path& file) {
+  ByteArray bytes = kextest::ReadFileBytes(file);
+  DecipherBytes(bytes);
+  return plat::FromCp949(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::vector<std::wstring> SectionLines(const std::wstring& text, const std::wstring& tag) {
+  std::vector<std::wstring> out;
+  bool inside = false;
+  for (std::wstring line : plat::SplitW(text, L"\n")) {
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    if (line == tag + L"_START") {
+      inside = true;
+    } else if (line == tag + L"_END") {
+      inside = false;
+    } else if (inside) {
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+void WriteDataFile(const fs::path& file, const std::wstring& text) {
+  ByteArray bytes;
+  AppendCp949(bytes, text);
+  EncipherBytes(bytes);
+  kextest::WriteFileBytes(file, bytes);
+}
 
 FakeMachine::FakeMachine(bool withKeyFiles, const std::string& programName) {
   drive_ = root_.path() / "c";

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/testsupport/testsupport.h"
 
@@ -45,5 +46,12 @@ class FakeMachine {
 
 // Windows-form path of a native one (through the drive table in force).
 std::wstring Win(const fs::path& native);
+
+// A data file's plain text (deciphered, from code page 949), and the lines of one of
+// its sections ("#SWLIST" gives the lines between #SWLIST_START and #SWLIST_END).
+std::wstring ReadDataFile(const fs::path& file);
+std::vector<std::wstring> SectionLines(const std::wstring& text, const std::wstring& tag);
+// Writes text as a data file (code page 949, enciphered).
+void WriteDataFile(const fs::path& file, const std::wstring& text);
 
 }  // namespace apptest

@@ -1,0 +1,20 @@
+// The enlarged result list ("점검목록"): a resizable window whose list fills it.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include "agent/app/dialogs/ResultListView.h"
+
+class CListExpandEx : public wxDialog {
+ public:
+  // lines: the lines the main dialog shows, in its order; not owned.
+  CListExpandEx(wxWindow* parent, const ResultRowArray* lines);
+
+  CResultListView* List() const { return m_list; }
+
+ private:
+  void OnInitDialog(wxInitDialogEvent& event);
+
+  const ResultRowArray* m_pLines;
+  CResultListView* m_list = nullptr;
+};

@@ -1,0 +1,35 @@
+// The report list of result lines used by the main dialog and the enlarged list: a
+// virtual list over the shown lines, so a refill after every added line costs one
+// copy and a redraw instead of one insertion per line.
+#pragma once
+
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "agent/app/core/ResultView.h"
+
+class CResultListView : public wxListCtrl {
+ public:
+  // widths: the ten column widths in pixels.
+  CResultListView(wxWindow* parent, wxWindowID id, const int (&widths)[kResultColumnCount],
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+
+  // Replaces the shown lines.
+  void SetRows(std::vector<ListRow> rows);
+  const std::vector<ListRow>& Rows() const { return rows_; }
+  // The text of one cell as shown (empty outside the list).
+  std::wstring CellText(long item, int column) const;
+  // Column of an item under an x position of the list's client area (-1 when none).
+  int ColumnAt(long item, int x) const;
+
+ protected:
+  wxString OnGetItemText(long item, long column) const override;
+
+ private:
+  std::vector<ListRow> rows_;
+};
+
+// Fills a list from result lines the way every refill does: lines up to one whose
+// DB_ID cannot be converted; for that one the message is shown. False then.
+bool FillResultListView(CResultListView& view, const ResultRowArray& lines, const std::wstring& caption);
