@@ -93,7 +93,7 @@ std::shared_ptr<DocFontServices> MakeStandInDocFonts() { return std::make_shared
 AgentServices MakeDefaultAgentServices() {
   AgentServices s;
   s.inspection = MakeStandInInspection;
-  s.docFonts = MakeStandInDocFonts();
+  s.docFonts = MakeDocFontDialogs();
   s.ui = std::make_shared<AgentUi>();
   s.externalIp = [] { return GetExternalIp(); };
   s.osSources = std::make_shared<OsInfoSources>();

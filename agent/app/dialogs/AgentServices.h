@@ -141,7 +141,10 @@ struct AgentServices {
 // stand-ins otherwise.
 AgentServices MakeDefaultAgentServices();
 
-// Stand-ins until the inspection and document-font pieces join the program: the run
-// succeeds with no lines and the inventories find nothing.
+// The document-font run through its dialogs (CDlgDocFont, CDlgInspectDocFont).
+std::shared_ptr<DocFontServices> MakeDocFontDialogs();
+
+// Stand-ins: the run succeeds with no lines and the inventories find nothing (the
+// inspection until its pieces join the program; tests use them too).
 std::unique_ptr<InspectionServices> MakeStandInInspection(const InspectionLists& lists);
 std::shared_ptr<DocFontServices> MakeStandInDocFonts();

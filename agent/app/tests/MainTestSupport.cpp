@@ -68,6 +68,7 @@ void MainDialogTest::Open(int localRun) {
   };
   services.ui = ui_;
   services.menu = menu_;
+  services.docFonts = docFonts_;
   services.externalIp = externalIp_;
   services.osSources = std::make_shared<FixedOsSources>();
   dialog_ = new CKestraluxAgentv2Dlg(settings_.get(), localRun, services);

@@ -85,6 +85,7 @@ class MainDialogTest : public ::testing::Test {
   std::unique_ptr<GuiScript> script_;
   std::function<void(FakeInspection&)> setUpInspection_;
   MenuDialogs menu_;
+  std::shared_ptr<DocFontServices> docFonts_;
   std::function<std::wstring()> externalIp_ = [] { return std::wstring(L"203.0.113.7"); };
 };
 

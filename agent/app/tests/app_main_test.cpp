@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "agent/app/dialogs/BackgroundWork.h"
+#include "agent/docfonts/wx/DlgDocFont.h"
 #include "agent/app/dialogs/DlgUserInfo.h"
 #include "agent/app/dialogs/ListExpandEx.h"
 #include "agent/app/tests/MainTestSupport.h"
@@ -17,6 +18,7 @@
 #include "platform/ini.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "platform/timeutil.h"
 #include "platform/wx/testing/guitest.h"
 
 namespace {
@@ -218,6 +220,68 @@ TEST_F(MainDialogTest, FontsOnlyRunNeverOpensTheInspection) {
   EXPECT_EQ(Column(lines, 0)[0], L"9");
   EXPECT_EQ(Column(lines, 8)[0], L"Arial");
   EXPECT_NE(dialog_->StatusText()->GetLabel().ToStdWstring().find(L"점검수: 1개)"), std::wstring::npos);
+}
+
+// Document fonts as a test tells: the choice names the result, the run adds lines.
+class FakeDocFonts : public DocFontServices {
+ public:
+  bool ChooseDocuments(wxWindow*, RunConfig& rc) override {
+    ++choices;
+    rc.SetCompany(L"문서팀");
+    rc.SetUser(L"kim");
+    rc.SetFileName(L"doc");
+    return choose;
+  }
+  RunOutcome RunDocFontInspection(const DocFontRequest& r) override {
+    ++runs;
+    inspectingDuringRun = inspecting ? inspecting() : -1;
+    r.runConfig->m_tStart = plat::Now();
+    r.results->AddNumbered(Cells(L"8", L"-", L"-", L"HY견고딕", L"a.hwp", L"C:\\Docs"));
+    r.runConfig->m_nHwpRead = 2;
+    r.runConfig->m_tEnd = plat::Now();
+    return RunOutcome{};
+  }
+  bool choose = true;
+  int choices = 0, runs = 0, inspectingDuringRun = 0;
+  std::function<int()> inspecting;
+};
+
+TEST_F(MainDialogTest, DocumentFontRun) {
+  auto docFonts = std::make_shared<FakeDocFonts>();
+  docFonts_ = docFonts;
+  Settings("[Setting]\r\nAlertMsg=0\r\n");
+  Open();
+  docFonts->inspecting = [this] { return dialog_->IsInspecting(); };
+  apptest::PressButton(dialog_, IDC_BTN_FONT_IN_FILE);
+  apptest::PressButton(dialog_, IDC_BTN_SELECTIVE);  // nothing in this mode
+  EXPECT_EQ(docFonts->choices, 0);
+  RunOnce();
+  EXPECT_EQ(docFonts->runs, 1);
+  EXPECT_EQ(docFonts->inspectingDuringRun, 1);
+  EXPECT_EQ(Inspection().runs, 0);
+  EXPECT_EQ(script_->CountEntered<CDlgUserInfo>(), 0);
+  EXPECT_NE(dialog_->StatusText()->GetLabel().ToStdWstring().find(L", hwp: 2개)"), std::wstring::npos);
+  const auto lines = apptest::SectionLines(apptest::ReadDataFile(machine_.kvd() / "문서팀_kim_doc.kvd"), L"#SWLIST");
+  EXPECT_EQ(Column(lines, 8), (std::vector<std::wstring>{L"HY견고딕"}));
+  // A declined choice starts nothing.
+  docFonts->choose = false;
+  apptest::PressButton(dialog_, IDC_BTN_START);
+  EXPECT_EQ(docFonts->runs, 1);
+}
+
+TEST_F(MainDialogTest, DocumentFontModeOpensTheDocumentChoice) {
+  docFonts_ = MakeDocFontDialogs();
+  Open();
+  apptest::PressButton(dialog_, IDC_BTN_FONT_IN_FILE);
+  bool seen = false;
+  script_->WhenModal<CDlgDocFont>("choice", [&](CDlgDocFont& d) {
+    seen = d.m_pRunConfig == dialog_->GetRunConfig();
+    d.EndModal(wxID_CANCEL);
+  });
+  apptest::PressButton(dialog_, IDC_BTN_START);
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return script_->Done(); }, 5000));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(dialog_->IsInspecting(), 0);
 }
 
 TEST_F(MainDialogTest, FailedAndCancelledRunsWriteNoFile) {
