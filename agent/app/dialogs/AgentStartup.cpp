@@ -10,6 +10,7 @@
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/WorkQueue.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/post.h"
 #include "platform/prompt.h"
@@ -94,6 +95,9 @@ bool AgentStartup::InitInstance() {
 }
 
 int AgentStartup::InitLog() {
+  // The log library makes missing folders of its file; run from a share, the agent
+  // makes none there, so it logs only into a LOGS folder the share already has.
+  if (!m_bLocalRun && !plat::FolderExists(g_strLogsFolder)) return 0;
   const std::wstring path = plat::Format(L"%s\\%s", g_strLogsFolder, L"kestralux.log");
   std::string narrow;
   if (!ToCp949String(path, narrow)) {
