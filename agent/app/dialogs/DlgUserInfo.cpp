@@ -79,6 +79,9 @@ CDlgUserInfo::CDlgUserInfo(wxWindow* parent)
 void CDlgUserInfo::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (m_background.IsOk()) dc.DrawBitmap(m_background, 0, 0);
+  dc.SetPen(wxPen(wxColour(0x9a, 0xa5, 0xb1)));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(wxPoint(0, 0), GetClientSize());
 }
 
 void CDlgUserInfo::OnInitDialog(wxInitDialogEvent& event) {

@@ -325,6 +325,7 @@ void CKestraluxAgentv2Dlg::OnPaint(wxPaintEvent&) {
   dc.SetPen(wxPen(wxColour(0x9a, 0xa5, 0xb1)));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(wxPoint(0, 0), GetClientSize());
+  if (m_list->IsShown()) dc.DrawRectangle(m_list->GetRect().Inflate(1));
 }
 
 void CKestraluxAgentv2Dlg::OnCharHook(wxKeyEvent& event) {

@@ -121,7 +121,11 @@ TEST_F(AgentRun, StartFillRunAndReadTheResultInTheCollector) {
   });
   script_->Then(
       "finished", [&] { return main && !main->IsInspecting() && !main->StatusText()->GetLabel().empty(); },
-      [&] { apptest::PressButton(main, IDC_BTN_CLOSE); });
+      [&] {
+        // KEX_APP_HOLD_MS keeps the finished window on screen that long (for a look).
+        if (const char* hold = std::getenv("KEX_APP_HOLD_MS")) kextest::RunEventLoopFor(std::atoi(hold));
+        apptest::PressButton(main, IDC_BTN_CLOSE);
+      });
   EXPECT_FALSE(startup.InitInstance());
   EXPECT_TRUE(script_->Done()) << script_->Pending();
   EXPECT_EQ(startup.ExitInstance(), 0);
