@@ -90,8 +90,9 @@ function(kex_test name)
   endif()
   target_compile_definitions(${name} PRIVATE KEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Tests never reach outside services: the built-in addresses point at a closed
-  # loopback port unless a test starts its own server.
-  set(props ENVIRONMENT "KEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
+  # loopback port unless a test starts its own server. (One ENVIRONMENT entry only:
+  # discovered tests lose a list value and every property after it.)
+  set(props ENVIRONMENT "KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
   if(K_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
