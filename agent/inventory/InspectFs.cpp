@@ -125,15 +125,22 @@ std::wstring LocalDateText(std::int64_t t) {
   return plat::Format(L"%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-bool GetFileDates(const std::string& native, std::wstring& creationDate, std::wstring& lastAccessDate) {
-  // Birth time where the file system records it, else the last modification.
+bool GetFileTimes(const std::string& native, std::int64_t& created, std::int64_t& accessed) {
   struct statx sx {};
-  if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  accessed = sx.stx_atime.tv_sec;
+  return true;
+}
+
+bool GetFileDates(const std::string& native, std::wstring& creationDate, std::wstring& lastAccessDate) {
+  std::int64_t created = 0, accessed = 0;
+  if (!GetFileTimes(native, created, accessed)) {
     creationDate = lastAccessDate = L"0000-00-00";
     return false;
   }
-  creationDate = LocalDateText((sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
-  lastAccessDate = LocalDateText(sx.stx_atime.tv_sec);
+  creationDate = LocalDateText(created);
+  lastAccessDate = LocalDateText(accessed);
   return true;
 }
 

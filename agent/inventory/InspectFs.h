@@ -54,8 +54,12 @@ std::uint32_t StoredAttributesOf(const std::string& native);
 // Local date "%04d-%02d-%02d" of seconds since 1970; "0000-00-00" when the time cannot
 // be converted.
 std::wstring LocalDateText(std::int64_t t);
-// Creation and last-access dates of a file (native path, links followed); false, with
-// both texts "0000-00-00", when the file's times cannot be read.
+// Creation time (birth time where the file system keeps it, else the last change of
+// content) and last-access time of a file (native path, links followed), in seconds
+// since 1970; false when they cannot be read.
+bool GetFileTimes(const std::string& native, std::int64_t& created, std::int64_t& accessed);
+// The same as local dates; false, with both texts "0000-00-00", when the file's times
+// cannot be read.
 bool GetFileDates(const std::string& native, std::wstring& creationDate, std::wstring& lastAccessDate);
 
 // ---- names ----

@@ -238,11 +238,15 @@ void InspectRun::HandleFile(const std::wstring& folderPath, const std::string& f
   const std::string nativePath = folderNative + "/" + entry.name;
   if (invfs::StoredAttributesOf(nativePath) & invfs::kAttrWalkSkipped) return;
   ++m_pRunConfig->m_nFilesExamined;
-  InspectCandidate(folderPath, nativePath, plat::FromUtf8(entry.name));
+  // The times as the folder search reports them: before the file is read, which may
+  // change its last-access time.
+  FileTimes times;
+  times.valid = invfs::GetFileTimes(nativePath, times.created, times.accessed);
+  InspectCandidate(folderPath, nativePath, plat::FromUtf8(entry.name), times);
 }
 
 void InspectRun::InspectCandidate(const std::wstring& folderPath, const std::string& nativePath,
-                                  const std::wstring& name) {
+                                  const std::wstring& name, const FileTimes& times) {
   std::wstring fixedProduct, fixedFile, company, product, productVersion, fileVersion, originalFile;
   if (!GetFileVersionStrings(plat::FromUtf8(nativePath), fixedProduct, fixedFile, company, product, productVersion,
                              fileVersion, originalFile))
@@ -251,11 +255,10 @@ void InspectRun::InspectCandidate(const std::wstring& folderPath, const std::str
   int passOn = 1;
   if (m_pOffice)
     m_pOffice->MatchApplication(company, originalFile, lowerName, JoinPath(folderPath, name), productVersion, passOn);
-  if (passOn)
-    InspectFile(nativePath, lowerName, name, folderPath, company, product, productVersion, originalFile);
+  if (passOn) InspectFile(times, lowerName, name, folderPath, company, product, productVersion, originalFile);
 }
 
-void InspectRun::InspectFile(const std::string& nativePath, const std::wstring& lowerName, const std::wstring& name,
+void InspectRun::InspectFile(const FileTimes& times, const std::wstring& lowerName, const std::wstring& name,
                              const std::wstring& folderPath, const std::wstring& company, const std::wstring& product,
                              const std::wstring& version, const std::wstring& originalFile) {
   InspectTexts t = NormalizeKnownVersions(lowerName, company, product, version, originalFile);
@@ -269,8 +272,8 @@ void InspectRun::InspectFile(const std::string& nativePath, const std::wstring& 
   m_pCheckList->GetRowDetails(dbId, dispCompany, dispProduct, price, swType, regPath);
   const std::wstring swCode = SwTypeCode(swType);
   if (!m_pRunConfig->m_selectedCompanies.empty() && !m_pRunConfig->IsCompanySelected(dispCompany)) return;
-  std::wstring creationDate, lastAccessDate;
-  invfs::GetFileDates(nativePath, creationDate, lastAccessDate);
+  const std::wstring creationDate = times.valid ? invfs::LocalDateText(times.created) : L"0000-00-00";
+  const std::wstring lastAccessDate = times.valid ? invfs::LocalDateText(times.accessed) : L"0000-00-00";
 
   const int n = m_pResults->GetCount();
   const std::wstring row = plat::Format(

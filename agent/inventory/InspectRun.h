@@ -119,8 +119,13 @@ class InspectRun {
                      int index, int& subFolderNumber, int& cancel);
   // One file entry of a scan.
   void HandleFile(const std::wstring& folderPath, const std::string& folderNative, const invfs::DirEntry& entry);
-  void InspectCandidate(const std::wstring& folderPath, const std::string& nativePath, const std::wstring& name);
-  void InspectFile(const std::string& nativePath, const std::wstring& lowerName, const std::wstring& name,
+  struct FileTimes {
+    bool valid = false;
+    std::int64_t created = 0, accessed = 0;
+  };
+  void InspectCandidate(const std::wstring& folderPath, const std::string& nativePath, const std::wstring& name,
+                        const FileTimes& times);
+  void InspectFile(const FileTimes& times, const std::wstring& lowerName, const std::wstring& name,
                    const std::wstring& folderPath, const std::wstring& company, const std::wstring& product,
                    const std::wstring& version, const std::wstring& originalFile);
 
