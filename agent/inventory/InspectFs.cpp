@@ -218,6 +218,7 @@ Folder::~Folder() { Close(); }
 void Folder::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  listed_ = false;
 }
 
 void Folder::ReadId(int dirFd, const char* name, int flags) {
@@ -231,12 +232,12 @@ void Folder::ReadId(int dirFd, const char* name, int flags) {
   mountRoot_ = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
-bool Folder::Open(const std::string& native) {
+bool Folder::Open(const std::string& native, bool withId) {
   Close();
   hasId_ = false;
   fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) return false;
-  ReadId(fd_, "", AT_EMPTY_PATH);
+  if (withId) ReadId(fd_, "", AT_EMPTY_PATH);
   return true;
 }
 
@@ -254,48 +255,79 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name) {
 
 std::uint32_t Folder::Attributes() const { return StoredAttributes(fd_); }
 
-bool Folder::List(std::vector<DirEntry>& out) const {
-  out.clear();
-  if (fd_ < 0) return false;
-  // The listing gets its own descriptor: closedir closes what fdopendir took.
-  const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return false;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return false;
+namespace {
+// Kind of one entry from its type in the listing (a link is resolved).
+EntryKind KindOf(int dirFd, const char* name, unsigned char type) {
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;  // vanished meanwhile
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
   }
-  ::rewinddir(dir);
-  errno = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    DirEntry entry;
-    entry.name.assign(n);
-    unsigned char type = e->d_type;
-    if (type == DT_UNKNOWN) {
+  switch (type) {
+    case DT_DIR: return EntryKind::Folder;
+    case DT_REG: return EntryKind::File;
+    case DT_LNK: {
       struct stat st {};
-      if (::fstatat(fd_, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
-      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+      if (::fstatat(dirFd, name, &st, 0) != 0) return EntryKind::Other;  // dangling
+      return S_ISDIR(st.st_mode) ? EntryKind::LinkedFolder : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
     }
-    switch (type) {
-      case DT_DIR: entry.kind = EntryKind::Folder; break;
-      case DT_REG: entry.kind = EntryKind::File; break;
-      case DT_LNK: {
-        struct stat st {};
-        if (::fstatat(fd_, n, &st, 0) != 0)
-          entry.kind = EntryKind::Other;  // dangling
-        else
-          entry.kind = S_ISDIR(st.st_mode)   ? EntryKind::LinkedFolder
-                       : S_ISREG(st.st_mode) ? EntryKind::File
-                                             : EntryKind::Other;
-        break;
-      }
-      default: entry.kind = EntryKind::Other; break;
-    }
-    out.push_back(std::move(entry));
+    default: return EntryKind::Other;
   }
-  ::closedir(dir);
+}
+
+bool KeepsFile(const ListFilter& filter, std::string_view name) {
+  switch (filter.files) {
+    case ListFilter::Files::None: return false;
+    case ListFilter::Files::Exe: return HasExtensionNoCase(name, ".exe");
+    case ListFilter::Files::ExeDll: return HasExtensionNoCase(name, ".exe") || HasExtensionNoCase(name, ".dll");
+    case ListFilter::Files::All: return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Folder::List(std::vector<DirEntry>& out, const ListFilter& filter, std::size_t* otherFiles) const {
+  out.clear();
+  if (otherFiles) *otherFiles = 0;
+  if (fd_ < 0 || (listed_ && ::lseek(fd_, 0, SEEK_SET) < 0)) return false;
+  listed_ = true;
+  alignas(8) char buffer[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;  // the end, or a folder that cannot be read further
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + pos);
+      pos += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      const unsigned char type = e->d_type;
+      // Plain files are told apart by their type alone, without a look at the disk.
+      if (type == DT_REG) {
+        if (!KeepsFile(filter, name)) {
+          if (otherFiles && IsUsableName(name)) ++*otherFiles;
+          continue;
+        }
+        out.push_back(DirEntry{name, EntryKind::File});
+        continue;
+      }
+      if (type == DT_DIR) {
+        if (filter.folders) out.push_back(DirEntry{name, EntryKind::Folder});
+        continue;
+      }
+      const EntryKind kind = KindOf(fd_, name, type);
+      if (kind == EntryKind::File) {
+        if (!KeepsFile(filter, name)) {
+          if (otherFiles && IsUsableName(name)) ++*otherFiles;
+          continue;
+        }
+      } else if (kind == EntryKind::Folder || kind == EntryKind::LinkedFolder) {
+        if (!filter.folders) continue;
+      } else {
+        continue;  // no file a program could be
+      }
+      out.push_back(DirEntry{name, kind});
+    }
+  }
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return NameLess(a.name, b.name); });
   return true;
 }

@@ -89,6 +89,13 @@ struct FolderId {
   bool operator==(const FolderId&) const = default;
 };
 
+// What a folder listing keeps.
+struct ListFilter {
+  enum class Files : std::uint8_t { None, Exe, ExeDll, All };
+  bool folders = true;  // folders and links to folders
+  Files files = Files::All;
+};
+
 // One open folder. Listing reads every entry but "." and "..", sorted as NTFS lists them
 // (A-Z case ignored, then by bytes).
 class Folder {
@@ -98,15 +105,20 @@ class Folder {
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
-  // Opens a native folder; a symbolic link is not followed.
-  bool Open(const std::string& native);
+  // Opens a native folder; a symbolic link is not followed. withId: also read its
+  // identity (Id, IsMountRoot).
+  bool Open(const std::string& native, bool withId = true);
   // Opens the entry `name` of an open folder; a symbolic link is not followed. When the
   // folder cannot be opened (no permission), id is still filled when possible.
   bool OpenChild(const Folder& parent, const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 
-  bool List(std::vector<DirEntry>& out) const;
+  // The entries the filter keeps, sorted as NTFS lists them; devices, pipes and the
+  // like never. Files it leaves out are only counted into otherFiles (when given),
+  // those with usable names.
+  bool List(std::vector<DirEntry>& out, const ListFilter& filter = ListFilter(),
+            std::size_t* otherFiles = nullptr) const;
   // Stored attribute bits of the folder itself (0 when it is not open).
   std::uint32_t Attributes() const;
   // Valid after a successful Open / OpenChild, and after an OpenChild that failed only
@@ -125,6 +137,7 @@ class Folder {
   FolderId id_;
   bool hasId_ = false;
   bool mountRoot_ = false;
+  mutable bool listed_ = false;  // the read position is past the first entries
 };
 
 // Sort order of names as NTFS lists them: A-Z case ignored, then bytes.

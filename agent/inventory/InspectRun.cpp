@@ -145,26 +145,51 @@ bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, con
   return true;
 }
 
-int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path,
+int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
                                 unsigned long& count, int& cancel) {
+  // The folder is read once, here: its sub-folders are counted and its candidate
+  // files kept for the scan (a drive's root is never scanned).
   std::vector<invfs::DirEntry> entries;
-  folder.List(entries);  // a folder that cannot be searched counts nothing
+  std::size_t otherFiles = 0;
+  folder.List(entries, invfs::ListFilter{true, CandidateFiles()}, &otherFiles);  // unreadable: nothing
+  if (node >= 0 && m_planHasFiles) m_plan[static_cast<std::size_t>(node)].otherFiles = otherFiles;
   for (const auto& entry : entries) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
+    if (IsFileEntry(entry)) {
+      if (node >= 0) KeepPlannedFile(node, entry.name);
+      continue;
+    }
     invfs::Folder child;
     std::wstring childPath;
     if (!FollowFolder(walk, folder, path, entry, child, childPath)) continue;
     ++count;
-    if (FolderDepth(childPath) <= m_countDirDepth) m_plannedQueue.push_back(childPath);
+    const int childNode = static_cast<int>(m_plan.size());
+    m_plan.push_back(PlannedFolder{entry.name, {}, 0});
+    if (node >= 0 && m_planHasFiles) m_plan[static_cast<std::size_t>(node)].entries.push_back({{}, childNode});
+    if (FolderDepth(childPath) <= m_countDirDepth) m_plannedQueue.push_back({childPath, childNode});
     walk.ancestors.push_back(child.Id());
-    const int result = CountSubFolders(walk, child, childPath, count, cancel);
+    const int result = CountSubFolders(walk, child, childPath, childNode, count, cancel);
     walk.ancestors.pop_back();
     if (!result) return 0;
     if (cancel) break;
   }
   return 1;
+}
+
+void InspectRun::KeepPlannedFile(int node, const std::string& name) {
+  if (!m_planHasFiles) return;
+  if (++m_plannedFiles > maxPlannedFiles) {
+    // Too many to keep: the scan reads the folders again instead.
+    m_planHasFiles = false;
+    for (auto& planned : m_plan) {
+      planned.entries = {};
+      planned.otherFiles = 0;
+    }
+    return;
+  }
+  m_plan[static_cast<std::size_t>(node)].entries.push_back({name, -1});
 }
 
 int InspectRun::CountFolders(int& cancel) {
@@ -173,6 +198,9 @@ int InspectRun::CountFolders(int& cancel) {
   m_pRunConfig->CopyDriveMap(drives);
   Post(WM_COUNT_FOLDERS_BEGIN, 0, 0);
   m_plannedQueue.clear();
+  m_plan.clear();
+  m_planHasFiles = true;
+  m_plannedFiles = 0;
   int result = 1;
   unsigned long total = 0;
   for (const auto& [letter, drive] : drives) {
@@ -183,7 +211,7 @@ int InspectRun::CountFolders(int& cancel) {
       Walk walk;
       walk.rootDev = root.Id().dev;
       walk.ancestors.push_back(root.Id());
-      if (!CountSubFolders(walk, root, drive.root, count, cancel)) {
+      if (!CountSubFolders(walk, root, drive.root, -1, count, cancel)) {
         result = 0;
         break;
       }
@@ -202,13 +230,16 @@ int InspectRun::CollectFolders(int& cancel) {
   // The counting walk met the same folders in the same depth-first order; the queue
   // takes those of depth 1 .. CountDirDepth without walking the drives again.
   int result = 1;
-  for (const auto& path : m_plannedQueue) {
+  m_queueBase = m_pFolderQueue->GetCount();
+  m_queuedNodes.clear();
+  for (const auto& [path, node] : m_plannedQueue) {
     if (!CheckPauseOrCancel(cancel)) {
       result = 0;
       break;
     }
     if (cancel) break;
     m_pFolderQueue->Append(path);
+    m_queuedNodes.push_back(node);
   }
   m_plannedQueue.clear();
   m_plannedQueue.shrink_to_fit();
@@ -216,33 +247,31 @@ int InspectRun::CollectFolders(int& cancel) {
   return result;
 }
 
+invfs::ListFilter::Files InspectRun::CandidateFiles() const {
+  if (!m_includeAll) return invfs::ListFilter::Files::Exe;
+  return m_detail ? invfs::ListFilter::Files::All : invfs::ListFilter::Files::ExeDll;
+}
+
 void InspectRun::HandleFile(const std::wstring& folderPath, const std::string& folderNative,
-                            const invfs::DirEntry& entry) {
-  if (!invfs::IsUsableName(entry.name)) {
+                            const std::string& name) {
+  if (!invfs::IsUsableName(name)) {
     WriteLog(kLogDebug, L"[Inspect] Name that is not valid text passed over in %s.", folderPath);
     return;
   }
-  bool candidate;
-  if (!m_includeAll)
-    candidate = invfs::HasExtensionNoCase(entry.name, ".exe");
-  else if (m_detail)
-    candidate = true;
-  else
-    candidate = invfs::HasExtensionNoCase(entry.name, ".exe") || invfs::HasExtensionNoCase(entry.name, ".dll");
   // Only the files that are inspected have their stored attributes read; the others
-  // are counted as examined as they are found.
-  if (!candidate) {
+  // were counted as examined when their folder was listed.
+  if (!timing.inspectFiles) {
     ++m_pRunConfig->m_nFilesExamined;
     return;
   }
-  const std::string nativePath = folderNative + "/" + entry.name;
+  const std::string nativePath = folderNative + "/" + name;
   if (invfs::StoredAttributesOf(nativePath) & invfs::kAttrWalkSkipped) return;
   ++m_pRunConfig->m_nFilesExamined;
   // The times as the folder search reports them: before the file is read, which may
   // change its last-access time.
   FileTimes times;
   times.valid = invfs::GetFileTimes(nativePath, times.created, times.accessed);
-  InspectCandidate(folderPath, nativePath, plat::FromUtf8(entry.name), times);
+  InspectCandidate(folderPath, nativePath, plat::FromUtf8(name), times);
 }
 
 void InspectRun::InspectCandidate(const std::wstring& folderPath, const std::string& nativePath,
@@ -288,16 +317,18 @@ void InspectRun::InspectFile(const FileTimes& times, const std::wstring& lowerNa
 int InspectRun::ScanFolderFlat(const std::wstring& folderPath, int& cancel) {
   const std::string native = invfs::NativePathOf(folderPath);
   invfs::Folder folder;
-  if (!folder.Open(native)) return 1;  // cannot be searched: yields nothing
+  if (!folder.Open(native, false)) return 1;  // cannot be searched: yields nothing
+  // The programs-only search asks for "*.exe" and sees nothing else; the others see
+  // every file and examine the candidates.
   std::vector<invfs::DirEntry> entries;
-  folder.List(entries);
+  std::size_t otherFiles = 0;
+  folder.List(entries, invfs::ListFilter{false, CandidateFiles()}, &otherFiles);
+  if (m_includeAll) m_pRunConfig->m_nFilesExamined += static_cast<int>(otherFiles);
   for (const auto& entry : entries) {
-    // The programs-only search asks for "*.exe" and sees nothing else.
-    if (!m_includeAll && !invfs::HasExtensionNoCase(entry.name, ".exe")) continue;
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
-    if (IsFileEntry(entry)) HandleFile(folderPath, native, entry);
+    if (IsFileEntry(entry)) HandleFile(folderPath, native, entry.name);
   }
   return 1;
 }
@@ -305,7 +336,9 @@ int InspectRun::ScanFolderFlat(const std::wstring& folderPath, int& cancel) {
 int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path,
                                const std::string& native, int index, int& subFolderNumber, int& cancel) {
   std::vector<invfs::DirEntry> entries;
-  folder.List(entries);
+  std::size_t otherFiles = 0;
+  folder.List(entries, invfs::ListFilter{true, CandidateFiles()}, &otherFiles);
+  m_pRunConfig->m_nFilesExamined += static_cast<int>(otherFiles);
   for (const auto& entry : entries) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
@@ -324,10 +357,75 @@ int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const st
       if (!result) return 0;
       if (cancel) break;
     } else if (IsFileEntry(entry)) {
-      HandleFile(path, native, entry);
+      HandleFile(path, native, entry.name);
     }
   }
   return 1;
+}
+
+int InspectRun::ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel) {
+  const PlannedFolder& planned = m_plan[static_cast<std::size_t>(node)];
+  const std::string native = invfs::NativePathOf(folderPath);
+  // The programs-only search asks for "*.exe" and sees nothing else; the others see
+  // every file and examine the candidates.
+  if (m_includeAll) m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
+  for (const auto& entry : planned.entries) {
+    if (entry.child >= 0) continue;  // sub-folders are queued themselves
+    if (cancel) break;
+    if (!CheckPauseOrCancel(cancel)) return 0;
+    if (cancel) break;
+    HandleFile(folderPath, native, entry.name);
+  }
+  return 1;
+}
+
+int InspectRun::ScanPlannedTree(int node, const std::wstring& path, const std::string& native, int index,
+                                int& subFolderNumber, int& cancel) {
+  const PlannedFolder& planned = m_plan[static_cast<std::size_t>(node)];
+  m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
+  for (const auto& entry : planned.entries) {
+    if (cancel) break;
+    if (!CheckPauseOrCancel(cancel)) return 0;
+    if (cancel) break;
+    if (entry.child < 0) {
+      HandleFile(path, native, entry.name);
+      continue;
+    }
+    const std::string& name = m_plan[static_cast<std::size_t>(entry.child)].name;
+    ++subFolderNumber;
+    Post(WM_SCAN_SUBFOLDER, static_cast<plat::WPARAM>(index), subFolderNumber);
+    if (m_dispProgMsg && m_dispProgMsgDetail && timing.subFolderPauseMs) plat::SleepMs(timing.subFolderPauseMs);
+    if (!ScanPlannedTree(entry.child, JoinPath(path, plat::FromUtf8(name)), native + "/" + name, index,
+                         subFolderNumber, cancel))
+      return 0;
+    if (cancel) break;
+  }
+  return 1;
+}
+
+int InspectRun::ScanQueuedFolder(const std::wstring& item, int index, int& cancel) {
+  // The folders as the counting walk read them, when it could keep them all.
+  const int position = index - m_queueBase;
+  const int node = m_planHasFiles && position >= 0 && position < static_cast<int>(m_queuedNodes.size())
+                       ? m_queuedNodes[static_cast<std::size_t>(position)]
+                       : -1;
+  if (FolderDepth(item) < m_countDirDepth)
+    return node >= 0 ? ScanPlannedFlat(node, item, cancel) : ScanFolderFlat(item, cancel);
+  int subFolderNumber = 0;
+  if (node >= 0) return ScanPlannedTree(node, item, invfs::NativePathOf(item), index, subFolderNumber, cancel);
+  const std::string native = invfs::NativePathOf(item);
+  invfs::Folder folder;
+  if (!folder.Open(native) || !folder.HasId()) return 1;
+  Walk walk;
+  walk.rootDev = folder.Id().dev;
+  // Identities of the folders above the queued one, for the loop test.
+  for (std::size_t slash = item.find(L'\\'); slash != std::wstring::npos; slash = item.find(L'\\', slash + 1)) {
+    struct stat st {};
+    if (::stat(invfs::NativePathOf(item.substr(0, slash + 1)).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      walk.ancestors.push_back(invfs::FolderId{st.st_dev, st.st_ino});
+  }
+  walk.ancestors.push_back(folder.Id());
+  return ScanFolderTree(walk, folder, item, native, index, subFolderNumber, cancel);
 }
 
 int InspectRun::ScanFolders(int& cancel) {
@@ -337,27 +435,7 @@ int InspectRun::ScanFolders(int& cancel) {
   int index = 0, next = 0;
   std::wstring item = m_pFolderQueue->GetAt(index, next);
   while (!cancel && !item.empty() && next != -1) {
-    int scanned;
-    if (FolderDepth(item) < m_countDirDepth) {
-      scanned = ScanFolderFlat(item, cancel);
-    } else {
-      scanned = 1;
-      const std::string native = invfs::NativePathOf(item);
-      invfs::Folder folder;
-      if (folder.Open(native) && folder.HasId()) {
-        Walk walk;
-        walk.rootDev = folder.Id().dev;
-        // Identities of the folders above the queued one, for the loop test.
-        for (std::size_t slash = item.find(L'\\'); slash != std::wstring::npos; slash = item.find(L'\\', slash + 1)) {
-          struct stat st {};
-          if (::stat(invfs::NativePathOf(item.substr(0, slash + 1)).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            walk.ancestors.push_back(invfs::FolderId{st.st_dev, st.st_ino});
-        }
-        walk.ancestors.push_back(folder.Id());
-        int subFolderNumber = 0;
-        scanned = ScanFolderTree(walk, folder, item, native, index, subFolderNumber, cancel);
-      }
-    }
+    const int scanned = ScanQueuedFolder(item, index, cancel);
     if (!scanned) {
       result = 0;
       break;
@@ -369,6 +447,9 @@ int InspectRun::ScanFolders(int& cancel) {
     if (m_dispProgMsg && timing.folderPauseMs) plat::SleepMs(timing.folderPauseMs);
   }
   Post(WM_SCAN_END, 0, cancel);
+  m_plan.clear();
+  m_plan.shrink_to_fit();
+  m_queuedNodes.clear();
   return result;
 }
 

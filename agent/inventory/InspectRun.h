@@ -23,10 +23,7 @@ class CheckList;
 class OfficeInventory;
 class ResultList;
 
-namespace invfs {
-class Folder;
-struct DirEntry;
-}
+#include "agent/inventory/InspectFs.h"
 
 // The visible pauses of a run: after each queued folder when DispProgMsg is set, and
 // after each sub-folder entered when DispProgMsg and DispProgMsgDetail are both set, so
@@ -34,6 +31,9 @@ struct DirEntry;
 struct InspectTiming {
   std::uint32_t folderPauseMs = 1;
   std::uint32_t subFolderPauseMs = 1;
+  // false: the scan lists and counts the files but opens none (a benchmark measures
+  // the walk alone this way).
+  bool inspectFiles = true;
 };
 
 enum class InspectPhase { Counting = 1, Collecting = 2, Scanning = 3 };
@@ -62,6 +62,9 @@ class InspectRun {
   // Receives WM_REFRESH_RESULT_LIST after each added row.
   plat::WindowHandle m_ownerWindow;
   InspectTiming timing;
+  // The counting walk keeps up to this many candidate files for the scan; beyond it
+  // the scan reads the folders again (memory stays bounded on huge disks).
+  std::size_t maxPlannedFiles = 2000000;
 
   // Inserts every member of the set into the run's own copy.
   void SetSkipFolders(const SkipFolderSet& folders);
@@ -112,13 +115,20 @@ class InspectRun {
   // A sub-folder that a walk follows: opened as child, with its Windows-form path.
   bool FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
                     const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath) const;
-  int CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, unsigned long& count,
-                      int& cancel);
+  int CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
+                      unsigned long& count, int& cancel);
+  void KeepPlannedFile(int node, const std::string& name);
+  int ScanQueuedFolder(const std::wstring& item, int index, int& cancel);
+  int ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel);
+  int ScanPlannedTree(int node, const std::wstring& path, const std::string& native, int index,
+                      int& subFolderNumber, int& cancel);
   int ScanFolderFlat(const std::wstring& folderPath, int& cancel);
   int ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path, const std::string& native,
                      int index, int& subFolderNumber, int& cancel);
-  // One file entry of a scan.
-  void HandleFile(const std::wstring& folderPath, const std::string& folderNative, const invfs::DirEntry& entry);
+  // The files the scans inspect: ".exe", ".exe" and ".dll", or all.
+  invfs::ListFilter::Files CandidateFiles() const;
+  // One file entry of a scan that is to be inspected.
+  void HandleFile(const std::wstring& folderPath, const std::string& folderNative, const std::string& name);
   struct FileTimes {
     bool valid = false;
     std::int64_t created = 0, accessed = 0;
@@ -138,9 +148,26 @@ class InspectRun {
   bool m_dispProgMsgDetail = false;
   bool m_isExist = true;
 
-  // Folders of depth 1 .. CountDirDepth in the order the counting walk met them:
-  // the queue of the collecting phase.
-  std::vector<std::wstring> m_plannedQueue;
+  // What the counting walk read, so that the scan need not read the folders again:
+  // every followed folder (by index, depth-first), with its candidate files and
+  // sub-folders in the order of the listing and the number of its other files.
+  struct PlannedEntry {
+    std::string name;  // a candidate file (child < 0)
+    int child = -1;    // else the sub-folder's index
+  };
+  struct PlannedFolder {
+    std::string name;
+    std::vector<PlannedEntry> entries;
+    std::size_t otherFiles = 0;
+  };
+  std::vector<PlannedFolder> m_plan;
+  bool m_planHasFiles = true;
+  std::size_t m_plannedFiles = 0;
+  // Folders of depth 1 .. CountDirDepth in the order the counting walk met them (the
+  // queue of the collecting phase), and their plan indexes once queued.
+  std::vector<std::pair<std::wstring, int>> m_plannedQueue;
+  std::vector<int> m_queuedNodes;
+  int m_queueBase = 0;
 
   int m_bStopRequested = 0;
   plat::CriticalSection m_csStop;

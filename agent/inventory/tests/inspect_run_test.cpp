@@ -255,6 +255,39 @@ TEST_F(InspectRunTest, MessageSequenceOfARun) {
   EXPECT_EQ(ownerWindow->Received().size(), 2u);
 }
 
+TEST_F(InspectRunTest, ReadingFoldersAgainGivesTheSameRun) {
+  LoadList({CheckListRow(1, L"One Co", L"One", L"1.0", L"one.exe", L"원", L"One 1", L"100", L"상용"),
+            CheckListRow(2, L"Two Co", L"Two", L"2.0", L"two.dll", L"투", L"Two 2", L"200", L"상용")});
+  c.Pe(L"A\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  c.Pe(L"A\\B\\C\\two.dll", Program(L"Two Co", L"Two", L"2.0", L"two.dll"));
+  c.Pe(L"A\\B\\C\\D\\E\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  c.Bytes(L"A\\B\\C\\D\\notes.txt", "text");
+  c.Bytes(L"A\\readme.txt", "text");
+  settings.CountDirDepth = 3;
+  settings.IsExist = 0;
+  for (const int dll : {0, 1}) {
+    runConfig.m_bIncludeDll = dll;
+    struct Outcome {
+      std::vector<std::wstring> rows, queue;
+      std::vector<PostedMessage> messages;
+      int examined;
+    } outcomes[2];
+    for (const int live : {0, 1}) {
+      results.Clear();
+      queue.Clear();
+      runConfig.m_nFilesExamined = 0;
+      EXPECT_EQ(Run([&](InspectRun& run) { run.maxPlannedFiles = live ? 0 : 100; }), 0);
+      outcomes[live] = {Rows(), Queue(), dialogWindow->Received(), runConfig.m_nFilesExamined};
+    }
+    EXPECT_EQ(outcomes[0].rows, outcomes[1].rows) << dll;
+    EXPECT_EQ(outcomes[0].rows.size(), dll ? 3u : 2u);
+    EXPECT_EQ(outcomes[0].queue, outcomes[1].queue) << dll;
+    EXPECT_EQ(outcomes[0].messages, outcomes[1].messages) << dll;
+    EXPECT_EQ(outcomes[0].examined, outcomes[1].examined) << dll;
+    EXPECT_EQ(outcomes[0].examined, dll ? 5 : 4);  // a tree scan counts every file
+  }
+}
+
 TEST_F(InspectRunTest, NoDriveSelectedCompletesWithNothing) {
   LoadList(SmallList());
   SmallDrive(c);
@@ -434,7 +467,9 @@ TEST_P(InspectPauseTest, ResumeGoesOnAndCancelEndsThePhase) {
     const std::uint32_t endOf[] = {0, WM_COUNT_FOLDERS_END, WM_COLLECT_FOLDERS_END, WM_SCAN_END};
     EXPECT_EQ(Last(endOf[static_cast<int>(k.phase)]).lParam, 1);
     // Later phases never began.
-    if (k.phase == InspectPhase::Counting) EXPECT_EQ(CountOf(WM_COLLECT_FOLDERS_BEGIN), 0);
+    if (k.phase == InspectPhase::Counting) {
+      EXPECT_EQ(CountOf(WM_COLLECT_FOLDERS_BEGIN), 0);
+    }
     if (k.phase != InspectPhase::Scanning) {
       EXPECT_EQ(CountOf(WM_SCAN_BEGIN), 0);
       EXPECT_TRUE(Rows().empty());
