@@ -23,6 +23,18 @@ using inspecttest::CheckListRow;
 
 namespace {
 
+// Runs the script once the dialog's modal loop runs (events may be handled while the
+// dialog is being shown, before it counts as modal).
+void RunWhenModal(wxDialog* dialog, std::function<void(wxDialog*)> script) {
+  dialog->CallAfter([dialog, script] {
+    if (!dialog->IsModal()) {
+      RunWhenModal(dialog, script);
+      return;
+    }
+    script(dialog);
+  });
+}
+
 // Runs a script on the next dialog that is shown modally, once its modal loop runs.
 class ScriptNextModal : public wxModalDialogHook {
  public:
@@ -34,7 +46,7 @@ class ScriptNextModal : public wxModalDialogHook {
     if (script_) {
       auto script = std::move(script_);
       script_ = nullptr;
-      dialog->CallAfter([dialog, script] { script(dialog); });
+      RunWhenModal(dialog, script);
     }
     return wxID_NONE;
   }
