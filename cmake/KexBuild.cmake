@@ -18,6 +18,18 @@ if(KEX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The programs and benchmarks allocate millions of small strings (one per data-file
+# cell); tcmalloc halves the time of loading and aggregating. Not with the sanitizers,
+# which bring their own allocator.
+if(NOT KEX_SANITIZE AND NOT KEX_FUZZ)
+  find_library(KEX_TCMALLOC NAMES tcmalloc_minimal libtcmalloc_minimal.so.4)
+endif()
+function(kex_fast_malloc target)
+  if(KEX_TCMALLOC)
+    target_link_libraries(${target} PRIVATE ${KEX_TCMALLOC})
+  endif()
+endfunction()
+
 if(KEX_BUILD_GUI)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview aui html net core base)
 endif()
