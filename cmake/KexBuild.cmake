@@ -18,6 +18,18 @@ if(KEX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The programs and benchmarks allocate millions of small strings (one per data-file
+# cell); tcmalloc halves the time of loading and aggregating. Not with the sanitizers,
+# which bring their own allocator.
+if(NOT KEX_SANITIZE AND NOT KEX_FUZZ)
+  find_library(KEX_TCMALLOC NAMES tcmalloc_minimal libtcmalloc_minimal.so.4)
+endif()
+function(kex_fast_malloc target)
+  if(KEX_TCMALLOC)
+    target_link_libraries(${target} PRIVATE ${KEX_TCMALLOC})
+  endif()
+endfunction()
+
 if(KEX_BUILD_GUI)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview aui html net core base)
 endif()
@@ -90,8 +102,9 @@ function(kex_test name)
   endif()
   target_compile_definitions(${name} PRIVATE KEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Tests never reach outside services: the built-in addresses point at a closed
-  # loopback port unless a test starts its own server.
-  set(props ENVIRONMENT "KEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
+  # loopback port unless a test starts its own server. (One ENVIRONMENT entry only:
+  # discovered tests lose a list value and every property after it.)
+  set(props ENVIRONMENT "KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
   if(K_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

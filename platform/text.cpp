@@ -113,6 +113,16 @@ bool DecodeCp949(std::string_view bytes, std::wstring& out, bool lenient) {
   const char16_t* dec = nullptr;
   std::size_t o = 0;
   for (std::size_t i = 0; i < n;) {
+    // Runs of ASCII, the bulk of every data file, are widened eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) out[o + k] = static_cast<wchar_t>(p[i + k]);
+      o += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     unsigned char b = p[i];
     if (b < 0x80) {
       out[o++] = static_cast<wchar_t>(b);

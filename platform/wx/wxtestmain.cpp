@@ -30,9 +30,12 @@ void StartWatchdog() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+  // Look for the listing flag first: InitGoogleTest takes its own flags out of argv.
+  bool listOnly = false;
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listOnly = true;
+  ::testing::InitGoogleTest(&argc, argv);
+  if (listOnly) return RUN_ALL_TESTS();
   StartWatchdog();
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) {

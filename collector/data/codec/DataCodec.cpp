@@ -52,8 +52,27 @@ bool EncipherBytes(ByteArray& bytes) {
 }
 
 void DecipherBuffer(std::uint8_t* data, std::size_t n) {
-  std::reverse(data, data + n);
-  XorWithKey(data, n);
+  const char* key = g_pszDataFileKey;
+  const std::size_t len = std::strlen(key);
+  if (len == 0) {
+    std::reverse(data, data + n);
+    return;
+  }
+  // Reverse and XOR in one pass: byte i of the result is stored byte n-1-i, XORed
+  // with key[i % len].
+  const auto* k = reinterpret_cast<const std::uint8_t*>(key);
+  std::size_t i = 0, j = n;
+  std::size_t ki = 0, kj = n == 0 ? 0 : (n - 1) % len;
+  while (j > i + 1) {
+    --j;
+    std::uint8_t a = data[i], b = data[j];
+    data[i] = static_cast<std::uint8_t>(b ^ k[ki]);
+    data[j] = static_cast<std::uint8_t>(a ^ k[kj]);
+    ++i;
+    if (++ki == len) ki = 0;
+    kj = kj == 0 ? len - 1 : kj - 1;
+  }
+  if (j == i + 1) data[i] = static_cast<std::uint8_t>(data[i] ^ k[ki]);  // middle byte of an odd length
 }
 
 void DecipherBytes(ByteArray& bytes) { DecipherBuffer(bytes.data(), bytes.size()); }

@@ -1,0 +1,335 @@
+#include "agent/inventory/InspectFs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace invfs {
+namespace {
+
+std::mutex g_rootsMutex;
+std::map<wchar_t, std::string> g_roots;
+bool g_hasRoots = false;
+
+constexpr unsigned char FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool EqualsNoCaseBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::uint32_t ParseAttributeText(const char* text, ssize_t n) {
+  std::uint32_t value = 0;
+  for (ssize_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else if ((c == 'x' || c == 'X') && i == 1 && text[0] == '0')
+      continue;
+    else
+      break;
+    value = (value << 4) | digit;
+  }
+  return value;
+}
+
+bool Exists(const std::string& native) {
+  struct stat st {};
+  return ::lstat(native.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void SetDriveRoots(std::map<wchar_t, std::string> roots) {
+  std::map<wchar_t, std::string> upper;
+  for (auto& [letter, folder] : roots) upper.emplace(plat::FoldUpperAZ(letter), std::move(folder));
+  std::lock_guard<std::mutex> lock(g_rootsMutex);
+  g_roots = std::move(upper);
+  g_hasRoots = !g_roots.empty();
+}
+
+std::string NativePathOf(const std::wstring& path) {
+  if (path.size() >= 2 && path[1] == L':') {
+    std::lock_guard<std::mutex> lock(g_rootsMutex);
+    if (g_hasRoots) {
+      const auto it = g_roots.find(plat::FoldUpperAZ(path[0]));
+      if (it != g_roots.end()) {
+        std::wstring rest = path.substr(2);
+        for (auto& c : rest)
+          if (c == L'\\') c = L'/';
+        std::string native = it->second;
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        if (!rest.empty() && rest != L"/") native += plat::ToUtf8(rest[0] == L'/' ? rest : L"/" + rest);
+        return native;
+      }
+    }
+  }
+  return plat::ToNativePath(path);
+}
+
+std::string ResolveNativePathOf(const std::wstring& path) {
+  const std::string native = NativePathOf(path);
+  if (native.empty() || native[0] != '/' || Exists(native)) return native;
+  std::string resolved;
+  std::size_t pos = 1;
+  bool matching = true;
+  while (pos <= native.size()) {
+    std::size_t slash = native.find('/', pos);
+    if (slash == std::string::npos) slash = native.size();
+    const std::string part = native.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    std::string next = resolved + "/" + part;
+    if (matching && !Exists(next)) {
+      matching = false;
+      if (DIR* dir = ::opendir(resolved.empty() ? "/" : resolved.c_str())) {
+        std::string best;
+        while (const dirent* e = ::readdir(dir)) {
+          const std::string_view name(e->d_name);
+          if (EqualsNoCaseBytes(name, part) && (best.empty() || NameLess(name, best))) best.assign(name);
+        }
+        ::closedir(dir);
+        if (!best.empty()) {
+          next = resolved + "/" + best;
+          matching = true;
+        }
+      }
+    }
+    resolved = std::move(next);
+  }
+  return resolved.empty() ? std::string("/") : resolved;
+}
+
+std::wstring LocalDateText(std::int64_t t) {
+  const time_t value = static_cast<time_t>(t);
+  struct tm local {};
+  if (static_cast<std::int64_t>(value) != t || !::localtime_r(&value, &local)) return L"0000-00-00";
+  return plat::Format(L"%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+bool GetFileTimes(const std::string& native, std::int64_t& created, std::int64_t& accessed) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  accessed = sx.stx_atime.tv_sec;
+  return true;
+}
+
+bool GetFileDates(const std::string& native, std::wstring& creationDate, std::wstring& lastAccessDate) {
+  std::int64_t created = 0, accessed = 0;
+  if (!GetFileTimes(native, created, accessed)) {
+    creationDate = lastAccessDate = L"0000-00-00";
+    return false;
+  }
+  creationDate = LocalDateText(created);
+  lastAccessDate = LocalDateText(accessed);
+  return true;
+}
+
+std::uint32_t StoredAttributes(int fd) {
+  if (fd < 0) return 0;
+  char text[32];
+  const ssize_t n = ::fgetxattr(fd, kAttributeXattr, text, sizeof text);
+  return n > 0 ? ParseAttributeText(text, n) : 0;
+}
+
+std::uint32_t StoredAttributesOf(const std::string& native) {
+  char text[32];
+  const ssize_t n = ::lgetxattr(native.c_str(), kAttributeXattr, text, sizeof text);
+  return n > 0 ? ParseAttributeText(text, n) : 0;
+}
+
+bool IsUsableName(std::string_view name) {
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  const std::size_t n = name.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F || c == '\\') return false;
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned cc = p[i + k];
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not text.
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    // C1 control characters.
+    if (cp >= 0x80 && cp <= 0x9F) return false;
+    i += len;
+  }
+  return n > 0;
+}
+
+bool HasExtensionNoCase(std::string_view name, std::string_view dotExtension) {
+  return name.size() >= dotExtension.size() &&
+         EqualsNoCaseBytes(name.substr(name.size() - dotExtension.size()), dotExtension);
+}
+
+bool NameLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char ca = FoldByte(static_cast<unsigned char>(a[i]));
+    const unsigned char cb = FoldByte(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+Folder::~Folder() { Close(); }
+
+void Folder::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  listed_ = false;
+}
+
+void Folder::ReadId(int dirFd, const char* name, int flags) {
+  hasId_ = false;
+  mountRoot_ = false;
+  struct statx sx {};
+  if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO, &sx) != 0 || !S_ISDIR(sx.stx_mode))
+    return;
+  id_ = FolderId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  hasId_ = true;
+  mountRoot_ = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+bool Folder::Open(const std::string& native, bool withId) {
+  Close();
+  hasId_ = false;
+  fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  if (withId) ReadId(fd_, "", AT_EMPTY_PATH);
+  return true;
+}
+
+bool Folder::OpenChild(const Folder& parent, const std::string& name) {
+  Close();
+  hasId_ = false;
+  if (parent.fd_ < 0) return false;
+  fd_ = ::openat(parent.fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ >= 0)
+    ReadId(fd_, "", AT_EMPTY_PATH);
+  else
+    ReadId(parent.fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
+  return fd_ >= 0;
+}
+
+std::uint32_t Folder::Attributes() const { return StoredAttributes(fd_); }
+
+namespace {
+// Kind of one entry from its type in the listing (a link is resolved).
+EntryKind KindOf(int dirFd, const char* name, unsigned char type) {
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;  // vanished meanwhile
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+  }
+  switch (type) {
+    case DT_DIR: return EntryKind::Folder;
+    case DT_REG: return EntryKind::File;
+    case DT_LNK: {
+      struct stat st {};
+      if (::fstatat(dirFd, name, &st, 0) != 0) return EntryKind::Other;  // dangling
+      return S_ISDIR(st.st_mode) ? EntryKind::LinkedFolder : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+    }
+    default: return EntryKind::Other;
+  }
+}
+
+bool KeepsFile(const ListFilter& filter, std::string_view name) {
+  switch (filter.files) {
+    case ListFilter::Files::None: return false;
+    case ListFilter::Files::Exe: return HasExtensionNoCase(name, ".exe");
+    case ListFilter::Files::ExeDll: return HasExtensionNoCase(name, ".exe") || HasExtensionNoCase(name, ".dll");
+    case ListFilter::Files::All: return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Folder::List(std::vector<DirEntry>& out, const ListFilter& filter, std::size_t* otherFiles) const {
+  out.clear();
+  if (otherFiles) *otherFiles = 0;
+  if (fd_ < 0 || (listed_ && ::lseek(fd_, 0, SEEK_SET) < 0)) return false;
+  listed_ = true;
+  alignas(8) char buffer[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;  // the end, or a folder that cannot be read further
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + pos);
+      pos += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      const unsigned char type = e->d_type;
+      // Plain files are told apart by their type alone, without a look at the disk.
+      if (type == DT_REG) {
+        if (!KeepsFile(filter, name)) {
+          if (otherFiles && IsUsableName(name)) ++*otherFiles;
+          continue;
+        }
+        out.push_back(DirEntry{name, EntryKind::File});
+        continue;
+      }
+      if (type == DT_DIR) {
+        if (filter.folders) out.push_back(DirEntry{name, EntryKind::Folder});
+        continue;
+      }
+      const EntryKind kind = KindOf(fd_, name, type);
+      if (kind == EntryKind::File) {
+        if (!KeepsFile(filter, name)) {
+          if (otherFiles && IsUsableName(name)) ++*otherFiles;
+          continue;
+        }
+      } else if (kind == EntryKind::Folder || kind == EntryKind::LinkedFolder) {
+        if (!filter.folders) continue;
+      } else {
+        continue;  // no file a program could be
+      }
+      out.push_back(DirEntry{name, kind});
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return NameLess(a.name, b.name); });
+  return true;
+}
+
+}  // namespace invfs

@@ -1,0 +1,146 @@
+// File-system access of the inventory: Windows-form paths to native ones (with a map
+// of drive roots that tests and special set-ups can install), folder listings in the
+// order NTFS gives them, and the stored attribute bits of files and folders.
+//
+// The walks of the inspection never enter a linked folder: a symbolic link to a folder,
+// a folder on another device than its drive's root (a mount point), or a folder that is
+// the same as one of its ancestors (a bind mount looping back) is passed over.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace invfs {
+
+// ---- drive roots ----
+// Replaces the map of drive letters to native folders that the inventory uses before
+// the platform mapping (letters are taken upper-case); an empty map removes it.
+void SetDriveRoots(std::map<wchar_t, std::string> roots);
+// The native form of a Windows-form path: through the drive-root map when its letter
+// is there, else the platform mapping. A native path is returned unchanged.
+std::string NativePathOf(const std::wstring& path);
+// NativePathOf; then, when the path does not exist as written, every missing component
+// is replaced by an existing entry of the same name ignoring A-Z case, as Windows would
+// find it. Components after the first that matches nothing are kept as written.
+std::string ResolveNativePathOf(const std::wstring& path);
+
+// ---- attributes ----
+// FILE_ATTRIBUTE_* bits that the walks test.
+enum : std::uint32_t {
+  kAttrReadOnly = 0x1,
+  kAttrHidden = 0x2,
+  kAttrSystem = 0x4,
+  kAttrDirectory = 0x10,
+  kAttrTemporary = 0x100,
+  kAttrReparsePoint = 0x400,
+  kAttrCompressed = 0x800,
+};
+// The entries that every walk and scan passes over.
+inline constexpr std::uint32_t kAttrWalkSkipped = kAttrSystem | kAttrCompressed | kAttrTemporary;
+// The extended attribute that holds the Windows attribute bits of a file or folder, as a
+// hexadecimal text (the platform's file layer keeps them there).
+inline constexpr char kAttributeXattr[] = "user.kex.attrib";
+// Stored bits of an open file or folder / of a native path (symbolic links are not
+// followed); 0 when none are stored or they cannot be read.
+std::uint32_t StoredAttributes(int fd);
+std::uint32_t StoredAttributesOf(const std::string& native);
+
+// ---- dates ----
+// Local date "%04d-%02d-%02d" of seconds since 1970; "0000-00-00" when the time cannot
+// be converted.
+std::wstring LocalDateText(std::int64_t t);
+// Creation time (birth time where the file system keeps it, else the last change of
+// content) and last-access time of a file (native path, links followed), in seconds
+// since 1970; false when they cannot be read.
+bool GetFileTimes(const std::string& native, std::int64_t& created, std::int64_t& accessed);
+// The same as local dates; false, with both texts "0000-00-00", when the file's times
+// cannot be read.
+bool GetFileDates(const std::string& native, std::wstring& creationDate, std::wstring& lastAccessDate);
+
+// ---- names ----
+// True when a native name can be shown as a Windows name: valid UTF-8, and neither a
+// backslash nor a control character. Other names are passed over by every walk.
+bool IsUsableName(std::string_view name);
+// True when the name ends in ".exe" / ".dll" ignoring A-Z case (UTF-8 bytes).
+bool HasExtensionNoCase(std::string_view name, std::string_view dotExtension);
+
+// ---- folders ----
+enum class EntryKind : std::uint8_t {
+  Folder,        // a folder (never a link)
+  File,          // a regular file, or a symbolic link to one
+  LinkedFolder,  // a symbolic link to a folder
+  Other,         // devices, pipes, sockets, dangling links: not files a program could be
+};
+
+struct DirEntry {
+  std::string name;  // native bytes
+  EntryKind kind = EntryKind::Other;
+};
+
+// Identity of a folder on disk.
+struct FolderId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FolderId&) const = default;
+};
+
+// What a folder listing keeps.
+struct ListFilter {
+  enum class Files : std::uint8_t { None, Exe, ExeDll, All };
+  bool folders = true;  // folders and links to folders
+  Files files = Files::All;
+};
+
+// One open folder. Listing reads every entry but "." and "..", sorted as NTFS lists them
+// (A-Z case ignored, then by bytes).
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Opens a native folder; a symbolic link is not followed. withId: also read its
+  // identity (Id, IsMountRoot).
+  bool Open(const std::string& native, bool withId = true);
+  // Opens the entry `name` of an open folder; a symbolic link is not followed. When the
+  // folder cannot be opened (no permission), id is still filled when possible.
+  bool OpenChild(const Folder& parent, const std::string& name);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  // The entries the filter keeps, sorted as NTFS lists them; devices, pipes and the
+  // like never. Files it leaves out are only counted into otherFiles (when given),
+  // those with usable names.
+  bool List(std::vector<DirEntry>& out, const ListFilter& filter = ListFilter(),
+            std::size_t* otherFiles = nullptr) const;
+  // Stored attribute bits of the folder itself (0 when it is not open).
+  std::uint32_t Attributes() const;
+  // Valid after a successful Open / OpenChild, and after an OpenChild that failed only
+  // because the folder could not be read (HasId then tells).
+  const FolderId& Id() const { return id_; }
+  bool HasId() const { return hasId_; }
+  // True when the folder is the root of a mount (another file system, or a bind mount
+  // of some folder); known with HasId.
+  bool IsMountRoot() const { return mountRoot_; }
+  int fd() const { return fd_; }
+
+ private:
+  void ReadId(int dirFd, const char* name, int flags);
+
+  int fd_ = -1;
+  FolderId id_;
+  bool hasId_ = false;
+  bool mountRoot_ = false;
+  mutable bool listed_ = false;  // the read position is past the first entries
+};
+
+// Sort order of names as NTFS lists them: A-Z case ignored, then bytes.
+bool NameLess(std::string_view a, std::string_view b);
+
+}  // namespace invfs

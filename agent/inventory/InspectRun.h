@@ -1,0 +1,183 @@
+// The software inspection: the worker that walks the selected fixed drives in three
+// phases (counting folders, queueing them, scanning them for programs), reads each
+// candidate's version information, lets the Office inventory take Office applications,
+// matches every other program against the check list and adds a result row per match.
+// It reports only by posted messages (the dialog's codes of AgentMessages.h) and can be
+// paused and cancelled through a stop-request flag and two auto-reset events.
+//
+// The inspection dialog is a thin window over this class; tests run it headless.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "agent/inventory/RunConfig.h"
+#include "agent/inventory/WorkQueue.h"
+#include "platform/post.h"
+#include "platform/sync.h"
+
+class AgentSettings;
+class CheckList;
+class OfficeInventory;
+class ResultList;
+
+#include "agent/inventory/InspectFs.h"
+
+// The visible pauses of a run: after each queued folder when DispProgMsg is set, and
+// after each sub-folder entered when DispProgMsg and DispProgMsgDetail are both set, so
+// that the status text can be read. A benchmark sets them to 0.
+struct InspectTiming {
+  std::uint32_t folderPauseMs = 1;
+  std::uint32_t subFolderPauseMs = 1;
+  // false: the scan lists and counts the files but opens none (a benchmark measures
+  // the walk alone this way).
+  bool inspectFiles = true;
+};
+
+enum class InspectPhase { Counting = 1, Collecting = 2, Scanning = 3 };
+
+// Working copies of a file's version texts after the fixed corrections of known
+// programs.
+struct InspectTexts {
+  std::wstring company, product, version, originalFile;
+};
+
+class InspectRun {
+ public:
+  InspectRun();
+  InspectRun(const InspectRun&) = delete;
+  InspectRun& operator=(const InspectRun&) = delete;
+
+  // ---- set by the owner before Run; none owned ----
+  LockedStringList* m_pFolderQueue = nullptr;
+  ResultList* m_pResults = nullptr;
+  const AgentSettings* m_pSettings = nullptr;
+  RunConfig* m_pRunConfig = nullptr;
+  OfficeInventory* m_pOffice = nullptr;  // may be null: no Office test
+  const CheckList* m_pCheckList = nullptr;
+  // Receives the progress messages (+2 .. +11).
+  plat::WindowHandle m_dialogWindow;
+  // Receives WM_REFRESH_RESULT_LIST after each added row.
+  plat::WindowHandle m_ownerWindow;
+  InspectTiming timing;
+  // The counting walk keeps up to this many candidate files for the scan; beyond it
+  // the scan reads the folders again (memory stays bounded on huge disks).
+  std::size_t maxPlannedFiles = 2000000;
+
+  // Inserts every member of the set into the run's own copy.
+  void SetSkipFolders(const SkipFolderSet& folders);
+  const SkipFolderSet& SkipFolders() const { return m_skipFolders; }
+
+  // ---- pause / cancel (any thread) ----
+  // Asks the worker to stop at its next checkpoint and wait for an answer.
+  void RequestStop();
+  bool IsStopRequested();
+  // The two answers; each event releases one wait.
+  void SignalResume() { m_resumeEvent.Set(); }
+  void SignalCancel() { m_cancelEvent.Set(); }
+
+  // ---- the worker ----
+  // One run: 0 when completed or cancelled, 1 when a phase failed.
+  int Run();
+  // Set once Run has posted WM_RUN_END: the outcome it posted (wParam failed, lParam
+  // cancelled), so that a window that lost the message can still learn it.
+  bool HasEnded() const { return m_ended.load(); }
+  int OutcomeWParam() const { return m_outcomeWParam.load(); }
+  int OutcomeLParam() const { return m_outcomeLParam.load(); }
+
+  // ---- fixed rules, exposed for tests ----
+  static InspectTexts NormalizeKnownVersions(const std::wstring& lowerName, const std::wstring& company,
+                                             const std::wstring& product, const std::wstring& version,
+                                             const std::wstring& originalFile);
+  // "0" commercial, "1" shareware, "2" freeware, "3" font, "-" anything else.
+  static std::wstring SwTypeCode(const std::wstring& swTypeText);
+  // Number of backslashes: C:\ and C:\A both 1, C:\A\B 2.
+  static int FolderDepth(const std::wstring& path);
+
+  // ---- test hooks ----
+  // Called at the start of every checkpoint with the phase (on the worker).
+  std::function<void(InspectPhase)> onCheckpoint;
+  // Replaces the wait for the two events (returns a WaitForAny result).
+  std::function<std::uint32_t()> waitOverride;
+
+ private:
+  struct Walk;  // state of one drive's or one queued folder's walk
+
+  bool Post(std::uint32_t msg, plat::WPARAM wParam, plat::LPARAM lParam);
+  int CheckPauseOrCancel(int& cancel);
+
+  int CountFolders(int& cancel);
+  int CollectFolders(int& cancel);
+  int ScanFolders(int& cancel);
+
+  // A sub-folder that a walk follows: opened as child, with its Windows-form path.
+  bool FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
+                    const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath) const;
+  int CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
+                      unsigned long& count, int& cancel);
+  void KeepPlannedFile(int node, const std::string& name);
+  int ScanQueuedFolder(const std::wstring& item, int index, int& cancel);
+  int ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel);
+  int ScanPlannedTree(int node, const std::wstring& path, const std::string& native, int index,
+                      int& subFolderNumber, int& cancel);
+  int ScanFolderFlat(const std::wstring& folderPath, int& cancel);
+  int ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path, const std::string& native,
+                     int index, int& subFolderNumber, int& cancel);
+  // The files the scans inspect: ".exe", ".exe" and ".dll", or all.
+  invfs::ListFilter::Files CandidateFiles() const;
+  // One file entry of a scan that is to be inspected.
+  void HandleFile(const std::wstring& folderPath, const std::string& folderNative, const std::string& name);
+  struct FileTimes {
+    bool valid = false;
+    std::int64_t created = 0, accessed = 0;
+  };
+  void InspectCandidate(const std::wstring& folderPath, const std::string& nativePath, const std::wstring& name,
+                        const FileTimes& times);
+  void InspectFile(const FileTimes& times, const std::wstring& lowerName, const std::wstring& name,
+                   const std::wstring& folderPath, const std::wstring& company, const std::wstring& product,
+                   const std::wstring& version, const std::wstring& originalFile);
+
+  SkipFolderSet m_skipFolders;
+  InspectPhase m_phase = InspectPhase::Counting;
+  int m_countDirDepth = 6;
+  bool m_includeAll = false;
+  bool m_detail = false;
+  bool m_dispProgMsg = false;
+  bool m_dispProgMsgDetail = false;
+  bool m_isExist = true;
+
+  // What the counting walk read, so that the scan need not read the folders again:
+  // every followed folder (by index, depth-first), with its candidate files and
+  // sub-folders in the order of the listing and the number of its other files.
+  struct PlannedEntry {
+    std::string name;  // a candidate file (child < 0)
+    int child = -1;    // else the sub-folder's index
+  };
+  struct PlannedFolder {
+    std::string name;
+    std::vector<PlannedEntry> entries;
+    std::size_t otherFiles = 0;
+  };
+  std::vector<PlannedFolder> m_plan;
+  bool m_planHasFiles = true;
+  std::size_t m_plannedFiles = 0;
+  // Folders of depth 1 .. CountDirDepth in the order the counting walk met them (the
+  // queue of the collecting phase), and their plan indexes once queued.
+  std::vector<std::pair<std::wstring, int>> m_plannedQueue;
+  std::vector<int> m_queuedNodes;
+  int m_queueBase = 0;
+
+  int m_bStopRequested = 0;
+  plat::CriticalSection m_csStop;
+  plat::Event m_resumeEvent{false, false};
+  plat::Event m_cancelEvent{false, false};
+
+  std::atomic<bool> m_ended{false};
+  std::atomic<int> m_outcomeWParam{0};
+  std::atomic<int> m_outcomeLParam{0};
+};
+
+// The worker's entry: logs and returns 1 without posting anything when run is null.
+int InspectThreadProc(InspectRun* run);
