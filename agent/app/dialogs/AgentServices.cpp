@@ -92,7 +92,7 @@ std::shared_ptr<DocFontServices> MakeStandInDocFonts() { return std::make_shared
 
 AgentServices MakeDefaultAgentServices() {
   AgentServices s;
-  s.inspection = MakeStandInInspection;
+  s.inspection = MakeInspectionDialogs;
   s.docFonts = MakeDocFontDialogs();
   s.ui = std::make_shared<AgentUi>();
   s.externalIp = [] { return GetExternalIp(); };

@@ -141,10 +141,12 @@ struct AgentServices {
 // stand-ins otherwise.
 AgentServices MakeDefaultAgentServices();
 
+// The inspection through the inventory's scanners and dialogs (CDlgInspect,
+// CDlgSelectCopyrightCompany, CDlgSelectPackageEdition).
+std::unique_ptr<InspectionServices> MakeInspectionDialogs(const InspectionLists& lists);
 // The document-font run through its dialogs (CDlgDocFont, CDlgInspectDocFont).
 std::shared_ptr<DocFontServices> MakeDocFontDialogs();
 
-// Stand-ins: the run succeeds with no lines and the inventories find nothing (the
-// inspection until its pieces join the program; tests use them too).
+// Stand-ins: the run succeeds with no lines and the inventories find nothing.
 std::unique_ptr<InspectionServices> MakeStandInInspection(const InspectionLists& lists);
 std::shared_ptr<DocFontServices> MakeStandInDocFonts();

@@ -1,6 +1,7 @@
 // The agent as a whole: start-up, the main dialog's modal run driven like a person
 // (Start, the user information), the inspection, the result file in CheckOut\KVD read
-// by the collector's reader, and the exit. Also the refusals of start-up: a second
+// by the collector's reader (package, operating-system, program and font lines), and
+// the exit. Also the refusals of start-up: a second
 // agent, a program folder that cannot hold the work folders, a start from a network
 // share.
 #include <gtest/gtest.h>
@@ -105,10 +106,21 @@ TEST_F(AgentRun, StartFillRunAndReadTheResultInTheCollector) {
   ASSERT_TRUE(pewriter::WritePeFile((machine_->drive() / "Program Files" / "VSCode" / "Code.exe").string(),
                                     pewriter::MakeSpec(L"Microsoft Corporation", L"Visual Studio Code", L"1.85.2",
                                                        L"Code.exe")));
-  machine_->WriteSettings("[Setting]\r\nIsFont=1\r\n");
+  // Three members of the sample package list's office suite: folded into one package
+  // line of the edition they make.
+  const fs::path office = machine_->drive() / "Program Files" / "Microsoft Office" / "root" / "Office16";
+  fs::create_directories(office);
+  for (const auto& [file, original] : {std::pair<const char*, const wchar_t*>{"WINWORD.EXE", L"WinWord.exe"},
+                                       {"EXCEL.EXE", L"Excel.exe"},
+                                       {"POWERPNT.EXE", L"POWERPNT.EXE"}})
+    ASSERT_TRUE(pewriter::WritePeFile((office / file).string(),
+                                      pewriter::MakeSpec(L"Microsoft Corporation", L"Microsoft Office 2019",
+                                                         L"16.0.10827.20150", original)));
+  machine_->WriteSettings("[Setting]\r\nIsFont=1\r\nPackaging=1\r\n");
 
   AgentStartup startup(Services());
   CKestraluxAgentv2Dlg* main = nullptr;
+  std::wstring status;
   script_->WhenModal<CKestraluxAgentv2Dlg>("start", [&](CKestraluxAgentv2Dlg& d) {
     main = &d;
     apptest::PressButton(&d, IDC_BTN_START);
@@ -122,6 +134,7 @@ TEST_F(AgentRun, StartFillRunAndReadTheResultInTheCollector) {
   script_->Then(
       "finished", [&] { return main && !main->IsInspecting() && !main->StatusText()->GetLabel().empty(); },
       [&] {
+        status = main->StatusText()->GetLabel().ToStdWstring();
         // KEX_APP_HOLD_MS keeps the finished window on screen that long (for a look).
         if (const char* hold = std::getenv("KEX_APP_HOLD_MS")) kextest::RunEventLoopFor(std::atoi(hold));
         apptest::PressButton(main, IDC_BTN_CLOSE);
@@ -159,12 +172,15 @@ TEST_F(AgentRun, StartFillRunAndReadTheResultInTheCollector) {
     kinds.push_back(kvd.m_pSwList->GetCell(i, L"GUBUN"));
     etcs.push_back(kvd.m_pSwList->GetCell(i, L"ETC"));
   }
-  // The operating-system line, then the fonts. The program scan here is the
-  // inspection's stand-in: it finds nothing.
-  EXPECT_EQ(products, (std::vector<std::wstring>{L"Windows 10(Professional)", L"맑은 고딕", L"나눔고딕"}));
-  EXPECT_EQ(kinds, (std::vector<std::wstring>{L"1", L"9", L"9"}));
-  EXPECT_EQ(etcs, (std::vector<std::wstring>{L"OS", L"폰트", L"폰트"}));
-  EXPECT_EQ(kvd.m_pSwList->GetCell(1, L"PATH"), L"C:\\Windows\\Fonts");
+  // The package first, the operating system, the programs, the fonts.
+  EXPECT_EQ(products, (std::vector<std::wstring>{L"Microsoft Office 2019(HomeandStudent)", L"Windows 10(Professional)",
+                                                 L"Visual Studio Code", L"맑은 고딕", L"나눔고딕"}));
+  EXPECT_EQ(kinds, (std::vector<std::wstring>{L"0", L"1", L"1", L"9", L"9"}));
+  EXPECT_EQ(etcs, (std::vector<std::wstring>{L"-", L"OS", L"-", L"폰트", L"폰트"}));
+  EXPECT_EQ(kvd.m_pSwList->GetCell(2, L"PATH"), L"C:\\Program Files\\VSCode");
+  EXPECT_EQ(kvd.m_pSwList->GetCell(3, L"PATH"), L"C:\\Windows\\Fonts");
+  // The count of the status text covers the fonts and the scanned files.
+  EXPECT_EQ(status.rfind(L"점검 완료(", 0), 0u) << plat::ToUtf8(status);
 }
 
 TEST_F(AgentRun, SecondAgentIsRefusedAndTheExitStillRuns) {

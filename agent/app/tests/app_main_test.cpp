@@ -146,10 +146,15 @@ TEST_F(MainDialogTest, RunFromStartToTheResultFile) {
     EXPECT_EQ(r.skipFolders, &dialog_->SkipFolders());
     EXPECT_NE(r.fontList, nullptr);
     EXPECT_FALSE(dialog_->Button(IDC_BTN_START)->IsEnabled());
+    // A second start while this one runs is refused.
+    dialog_->OnBnClickedStart();
+    dialog_->OnBnClickedSelective();
   };
   FillUserInfo(L"총무팀", L"홍길동", L"T");
   RunOnce();
   EXPECT_EQ(statusDuringRun, L"점검시작: <폰트포함>");
+  EXPECT_EQ(Inspection().runs, 1);
+  EXPECT_EQ(script_->CountEntered<CDlgUserInfo>(), 1);
   EXPECT_EQ(inspectingDuringRun, 1);
   EXPECT_EQ(Inspection().readOffice, 1);
   EXPECT_EQ(Inspection().readAutoCad, 1);
