@@ -16,6 +16,7 @@
 #include "agent/app/dialogs/AgentServices.h"
 #include "agent/app/dialogs/DialogLook.h"
 #include "agent/app/dialogs/ResultListView.h"
+#include "agent/inventory/AgentMessages.h"
 #include "agent/inventory/CheckList.h"
 #include "agent/inventory/KeyLists.h"
 #include "agent/inventory/ResultList.h"
@@ -25,10 +26,11 @@
 
 class AgentSettings;
 
-// Messages of the main dialog (WM_APP based).
-inline constexpr std::uint32_t kMsgRefreshList = plat::WM_APP + 1;
-inline constexpr std::uint32_t kMsgInspectFinished = plat::WM_APP + 12;
-inline constexpr std::uint32_t kMsgDocFontInspectFinished = plat::WM_APP + 0x3B;
+// Messages of the main dialog (WM_APP based): the agent-wide codes, and the automatic
+// start after the first show.
+inline constexpr std::uint32_t kMsgRefreshList = WM_REFRESH_RESULT_LIST;          // WM_APP+1
+inline constexpr std::uint32_t kMsgInspectFinished = WM_RUN_FINISHED;             // WM_APP+12
+inline constexpr std::uint32_t kMsgDocFontInspectFinished = WM_DOCFONT_RUN_FINISHED;  // WM_APP+59
 inline constexpr std::uint32_t kMsgPostInit = plat::WM_APP + 60;
 
 class CKestraluxAgentv2Dlg : public wxDialog {
