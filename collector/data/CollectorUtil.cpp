@@ -34,14 +34,14 @@ std::wstring GetTimeStamp(bool withTime) {
 namespace {
 // A drive alone ("C:") maps to an empty native path: the root, which always exists.
 bool EntryExists(const std::wstring& path) {
-  std::string native = plat::ToNativePath(path);
+  std::string native = plat::ResolveNativePath(path);
   if (native.empty()) return !path.empty();
   struct stat st {};
   return ::stat(native.c_str(), &st) == 0;
 }
 
 bool MakeFolder(const std::wstring& path) {
-  std::string native = plat::ToNativePath(path);
+  std::string native = plat::ResolveNativePath(path);
   if (native.empty()) return false;
   return ::mkdir(native.c_str(), 0777) == 0;
 }
