@@ -136,3 +136,11 @@ void OutputDebugText(const std::wstring& text) {
   std::string utf8 = plat::ToUtf8(text);
   std::fprintf(stderr, "%s\n", utf8.c_str());
 }
+
+const std::wstring& CellAt(const StringArray* row, int col) {
+  static const std::wstring kOutOfBounds = L"ERROR : Out Of Bounds Index";
+  static const std::wstring kNoRow = L"ERROR : NULL";
+  if (col < 0) return kOutOfBounds;
+  if (!row || static_cast<std::size_t>(col) >= row->size()) return kNoRow;
+  return (*row)[static_cast<std::size_t>(col)];
+}
