@@ -33,7 +33,7 @@ std::uint32_t WinErrorFromErrno(int err) {
     case EACCES: case EPERM: case EROFS: case EISDIR: return kErrorAccessDenied;
     case EBADF: return kErrorInvalidHandle;
     case ENOMEM: return kErrorNotEnoughMemory;
-    case ENOSPC: case EDQUOT: return kErrorDiskFull;
+    case ENOSPC: case EDQUOT: case EFBIG: return kErrorDiskFull;  // EFBIG: file size limit
     case EEXIST: return kErrorFileExists;
     case EINVAL: return kErrorInvalidParameter;
     case EAGAIN: case EBUSY: return kErrorSharingViolation;
@@ -47,6 +47,27 @@ std::uint32_t WinErrorFromErrno(int err) {
 namespace {
 thread_local std::uint32_t t_lastError = 0;
 }  // namespace
+
+std::wstring SystemMessageText(std::uint32_t code) {
+  switch (code) {
+    case kErrorSuccess: return L"The operation completed successfully.";
+    case kErrorFileNotFound: return L"The system cannot find the file specified.";
+    case kErrorPathNotFound: return L"The system cannot find the path specified.";
+    case kErrorAccessDenied: return L"Access is denied.";
+    case kErrorInvalidHandle: return L"The handle is invalid.";
+    case kErrorNotEnoughMemory: return L"Not enough memory resources are available to process this command.";
+    case kErrorWriteFault: return L"The system cannot write to the specified device.";
+    case kErrorReadFault: return L"The system cannot read from the specified device.";
+    case kErrorSharingViolation:
+      return L"The process cannot access the file because it is being used by another process.";
+    case kErrorHandleDiskFull: return L"The disk is full.";
+    case kErrorFileExists: return L"The file exists.";
+    case kErrorInvalidParameter: return L"The parameter is incorrect.";
+    case kErrorDiskFull: return L"There is not enough space on the disk.";
+    case kErrorAlreadyExists: return L"Cannot create a file when that file already exists.";
+    default: return Format(L"Unknown error %u.", code);
+  }
+}
 
 std::uint32_t GetLastError() { return t_lastError; }
 void SetLastError(std::uint32_t code) { t_lastError = code; }
@@ -580,7 +601,15 @@ std::string TempNameBeside(const std::string& target) {
   char suffix[40];
   std::snprintf(suffix, sizeof suffix, ".~kex%08x%04x.tmp", seed ^ static_cast<unsigned>(::getpid()),
                 counter.fetch_add(1) & 0xFFFFu);
-  return ParentOf(target) + "/." + BaseOf(target) + suffix;
+  // At most 64 bytes of the target's name (cut at a character boundary), so that the
+  // temporary name stays within the file system's name limit whatever the target's.
+  std::string base = BaseOf(target);
+  if (base.size() > 64) {
+    std::size_t cut = 64;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base.resize(cut);
+  }
+  return ParentOf(target) + "/." + base + suffix;
 }
 
 // Creates a fresh temporary file beside target with the given mode; fd or -1 (errno).

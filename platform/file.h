@@ -61,6 +61,10 @@ enum WinError : std::uint32_t {
 // Maps an errno value to the Windows error code a program on Windows would see.
 std::uint32_t WinErrorFromErrno(int err);
 
+// The text that the system gives for a Windows error code (FormatMessage, English,
+// without a line end).
+std::wstring SystemMessageText(std::uint32_t code);
+
 // Thread-local last error of the free functions below (GetLastError / SetLastError).
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);

@@ -9,17 +9,6 @@
 
 namespace {
 
-// Decimal conversion with the errors logged; false (item to be skipped) on an error.
-bool GuardedToInt(const std::wstring& text, int& value) {
-  const plat::NumResult r = plat::ParseInt32(text);
-  if (r.status == plat::NumStatus::OutOfRange) {
-    WriteLog(kLogError, L"[Util] Out of range for converting to integer.");
-    return false;
-  }
-  value = static_cast<int>(r.value);
-  return true;
-}
-
 // The same without the checks: a value out of range is held at the limit.
 int PlainToInt(const std::wstring& text) { return static_cast<int>(plat::ParseInt32(text).value); }
 
@@ -40,8 +29,8 @@ void PackagingContext::CollectInstalledRows(std::map<int, RowCells>& installed) 
     RowCells cells = Cells(row);
     if (cells.size() < 3) continue;
     int gubun = 0, dbId = 0;
-    if (!GuardedToInt(cells[1], gubun) || gubun != 1) continue;
-    if (!GuardedToInt(cells[2], dbId) || dbId <= 0) continue;
+    if (!StrToInt32(cells[1], gubun) || gubun != 1) continue;
+    if (!StrToInt32(cells[2], dbId) || dbId <= 0) continue;
     if (cells.size() < 23) continue;
     cells.resize(23);
     installed.try_emplace(dbId, std::move(cells));
@@ -66,7 +55,7 @@ void PackagingContext::CollectMembers(std::map<int, std::set<int>>& members) con
     SplitString(cells[7], L";", pieces);
     for (const auto& piece : pieces) {
       int id = 0;
-      if (!GuardedToInt(piece, id)) continue;
+      if (!StrToInt32(piece, id)) continue;
       members[packageId].insert(id);
     }
   }

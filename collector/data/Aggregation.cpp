@@ -13,16 +13,6 @@
 
 namespace {
 
-const std::wstring kOutOfBounds = L"ERROR : Out Of Bounds Index";
-const std::wstring kNoRow = L"ERROR : NULL";
-
-// A cell as CTable::GetCell reads it, for a column index found once.
-const std::wstring& CellAt(const StringArray* row, int col) {
-  if (col < 0) return kOutOfBounds;
-  if (!row || static_cast<std::size_t>(col) >= row->size()) return kNoRow;
-  return (*row)[static_cast<std::size_t>(col)];
-}
-
 // Counting one up: the cell's count (a non-number reads -1) plus 1, written "%d".
 void Increment(std::wstring& cell) {
   long long v = ReadCountCell(cell);

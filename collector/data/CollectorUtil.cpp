@@ -34,14 +34,14 @@ std::wstring GetTimeStamp(bool withTime) {
 namespace {
 // A drive alone ("C:") maps to an empty native path: the root, which always exists.
 bool EntryExists(const std::wstring& path) {
-  std::string native = plat::ToNativePath(path);
+  std::string native = plat::ResolveNativePath(path);
   if (native.empty()) return !path.empty();
   struct stat st {};
   return ::stat(native.c_str(), &st) == 0;
 }
 
 bool MakeFolder(const std::wstring& path) {
-  std::string native = plat::ToNativePath(path);
+  std::string native = plat::ResolveNativePath(path);
   if (native.empty()) return false;
   return ::mkdir(native.c_str(), 0777) == 0;
 }
@@ -135,4 +135,12 @@ void OutputDebugText(const std::wstring& text) {
   if (!on || !*on) return;
   std::string utf8 = plat::ToUtf8(text);
   std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+
+const std::wstring& CellAt(const StringArray* row, int col) {
+  static const std::wstring kOutOfBounds = L"ERROR : Out Of Bounds Index";
+  static const std::wstring kNoRow = L"ERROR : NULL";
+  if (col < 0) return kOutOfBounds;
+  if (!row || static_cast<std::size_t>(col) >= row->size()) return kNoRow;
+  return (*row)[static_cast<std::size_t>(col)];
 }

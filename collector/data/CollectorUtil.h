@@ -51,6 +51,10 @@ std::wstring FormatThousands(double value);
 // A count cell of a data file: ASCII digits only give their value (the empty text 0);
 // anything else, or a value beyond the 32-bit signed range, gives -1.
 int ReadCountCell(const std::wstring& cell);
+// A cell of a table row as CTable::GetCell reads it, for a column index found once:
+// "ERROR : Out Of Bounds Index" for a negative column, "ERROR : NULL" for no row or a
+// column beyond the row.
+const std::wstring& CellAt(const StringArray* row, int col);
 
 // ---- sorting ----
 

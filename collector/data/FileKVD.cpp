@@ -75,7 +75,7 @@ bool CFileKVD::Save(const std::wstring& name, bool fullPath) {
 
   datafile::WriteResult r = datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyWrite, bytes);
   if (r.stage == datafile::WriteStage::Open) {
-    LogEvent(L"KVD file save failed", path, datafile::SystemMessageText(r.error));
+    LogEvent(L"KVD file save failed", path, plat::SystemMessageText(r.error));
     return false;
   }
   if (!r.ok()) {

@@ -66,7 +66,7 @@ bool CFileTLS::Save(const std::wstring& name, bool fullPath) {
   EncipherBytes(bytes);
   datafile::WriteResult r = datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyNone, bytes);
   if (r.stage == datafile::WriteStage::Open) {
-    std::wstring text = datafile::SystemMessageText(r.error);
+    std::wstring text = plat::SystemMessageText(r.error);
     if (!text.empty()) plat::Prompts().MessageBox(L"MAKE TLS FAIL.\r\n\r\n" + text, L"", plat::MB_OK);
     return false;
   }

@@ -21,7 +21,7 @@ Store& TheStore() {
 // The key-file path: the folder and the name joined by a backslash.
 std::wstring KeyFilePath(const Store& s, const wchar_t* name) { return s.folder + L"\\" + name; }
 
-bool Exists(const std::wstring& path) { return ::access(plat::ToNativePath(path).c_str(), F_OK) == 0; }
+bool Exists(const std::wstring& path) { return ::access(plat::ResolveNativePath(path).c_str(), F_OK) == 0; }
 
 // Loads slot from the named file when it is empty. Caller holds the lock.
 template <class T>

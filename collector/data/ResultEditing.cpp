@@ -16,15 +16,6 @@
 
 namespace {
 
-const std::wstring kOutOfBounds = L"ERROR : Out Of Bounds Index";
-const std::wstring kNoRow = L"ERROR : NULL";
-
-const std::wstring& CellAt(const StringArray* row, int col) {
-  if (col < 0) return kOutOfBounds;
-  if (!row || static_cast<std::size_t>(col) >= row->size()) return kNoRow;
-  return (*row)[static_cast<std::size_t>(col)];
-}
-
 void SetAt(StringArray* row, int col, std::wstring value) {
   if (row && col >= 0 && static_cast<std::size_t>(col) < row->size()) (*row)[static_cast<std::size_t>(col)] = std::move(value);
 }

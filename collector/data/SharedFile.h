@@ -1,10 +1,6 @@
-// Data files opened with the open and share modes of the Windows file API, and
-// whole-file replacement that never leaves a half-written data file behind.
-//
-// The share modes are enforced among the opens of this process (a table keyed by
-// device and inode): a new open is refused with error 32 when its access is not
-// shared by a handle already open on the same file, or when its own share mode
-// denies an access such a handle holds. Other processes are not blocked.
+// A data file held open with the open and share modes of the Windows file API
+// (plat::File enforces them), whose whole contents can be replaced atomically while
+// it stays held (plat::AtomicFileWriter underneath).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +37,6 @@ class SharedFile {
   plat::File file_;
   std::wstring path_;
   unsigned flags_ = 0;
-  std::uint64_t claim_ = 0;
   std::uint32_t lastError_ = 0;
 };
 
@@ -55,14 +50,10 @@ struct WriteResult {
 
 // Writes bytes as the new contents of path, as a create-or-truncate open with flags
 // (access and share bits) followed by one write would, but without truncating first:
-// the open is checked against the share table (stage Open on refusal, or when the
-// file cannot be created there), then the bytes go to a temporary file in the same
-// folder, which is flushed and renamed over path (stage Write on failure). After any
-// failure a previous file at path is unchanged.
+// the open is checked against the share modes of other opens (stage Open on refusal,
+// or when the file cannot be created there), then the bytes go to a temporary file in
+// the same folder, which is flushed and renamed over path (stage Write on failure).
+// After any failure a previous file at path is unchanged.
 WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArray& bytes);
-
-// The text that the system gives for a Windows error code (FormatMessage, English,
-// without a line end).
-std::wstring SystemMessageText(std::uint32_t code);
 
 }  // namespace datafile

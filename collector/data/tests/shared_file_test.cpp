@@ -86,7 +86,7 @@ TEST(SharedFile, AFailedReplaceLeavesTheFileAndNoTemporary) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   WriteResult dirTarget = ReplaceFile(datatest::Win(dir.path()), kFileReadWrite, {'x'});
   EXPECT_EQ(dirTarget.stage, WriteStage::Open);
-  EXPECT_EQ(SystemMessageText(dirTarget.error), L"Access is denied.");
+  EXPECT_EQ(plat::SystemMessageText(dirTarget.error), L"Access is denied.");
 }
 
 }  // namespace
