@@ -16,8 +16,8 @@ struct ListTexts {
   const wchar_t* badOrder;
 };
 
-bool ReadList(const std::wstring& path, const std::vector<const wchar_t*>& markers, const ListTexts& texts,
-              KeyFileContent& content, std::wstring& title) {
+bool ReadLogged(const std::wstring& path, const std::vector<const wchar_t*>& markers, const ListTexts& texts,
+                KeyFileContent& content, std::wstring& title) {
   switch (ReadKeyFile(path, markers, content, title)) {
     case KeyFileStatus::Ok: return true;
     case KeyFileStatus::OpenFailed: WriteLog(kLogError, texts.open, title, path); return false;
@@ -27,25 +27,58 @@ bool ReadList(const std::wstring& path, const std::vector<const wchar_t*>& marke
   }
   return false;
 }
+
+// Reads the list at path (defaultPath when path is empty) and gives its header line;
+// a failure is logged with texts.
+bool ReadList(const std::wstring& path, const std::wstring& defaultPath, const std::vector<const wchar_t*>& markers,
+              const ListTexts& texts, KeyFileContent& content, std::wstring& headerLine, std::wstring& title) {
+  const std::wstring file = path.empty() ? defaultPath : path;
+  if (!ReadLogged(file, markers, texts, content, title)) return false;
+  headerLine = KeyFileHeader(content);
+  return true;
+}
+
+// Parses cell 0 of every row as the id; failTitle and failText (with the cell) report
+// the first that is not a number. add receives the id and the row.
+template <class Add>
+bool TakeIds(std::vector<std::wstring>& rows, const wchar_t* failTitle, const wchar_t* failText, std::wstring& title,
+             Add add) {
+  for (auto& row : rows) {
+    const std::wstring cell = CellOrEmpty(row, 0);
+    int id = 0;
+    if (!StrToInt32(cell, id)) {
+      title = failTitle;
+      WriteLog(kLogError, failText, cell);
+      return false;
+    }
+    add(id, std::move(row));
+  }
+  return true;
+}
+
+// Empties a list of rows indexed by key (the filter and the font list) before a load.
+template <class L>
+void ClearIndexedList(L& list) {
+  list.header.clear();
+  list.rows.clear();
+  list.indexByKey.clear();
+  list.loaded = 0;
+}
 }  // namespace
 
 // ---- FilterList ----
 
 bool FilterList::Load(std::wstring& errorTitle, const std::wstring& path) {
   errorTitle.clear();
-  header.clear();
-  rows.clear();
-  indexByKey.clear();
-  loaded = 0;
+  ClearIndexedList(*this);
   static const ListTexts kTexts = {
       L"[FilterList] Failed to open filter list file(%s: %s).", L"[FilterList] Failed to decrypt filter list.",
       L"[FilterList] Invalid filter list(not-found).", L"[FilterList] Invalid filter list.(invalid-order)"};
-  const std::wstring file = path.empty() ? g_strFilterListPath : path;
   KeyFileContent content;
-  if (!ReadList(file, {L"#HEADER_START", L"#HEADER_END", L"#SWLIST_START", L"#SWLIST_END"}, kTexts, content,
-                errorTitle))
+  std::wstring headerLine;
+  if (!ReadList(path, g_strFilterListPath, {L"#HEADER_START", L"#HEADER_END", L"#SWLIST_START", L"#SWLIST_END"},
+                kTexts, content, headerLine, errorTitle))
     return false;
-  const std::wstring headerLine = KeyFileHeader(content);
   std::vector<std::wstring> newRows = TakeKeyFileRows(content, 2);
   std::map<std::wstring, int> newIndex;
   static const wchar_t* const kMissing[] = {
@@ -90,19 +123,15 @@ bool FilterList::Contains(const std::wstring& company, const std::wstring& produ
 
 bool FontList::Load(std::wstring& errorTitle, const std::wstring& path) {
   errorTitle.clear();
-  header.clear();
-  rows.clear();
-  indexByKey.clear();
-  loaded = 0;
+  ClearIndexedList(*this);
   static const ListTexts kTexts = {
       L"[FontList] Failed to open font list file(%s: %s).", L"[FontList] Failed to decrypt font list.",
       L"[FontList] Invalid font list(not-found).", L"[FontList] Invalid font list(invalid-order)."};
-  const std::wstring file = path.empty() ? g_strFontListPath : path;
   KeyFileContent content;
-  if (!ReadList(file, {L"#HEADER_START", L"#HEADER_END", L"#CHECKLIST_START", L"#CHECKLIST_END"}, kTexts, content,
-                errorTitle))
+  std::wstring headerLine;
+  if (!ReadList(path, g_strFontListPath, {L"#HEADER_START", L"#HEADER_END", L"#CHECKLIST_START", L"#CHECKLIST_END"},
+                kTexts, content, headerLine, errorTitle))
     return false;
-  const std::wstring headerLine = KeyFileHeader(content);
   rows = TakeKeyFileRows(content, 2);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::wstring name;
@@ -152,35 +181,20 @@ bool PackageList::Load(std::wstring& errorTitle, const std::wstring& path) {
   static const ListTexts kTexts = {
       L"[PackageList] Failed to open package list file(%s: %s).", L"[PackageList] Failed to decrypt package list.",
       L"[PackageList] Invalid package list(not-found).", L"[PackageList] Invalid package list(invalid-order)."};
-  const std::wstring file = path.empty() ? g_strPackageListPath : path;
   KeyFileContent content;
-  if (!ReadList(file,
+  std::wstring headerLine;
+  if (!ReadList(path, g_strPackageListPath,
                 {L"#HEADER_START", L"#HEADER_END", L"#PACKAGE_START", L"#PACKAGE_END", L"#SUB_START", L"#SUB_END"},
-                kTexts, content, errorTitle))
+                kTexts, content, headerLine, errorTitle))
     return false;
-  const std::wstring headerLine = KeyFileHeader(content);
   std::vector<std::wstring> packageRows = TakeKeyFileRows(content, 2);
   std::vector<std::wstring> subRows = TakeKeyFileRows(content, 4);
-  for (auto& row : packageRows) {
-    const std::wstring cell = CellOrEmpty(row, 0);
-    int id = 0;
-    if (!StrToInt32(cell, id)) {
-      errorTitle = L"변환 오류";
-      WriteLog(kLogError, L"[PackageList] Failed to convert package-id to integer(%s).", cell);
-      return false;
-    }
-    packagesById.try_emplace(id, std::move(row));
-  }
-  for (auto& row : subRows) {
-    const std::wstring cell = CellOrEmpty(row, 0);
-    int id = 0;
-    if (!StrToInt32(cell, id)) {
-      errorTitle = L"서브변환 오류";
-      WriteLog(kLogError, L"[PackageList] Failed to convert sub-package-id to integer(%s).", cell);
-      return false;
-    }
-    subsByPackageId[id].push_back(std::move(row));
-  }
+  if (!TakeIds(packageRows, L"변환 오류", L"[PackageList] Failed to convert package-id to integer(%s).", errorTitle,
+               [&](int id, std::wstring&& row) { packagesById.try_emplace(id, std::move(row)); }))
+    return false;
+  if (!TakeIds(subRows, L"서브변환 오류", L"[PackageList] Failed to convert sub-package-id to integer(%s).", errorTitle,
+               [&](int id, std::wstring&& row) { subsByPackageId[id].push_back(std::move(row)); }))
+    return false;
   header = headerLine;
   loaded = 1;
   return true;

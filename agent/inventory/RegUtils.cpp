@@ -26,6 +26,24 @@ std::wstring TextFromData(const std::vector<std::uint8_t>& data) {
   }
   return plat::FromUtf16LE(std::string_view(reinterpret_cast<const char*>(data.data()), units * 2));
 }
+
+// Opens subKey for reading and asks for the type and size of valueName. On failure the
+// key is closed and openFailed (with subKey) or queryFailed (with subKey and valueName)
+// is logged.
+bool OpenAndQuery(plat::Hive rootKey, const std::wstring& subKey, const std::wstring& valueName,
+                  const wchar_t* openFailed, const wchar_t* queryFailed, plat::RegKey& key, plat::RegType& type,
+                  std::uint32_t& size) {
+  if (plat::RegKey::Open(rootKey, subKey, plat::KEY_READ, key) != 0) {
+    WriteLog(kLogTrace, openFailed, subKey);
+    return false;
+  }
+  if (key.QueryValue(valueName, &type, nullptr, &size) != 0) {
+    WriteLog(kLogTrace, queryFailed, subKey, valueName);
+    key.Close();
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool GetStringValue(plat::Hive rootKey, const std::wstring& subKey, const std::wstring& valueName,
@@ -33,17 +51,12 @@ bool GetStringValue(plat::Hive rootKey, const std::wstring& subKey, const std::w
   WriteLog(kLogTrace, L"[RegUtils] Get string value.");
   value.clear();
   plat::RegKey key;
-  if (plat::RegKey::Open(rootKey, subKey, plat::KEY_READ, key) != 0) {
-    WriteLog(kLogTrace, L"[RegUtils] Get string value exit(1). Failed to open(%s)", subKey);
-    return false;
-  }
-  KeyCloser closer{key};
   plat::RegType type = plat::REG_NONE;
   std::uint32_t size = 0;
-  if (key.QueryValue(valueName, &type, nullptr, &size) != 0) {
-    WriteLog(kLogTrace, L"[RegUtils] Get string value exit(1). Failed to query(%s: %s)", subKey, valueName);
+  if (!OpenAndQuery(rootKey, subKey, valueName, L"[RegUtils] Get string value exit(1). Failed to open(%s)",
+                    L"[RegUtils] Get string value exit(1). Failed to query(%s: %s)", key, type, size))
     return false;
-  }
+  KeyCloser closer{key};
   if (type != plat::REG_SZ) {
     WriteLog(kLogTrace, L"[RegUtils] Get string value exit(1). Invalid data type(%s: %d)", subKey,
              static_cast<int>(type));
@@ -63,17 +76,12 @@ bool GetIntValue(plat::Hive rootKey, const std::wstring& subKey, const std::wstr
   WriteLog(kLogTrace, L"[RegUtils] Get int value.");
   value = 0;
   plat::RegKey key;
-  if (plat::RegKey::Open(rootKey, subKey, plat::KEY_READ, key) != 0) {
-    WriteLog(kLogTrace, L"[RegUtils] Get int value exit(1). Failed to open(%s)", subKey);
-    return false;
-  }
-  KeyCloser closer{key};
   plat::RegType type = plat::REG_NONE;
   std::uint32_t size = 0;
-  if (key.QueryValue(valueName, &type, nullptr, &size) != 0) {
-    WriteLog(kLogTrace, L"[RegUtils] Get int value exit(1). Failed to query(%s: %s)", subKey, valueName);
+  if (!OpenAndQuery(rootKey, subKey, valueName, L"[RegUtils] Get int value exit(1). Failed to open(%s)",
+                    L"[RegUtils] Get int value exit(1). Failed to query(%s: %s)", key, type, size))
     return false;
-  }
+  KeyCloser closer{key};
   if (size != 4) {
     WriteLog(kLogTrace, L"[RegUtils] Get int value exit(1). Invalid size for int(%d)(%s: %s)", static_cast<int>(size),
              subKey, valueName);

@@ -8,27 +8,49 @@ const wchar_t kUserCheckListColumns[] =
     L"DB_ID\tCOMPANY\tPRODUCT\tVERSION\tORIGINAL_FILE\tEXE_FILE\tDISP_COMPANY\tDISP_PRODUCT\tPRICE\tSW_TYPE\tGRP_ID\t"
     L"GRP_NAME\tGRP_SEQ\tREG_PATH\tFILE_SIZE\tSHA1";
 
-void MakeTables(std::unique_ptr<CTableSingle>& header, std::unique_ptr<CTableMulti>& list, const wchar_t* columns) {
-  header = std::make_unique<CTableSingle>();
-  header->m_strName = L"#HEADER";
-  header->SetColumns(L"Version", L"\t");
-  list = std::make_unique<CTableMulti>();
-  list->m_strName = L"#CHECKLIST";
-  list->SetColumns(columns, L"\t");
+// The check list and the user check list differ only in their columns and in how
+// Load opens the file; the steps below serve both.
+template <class L>
+void MakeTables(L& list, const wchar_t* columns) {
+  list.m_pHeader = datafile::MakeTable<CTableSingle>(L"#HEADER", L"Version");
+  list.m_pCheckList = datafile::MakeTable<CTableMulti>(L"#CHECKLIST", columns);
 }
 
-bool SaveList(const std::wstring& path, const ByteArray& plain) {
-  ByteArray bytes = plain;
-  if (bytes.empty()) return false;
-  EncipherBytes(bytes);
-  return datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyNone, bytes).ok();
+template <class L>
+CTable* FindListTable(L& list, const std::wstring& tag) {
+  return datafile::FindTable({list.m_pHeader.get(), list.m_pCheckList.get()}, tag);
 }
 
-bool UpdateList(datafile::SharedFile& file, const ByteArray& plain) {
-  if (!file.IsOpen() || plain.empty()) return false;
-  ByteArray bytes = plain;
-  EncipherBytes(bytes);
-  return file.ReplaceContents(bytes);
+template <class L>
+bool LoadList(L& list, const std::wstring& name, bool fullPath, unsigned flags) {
+  std::wstring path = datafile::ProgramFolderPath(name, fullPath);
+  if (!datafile::LoadTables(list.m_file, path, flags, {list.m_pHeader.get(), list.m_pCheckList.get()}))
+    return false;
+  list.m_strFileName = path;
+  return true;
+}
+
+template <class L>
+void SerializeList(const L& list, ByteArray& bytes) {
+  datafile::AppendTables(bytes, {list.m_pHeader.get(), list.m_pCheckList.get()});
+}
+
+template <class L>
+bool UpdateList(L& list) {
+  ByteArray bytes;
+  list.Serialize(bytes);
+  return datafile::RewriteHeldFile(list.m_file, std::move(bytes));
+}
+
+template <class L>
+bool SaveList(L& list, const std::wstring& name, bool fullPath) {
+  std::wstring path = datafile::ProgramFolderPath(name, fullPath);
+  ByteArray bytes;
+  list.Serialize(bytes);
+  datafile::WriteResult result;
+  if (!datafile::WriteNewFile(path, std::move(bytes), result)) return false;
+  list.m_strFileName = path;
+  return true;
 }
 }  // namespace
 
@@ -47,41 +69,21 @@ int FindRowByKey(CTable& table, const std::wstring& column, std::unordered_map<s
 
 // ---- CFileCheckList ----
 
-CFileCheckList::CFileCheckList() { MakeTables(m_pHeader, m_pCheckList, kCheckListColumns); }
+CFileCheckList::CFileCheckList() { MakeTables(*this, kCheckListColumns); }
 
 CFileCheckList::~CFileCheckList() { m_file.Close(); }
 
-CTable* CFileCheckList::GetTable(const std::wstring& tag) {
-  return datafile::FindTable({m_pHeader.get(), m_pCheckList.get()}, tag);
-}
+CTable* CFileCheckList::GetTable(const std::wstring& tag) { return FindListTable(*this, tag); }
 
 bool CFileCheckList::Load(const std::wstring& name, bool fullPath) {
-  std::wstring path = datafile::ProgramFolderPath(name, fullPath);
-  if (!datafile::LoadTables(m_file, path, plat::kFileRead | plat::kShareDenyWrite,
-                            {m_pHeader.get(), m_pCheckList.get()}))
-    return false;
-  m_strFileName = path;
-  return true;
+  return LoadList(*this, name, fullPath, plat::kFileRead | plat::kShareDenyWrite);
 }
 
-void CFileCheckList::Serialize(ByteArray& bytes) const {
-  datafile::AppendTables(bytes, {m_pHeader.get(), m_pCheckList.get()});
-}
+void CFileCheckList::Serialize(ByteArray& bytes) const { SerializeList(*this, bytes); }
 
-bool CFileCheckList::Update() {
-  ByteArray bytes;
-  Serialize(bytes);
-  return UpdateList(m_file, bytes);
-}
+bool CFileCheckList::Update() { return UpdateList(*this); }
 
-bool CFileCheckList::Save(const std::wstring& name, bool fullPath) {
-  std::wstring path = datafile::ProgramFolderPath(name, fullPath);
-  ByteArray bytes;
-  Serialize(bytes);
-  if (!SaveList(path, bytes)) return false;
-  m_strFileName = path;
-  return true;
-}
+bool CFileCheckList::Save(const std::wstring& name, bool fullPath) { return SaveList(*this, name, fullPath); }
 
 int CFileCheckList::FindRowByDbId(const std::wstring& dbId) {
   return datafile::FindRowByKey(*m_pCheckList, L"DB_ID", m_mapDbIdToRow, m_mapBuilt, dbId);
@@ -89,38 +91,18 @@ int CFileCheckList::FindRowByDbId(const std::wstring& dbId) {
 
 // ---- CFileUserCheckList ----
 
-CFileUserCheckList::CFileUserCheckList() { MakeTables(m_pHeader, m_pCheckList, kUserCheckListColumns); }
+CFileUserCheckList::CFileUserCheckList() { MakeTables(*this, kUserCheckListColumns); }
 
 CFileUserCheckList::~CFileUserCheckList() { m_file.Close(); }
 
-CTable* CFileUserCheckList::GetTable(const std::wstring& tag) {
-  return datafile::FindTable({m_pHeader.get(), m_pCheckList.get()}, tag);
-}
+CTable* CFileUserCheckList::GetTable(const std::wstring& tag) { return FindListTable(*this, tag); }
 
 bool CFileUserCheckList::Load(const std::wstring& name, bool fullPath) {
-  std::wstring path = datafile::ProgramFolderPath(name, fullPath);
-  if (!datafile::LoadTables(m_file, path, plat::kFileReadWrite | plat::kShareDenyWrite,
-                            {m_pHeader.get(), m_pCheckList.get()}))
-    return false;
-  m_strFileName = path;
-  return true;
+  return LoadList(*this, name, fullPath, plat::kFileReadWrite | plat::kShareDenyWrite);
 }
 
-void CFileUserCheckList::Serialize(ByteArray& bytes) const {
-  datafile::AppendTables(bytes, {m_pHeader.get(), m_pCheckList.get()});
-}
+void CFileUserCheckList::Serialize(ByteArray& bytes) const { SerializeList(*this, bytes); }
 
-bool CFileUserCheckList::Update() {
-  ByteArray bytes;
-  Serialize(bytes);
-  return UpdateList(m_file, bytes);
-}
+bool CFileUserCheckList::Update() { return UpdateList(*this); }
 
-bool CFileUserCheckList::Save(const std::wstring& name, bool fullPath) {
-  std::wstring path = datafile::ProgramFolderPath(name, fullPath);
-  ByteArray bytes;
-  Serialize(bytes);
-  if (!SaveList(path, bytes)) return false;
-  m_strFileName = path;
-  return true;
-}
+bool CFileUserCheckList::Save(const std::wstring& name, bool fullPath) { return SaveList(*this, name, fullPath); }

@@ -24,6 +24,19 @@ CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag
   return nullptr;
 }
 
+bool RewriteHeldFile(SharedFile& file, ByteArray plain) {
+  if (!file.IsOpen() || plain.empty()) return false;
+  EncipherBytes(plain);
+  return file.ReplaceContents(plain);
+}
+
+bool WriteNewFile(const std::wstring& path, ByteArray plain, WriteResult& result) {
+  if (plain.empty()) return false;
+  EncipherBytes(plain);
+  result = ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyNone, plain);
+  return result.ok();
+}
+
 bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
                 LinePreparer prepare) {
   if (!file.Open(path, flags)) return false;

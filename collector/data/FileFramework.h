@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ std::wstring KindPath(const std::wstring& name, bool fullPath, const wchar_t* su
 // name itself when fullPath is set, else the program folder + name (key files).
 std::wstring ProgramFolderPath(const std::wstring& name, bool fullPath);
 
+// A new empty table tagged tag with the TAB-separated columns.
+template <class T>
+std::unique_ptr<T> MakeTable(const wchar_t* tag, const wchar_t* columns) {
+  auto t = std::make_unique<T>();
+  t->m_strName = tag;
+  t->SetColumns(columns, L"\t");
+  return t;
+}
+
 // The first table (in the given order) whose tag equals tag exactly.
 CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag);
 
@@ -50,6 +60,14 @@ CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag
 using LinePreparer = void (*)(StringArray& lines, const std::vector<CTable*>& tables);
 bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
                 LinePreparer prepare = nullptr);
+
+// Update steps: enciphers plain and writes it as the new contents of the held file;
+// false without an open file, for empty plain text or when the write fails.
+bool RewriteHeldFile(SharedFile& file, ByteArray plain);
+// Save steps: enciphers plain and writes it to path as a new file shared with
+// everybody (the previous file kept when the write fails). False for empty plain text
+// (result then untouched) and when the write fails (result tells where).
+bool WriteNewFile(const std::wstring& path, ByteArray plain, WriteResult& result);
 
 // Appends the plain text of the tables (markers, rows, CR LF) in code page 949.
 void AppendTables(ByteArray& bytes, std::initializer_list<const CTable*> tables);

@@ -45,12 +45,10 @@ void CFileKVD::Serialize(ByteArray& bytes) const {
 }
 
 bool CFileKVD::Update() {
-  if (!m_bLoaded || !m_file.IsOpen()) return false;
+  if (!m_bLoaded) return false;
   ByteArray bytes;
   Serialize(bytes);
-  if (bytes.empty()) return false;
-  EncipherBytes(bytes);
-  return m_file.ReplaceContents(bytes);
+  return datafile::RewriteHeldFile(m_file, std::move(bytes));
 }
 
 bool CFileKVD::Save(const std::wstring& name, bool fullPath) {

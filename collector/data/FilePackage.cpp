@@ -3,13 +3,7 @@
 #include "collector/data/FileCheckList.h"
 
 namespace {
-template <class T>
-std::unique_ptr<T> MakeTable(const wchar_t* tag, const wchar_t* columns) {
-  auto t = std::make_unique<T>();
-  t->m_strName = tag;
-  t->SetColumns(columns, L"\t");
-  return t;
-}
+using datafile::MakeTable;
 
 // White space as the C locale's iswspace knows it.
 bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }

@@ -8,13 +8,7 @@ const wchar_t kFolder[] = L"\\RST";
 const wchar_t kUserInfoTag[] = L"#USERINFO";
 constexpr std::size_t kUserInfoCells = 9;
 
-template <class T>
-std::unique_ptr<T> MakeTable(const wchar_t* tag, const wchar_t* columns) {
-  auto t = std::make_unique<T>();
-  t->m_strName = tag;
-  t->SetColumns(columns, L"\t");
-  return t;
-}
+using datafile::MakeTable;
 
 // Completes the "#USERINFO" rows before the tables are filled: a row line of fewer
 // than 9 cells gets TAB and "-" appended once. Marker lines are left alone: they still
@@ -90,20 +84,15 @@ void CFileRST::Serialize(ByteArray& bytes) const {
 bool CFileRST::Update() {
   ByteArray bytes;
   Serialize(bytes);
-  if (bytes.empty()) return false;
-  if (!m_file.IsOpen()) return false;
-  EncipherBytes(bytes);
-  return m_file.ReplaceContents(bytes);
+  return datafile::RewriteHeldFile(m_file, std::move(bytes));
 }
 
 bool CFileRST::Save(const std::wstring& name, bool fullPath) {
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
-  std::wstring path = datafile::KindPath(name, fullPath, kFolder);
   ByteArray bytes;
   Serialize(bytes);
-  if (bytes.empty()) return false;
-  EncipherBytes(bytes);
-  return datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyNone, bytes).ok();
+  datafile::WriteResult result;
+  return datafile::WriteNewFile(datafile::KindPath(name, fullPath, kFolder), std::move(bytes), result);
 }
 
 namespace {

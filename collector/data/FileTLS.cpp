@@ -7,13 +7,7 @@
 namespace {
 const wchar_t kFolder[] = L"\\TLS";
 
-template <class T>
-std::unique_ptr<T> MakeTable(const wchar_t* tag, const wchar_t* columns) {
-  auto t = std::make_unique<T>();
-  t->m_strName = tag;
-  t->SetColumns(columns, L"\t");
-  return t;
-}
+using datafile::MakeTable;
 }  // namespace
 
 CFileTLS::CFileTLS()
@@ -49,28 +43,22 @@ void CFileTLS::Serialize(ByteArray& bytes) const {
 }
 
 bool CFileTLS::Update() {
-  if (!m_file.IsOpen()) return false;
   ByteArray bytes;
   Serialize(bytes);
-  if (bytes.empty()) return false;
-  EncipherBytes(bytes);
-  return m_file.ReplaceContents(bytes);
+  return datafile::RewriteHeldFile(m_file, std::move(bytes));
 }
 
 bool CFileTLS::Save(const std::wstring& name, bool fullPath) {
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
-  std::wstring path = datafile::KindPath(name, fullPath, kFolder);
   ByteArray bytes;
   Serialize(bytes);
-  if (bytes.empty()) return false;
-  EncipherBytes(bytes);
-  datafile::WriteResult r = datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyNone, bytes);
+  datafile::WriteResult r;
+  if (datafile::WriteNewFile(datafile::KindPath(name, fullPath, kFolder), std::move(bytes), r)) return true;
   if (r.stage == datafile::WriteStage::Open) {
     std::wstring text = plat::SystemMessageText(r.error);
     if (!text.empty()) plat::Prompts().MessageBox(L"MAKE TLS FAIL.\r\n\r\n" + text, L"", plat::MB_OK);
-    return false;
   }
-  return r.ok();
+  return false;
 }
 
 void CFileTLS::SortSwList(const std::wstring& key1, bool ascending, const std::wstring& key2) {
