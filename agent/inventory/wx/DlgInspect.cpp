@@ -1,8 +1,5 @@
 #include "agent/inventory/wx/DlgInspect.h"
 
-#include <wx/button.h>
-#include <wx/statbox.h>
-
 #include <algorithm>
 
 #include "agent/inventory/AgentLog.h"
@@ -15,45 +12,17 @@
 #include "platform/timeutil.h"
 
 namespace {
-// How long the dialog waits for the worker after its end message.
-constexpr std::uint32_t kEndWaitMs = 5000;
-// How often the dialog looks for a worker that ended without a word.
-constexpr int kEndCheckMs = 200;
 // Marquee step of the preparing phases.
 constexpr int kMarqueePeriodMs = 10;
 }  // namespace
 
-CDlgInspect::CDlgInspect(wxWindow* owner) : m_pOwner(owner) {
-  Create(nullptr, IDD_INSPECT, wxString(L"SW 점검"), wxDefaultPosition, wxDefaultSize,
-         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-  SetBackgroundColour(*wxWHITE);
-  auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-  auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-
-  // The two bars lie on top of each other inside the group box; the status below.
-  new wxStaticBox(this, wxID_ANY, wxString(), du(7, 4), dus(295, 28));
-  m_progress = new CProgressCtrlWithText(this, IDC_INSPECT_PROGRESS, du(14, 13), dus(281, 12));
-  m_marquee = new CTextProgressCtrl(this, IDC_INSPECT_MARQUEE, wxString(), du(14, 13), dus(281, 12));
-  m_status = new wxStaticText(this, IDC_INSPECT_STATUS, wxString(L"Static"), du(7, 40), dus(238, 10),
-                              wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
-  auto* ok = new wxButton(this, wxID_OK, wxString(L"확인"), du(198, 38), dus(50, 14));
-  ok->Hide();
-  new wxButton(this, wxID_CANCEL, wxString(L"취소"), du(252, 38), dus(50, 14));
-  SetClientSize(dus(309, 61));
-  SetEscapeId(wxID_CANCEL);
-
-  Bind(wxEVT_INIT_DIALOG, &CDlgInspect::OnInitDialog, this);
-  Bind(wxEVT_CLOSE_WINDOW, &CDlgInspect::OnClose, this);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-  m_endTimer.SetOwner(this);
-  Bind(wxEVT_TIMER, &CDlgInspect::OnEndTimer, this, m_endTimer.GetId());
+CDlgInspect::CDlgInspect(wxWindow* owner)
+    : CWorkerProgressDialog(owner, {IDD_INSPECT, L"SW 점검", IDC_INSPECT_PROGRESS, IDC_INSPECT_MARQUEE,
+                                    IDC_INSPECT_STATUS, L"Static", plat::MB_OK | plat::MB_ICONERROR, 5000}) {
   BindMessages();
 }
 
 CDlgInspect::~CDlgInspect() {
-  m_endTimer.Stop();
-  m_messages.Detach();
   if (m_threadStarted) {
     WriteLog(kLogDebug, L"[Inspect] Uninitialized.");
     // A worker still running (the dialog went away without its end) stops at its next
@@ -125,17 +94,8 @@ void CDlgInspect::StepBar() {
   m_maxShownPos = std::max(m_maxShownPos, m_progress->GetPos());
 }
 
-void CDlgInspect::OnInitDialog(wxInitDialogEvent& event) {
-  event.Skip();
+void CDlgInspect::PrepareRun() {
   m_status->SetLabel(wxString());
-  if (m_pOwner) {
-    const wxRect owner = m_pOwner->GetScreenRect();
-    const wxSize size = GetSize();
-    Move(owner.x + (owner.width - size.x) / 2, owner.y + 150);
-  }
-  m_progress->Hide();
-  m_marquee->Hide();
-
   m_run = std::make_shared<InspectRun>();
   m_run->m_pFolderQueue = m_pFolderQueue;
   m_run->m_pResults = m_pResults;
@@ -148,22 +108,6 @@ void CDlgInspect::OnInitDialog(wxInitDialogEvent& event) {
   m_run->timing = timing;
   m_run->SetSkipFolders(m_skipFolders);
   if (onEngineReady) onEngineReady(*m_run);
-
-  m_threadStarted = StartWorker();
-  if (!m_threadStarted) {
-    plat::Prompts().MessageBox(L"점검을 실행하지 못했습니다.", L"", plat::MB_OK | plat::MB_ICONERROR);
-    // A run that never ran is a failed run, not a finished one.
-    m_resultWParam = 1;
-    m_resultLParam = 0;
-  }
-  // The dialog closes by itself once the worker has ended (or when there is none),
-  // also when the worker's end message was lost.
-  m_endTimer.Start(kEndCheckMs);
-
-  m_initialSize = GetSize();
-  m_initialized = true;
-  // It can be widened but not shrunk, and its height is fixed.
-  SetSizeHints(m_initialSize, wxSize(-1, m_initialSize.y));
 }
 
 bool CDlgInspect::StartWorker() {
@@ -171,99 +115,43 @@ bool CDlgInspect::StartWorker() {
   return m_thread.Start([run] { InspectThreadProc(run.get()); });
 }
 
-void CDlgInspect::OnOK() {
-  if (m_threadStarted) {
-    WriteLog(kLogDebug, L"[Inspect] Checking for running status.");
-    if (m_thread.Wait(0) != plat::kWaitObject0) {
-      WriteLog(kLogDebug, L"[Inspect] Still running.");
-      return;
-    }
-    WriteLog(kLogDebug, L"[Inspect] Not running.");
-  } else {
-    WriteLog(kLogDebug, L"[Inspect] Not exists.");
-  }
-  WriteLog(kLogDebug, L"[Inspect] Dialog call OK.");
-  m_endTimer.Stop();
-  if (IsModal())
-    EndModal(wxID_OK);
-  else
-    Hide();
-}
-
-void CDlgInspect::OnCancel() {
+void CDlgInspect::PauseRun() {
   if (m_run) m_run->RequestStop();
-  m_asking = true;
-  const int answer =
-      plat::Prompts().MessageBox(L"취소하시겠습니까?", L"", plat::MB_YESNO | plat::MB_ICONQUESTION);
-  m_asking = false;
-  if (m_run) {
-    if (answer == plat::IDYES)
-      m_run->SignalCancel();
-    else
-      m_run->SignalResume();
-  }
-  if (m_endPending) {
-    m_endPending = false;
-    OnRunEnd(m_pendingWParam, m_pendingLParam);
-  }
 }
 
-void CDlgInspect::OnClose(wxCloseEvent& event) {
-  if (event.CanVeto()) {
-    event.Veto();
-    OnCancel();
-    return;
-  }
-  event.Skip();
+void CDlgInspect::AnswerCancel(bool cancel) {
+  if (!m_run) return;
+  if (cancel)
+    m_run->SignalCancel();
+  else
+    m_run->SignalResume();
 }
 
-void CDlgInspect::OnRunEnd(plat::WPARAM wParam, plat::LPARAM lParam) {
-  if (m_asking) {
-    // Closing under the open question would end the question's loop too: later.
-    m_endPending = true;
-    m_pendingWParam = wParam;
-    m_pendingLParam = lParam;
-    return;
-  }
-  m_endReceived = true;
-  WriteLog(kLogDebug, L"[Inspect] Waiting for termination.");
-  if (m_threadStarted) {
-    const std::uint32_t waited = m_thread.Wait(kEndWaitMs);
-    if (waited == plat::kWaitObject0)
-      WriteLog(kLogDebug, L"[Inspect] Terminated.");
-    else if (waited == plat::kWaitTimeout)
-      WriteLog(kLogDebug, L"[Inspect] Timed out.");
-    else
-      WriteLog(kLogDebug, L"[Inspect] Waiting error: %lu.", static_cast<unsigned long>(waited));
-  }
-  if (m_pRunConfig) m_pRunConfig->m_tEnd = plat::Now();
-  m_status->SetLabel(wxString(L"점검 종료."));
-  m_resultWParam = static_cast<int>(wParam);
-  m_resultLParam = static_cast<int>(lParam);
-  OnOK();
+bool CDlgInspect::EndedOutcome(int& wParam, int& lParam) const {
+  if (!m_run || !m_run->HasEnded()) return false;
+  wParam = m_run->OutcomeWParam();
+  lParam = m_run->OutcomeLParam();
+  return true;
 }
 
-void CDlgInspect::OnEndTimer(wxTimerEvent&) {
-  if (m_asking) return;
-  if (m_threadStarted && m_thread.Wait(0) != plat::kWaitObject0) {
-    m_endedTicks = 0;
-    return;
+void CDlgInspect::Log(Trace point, std::uint32_t waited) const {
+  switch (point) {
+    case Trace::CloseCheck: WriteLog(kLogDebug, L"[Inspect] Checking for running status."); break;
+    case Trace::StillRunning: WriteLog(kLogDebug, L"[Inspect] Still running."); break;
+    case Trace::NotRunning: WriteLog(kLogDebug, L"[Inspect] Not running."); break;
+    case Trace::NoWorker: WriteLog(kLogDebug, L"[Inspect] Not exists."); break;
+    case Trace::CloseOK: WriteLog(kLogDebug, L"[Inspect] Dialog call OK."); break;
+    case Trace::EndWaitBegin: WriteLog(kLogDebug, L"[Inspect] Waiting for termination."); break;
+    case Trace::EndWaited:
+      if (waited == plat::kWaitObject0)
+        WriteLog(kLogDebug, L"[Inspect] Terminated.");
+      else if (waited == plat::kWaitTimeout)
+        WriteLog(kLogDebug, L"[Inspect] Timed out.");
+      else
+        WriteLog(kLogDebug, L"[Inspect] Waiting error: %lu.", static_cast<unsigned long>(waited));
+      break;
+    case Trace::LostEnd: WriteLog(kLogDebug, L"[Inspect] Ended without its end message."); break;
   }
-  // One more tick for an end message still on its way.
-  if (++m_endedTicks < 2) return;
-  if (m_threadStarted && !m_endReceived) {
-    WriteLog(kLogDebug, L"[Inspect] Ended without its end message.");
-    if (m_run && m_run->HasEnded()) {
-      m_resultWParam = m_run->OutcomeWParam();
-      m_resultLParam = m_run->OutcomeLParam();
-    } else {
-      m_resultWParam = 1;
-      m_resultLParam = 0;
-    }
-    if (m_pRunConfig) m_pRunConfig->m_tEnd = plat::Now();
-    m_status->SetLabel(wxString(L"점검 종료."));
-  }
-  OnOK();
 }
 
 int InspectAndReport(CDlgInspect& dialog, const plat::WindowHandle& mainDialog) {
