@@ -22,6 +22,7 @@
 #include "agent/inventory/ResultList.h"
 #include "agent/inventory/RunConfig.h"
 #include "agent/inventory/tests/InventoryTestSupport.h"
+#include "agent/inventory/tests/wx/ProgressDialogTestSupport.h"
 #include "platform/prompt.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -33,47 +34,9 @@ using docfonttest::FontRow;
 using docfonttest::kBatang;
 using docfonttest::kBatang16;
 using docfonttest::kDotum16;
+using dlgtest::OnUiThreadAndWait;
 
 namespace {
-
-// The main dialog as far as the run sees it: a window that takes posted messages.
-class MainStandIn {
- public:
-  MainStandIn() : frame_(new wxFrame(nullptr, wxID_ANY, wxString(L"main"))), messages_(frame_) {
-    messages_.Bind(WM_DOCFONT_RUN_FINISHED, [this](auto, plat::WPARAM w, plat::LPARAM l) {
-      ++finished;
-      wParam = static_cast<int>(w);
-      lParam = static_cast<int>(l);
-    });
-  }
-  ~MainStandIn() {
-    messages_.Detach();
-    frame_->Destroy();
-  }
-  wxFrame* frame() const { return frame_; }
-  plat::WindowHandle Handle() const { return messages_.Handle(); }
-  bool WaitFinished() {
-    return kextest::RunEventLoopUntil([this] { return finished > 0; }, 10000);
-  }
-  void Reset() { finished = 0, wParam = lParam = -1; }
-
-  int finished = 0, wParam = -1, lParam = -1;
-
- private:
-  wxFrame* frame_;
-  plat::MessageWindow messages_;
-};
-
-// Runs fn on the UI thread, after the messages already posted to the window, and waits
-// for it (from the worker).
-void OnUiThreadAndWait(wxWindow* window, std::function<void()> fn) {
-  auto done = std::make_shared<plat::Event>(true, false);
-  window->CallAfter([fn, done] {
-    fn();
-    done->Set();
-  });
-  done->Wait(10000);
-}
 
 class InspectDocFontDialogTest : public ::testing::Test {
  protected:
@@ -101,7 +64,7 @@ class InspectDocFontDialogTest : public ::testing::Test {
   RunConfig runConfig;
   FontList fontList;
   ResultList results;
-  MainStandIn main;
+  dlgtest::MainStandIn main{WM_DOCFONT_RUN_FINISHED};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../InspectTestSupport.h"
+#include "ProgressDialogTestSupport.h"
 #include "agent/inventory/AgentMessages.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
@@ -22,38 +23,21 @@
 #include "platform/wx/messagewindow.h"
 #include "platform/wx/testing/guitest.h"
 
+using dlgtest::OnUiThreadAndWait;
 using inspecttest::CheckListRow;
 using inspecttest::FakeDrive;
 using inspecttest::Program;
 
 namespace {
 
-// The main dialog as far as the inspection sees it: a window that takes posted messages.
-class MainStandIn {
+// The main dialog as far as the inspection sees it; it also counts the worker's
+// requests to refresh the result list.
+class MainStandIn : public dlgtest::MainStandIn {
  public:
-  MainStandIn() : frame_(new wxFrame(nullptr, wxID_ANY, wxString(L"main"))), messages_(frame_) {
-    messages_.Bind(WM_RUN_FINISHED, [this](auto, plat::WPARAM w, plat::LPARAM l) {
-      ++finished;
-      wParam = static_cast<int>(w);
-      lParam = static_cast<int>(l);
-    });
-    messages_.Bind(WM_REFRESH_RESULT_LIST, [this](auto, auto, auto) { ++refreshes; });
+  MainStandIn() : dlgtest::MainStandIn(WM_RUN_FINISHED) {
+    Messages().Bind(WM_REFRESH_RESULT_LIST, [this](auto, auto, auto) { ++refreshes; });
   }
-  ~MainStandIn() {
-    messages_.Detach();
-    frame_->Destroy();
-  }
-  wxFrame* frame() const { return frame_; }
-  plat::WindowHandle Handle() const { return messages_.Handle(); }
-  bool WaitFinished() {
-    return kextest::RunEventLoopUntil([this] { return finished > 0; }, 10000);
-  }
-
-  int finished = 0, wParam = -1, lParam = -1, refreshes = 0;
-
- private:
-  wxFrame* frame_;
-  plat::MessageWindow messages_;
+  int refreshes = 0;
 };
 
 // Forwards posts to a window but drops one message code, as a lost post would.
@@ -69,17 +53,6 @@ class DroppingTarget : public plat::MessageTarget {
   plat::WindowHandle to_;
   std::uint32_t dropped_;
 };
-
-// Runs fn on the UI thread, after the messages already posted to the window, and waits
-// for it (from the worker).
-void OnUiThreadAndWait(wxWindow* window, std::function<void()> fn) {
-  auto done = std::make_shared<plat::Event>(true, false);
-  window->CallAfter([fn, done] {
-    fn();
-    done->Set();
-  });
-  done->Wait(10000);
-}
 
 class InspectDialogTest : public ::testing::Test {
  protected:
