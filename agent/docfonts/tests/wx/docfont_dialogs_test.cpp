@@ -34,6 +34,7 @@ using docfonttest::FontRow;
 using docfonttest::kBatang;
 using docfonttest::kBatang16;
 using docfonttest::kDotum16;
+using dlgtest::DroppingTarget;
 using dlgtest::OnUiThreadAndWait;
 
 namespace {
@@ -200,20 +201,6 @@ TEST_F(InspectDocFontDialogTest, FailureReachesTheMainDialog) {
 }
 
 namespace {
-// Forwards posts to a window but drops one message code, as a lost post would.
-class DroppingTarget : public plat::MessageTarget {
- public:
-  DroppingTarget(plat::WindowHandle to, std::uint32_t dropped) : to_(std::move(to)), dropped_(dropped) {}
-  bool Post(std::uint32_t msg, plat::WPARAM w, plat::LPARAM l) override {
-    if (msg == dropped_) return false;
-    return to_.PostMessage(msg, w, l);
-  }
-
- private:
-  plat::WindowHandle to_;
-  std::uint32_t dropped_;
-};
-
 class UnstartableInspectDocFont : public CDlgInspectDocFont {
  public:
   using CDlgInspectDocFont::CDlgInspectDocFont;

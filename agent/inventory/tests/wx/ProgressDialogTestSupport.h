@@ -1,5 +1,6 @@
-// Helpers of the tests of the agent's progress dialogs: a stand-in for the main dialog
-// and a way for a worker to run code on the UI thread.
+// Helpers of the tests of the agent's progress dialogs: a stand-in for the main dialog,
+// a window target that drops one posted message, and a way for a worker to run code on
+// the UI thread.
 #pragma once
 
 #include <wx/frame.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/post.h"
 #include "platform/sync.h"
@@ -47,6 +49,20 @@ class MainStandIn {
  private:
   wxFrame* frame_;
   plat::MessageWindow messages_;
+};
+
+// Forwards posts to a window but drops one message code, as a lost post would.
+class DroppingTarget : public plat::MessageTarget {
+ public:
+  DroppingTarget(plat::WindowHandle to, std::uint32_t dropped) : to_(std::move(to)), dropped_(dropped) {}
+  bool Post(std::uint32_t msg, plat::WPARAM w, plat::LPARAM l) override {
+    if (msg == dropped_) return false;
+    return to_.PostMessage(msg, w, l);
+  }
+
+ private:
+  plat::WindowHandle to_;
+  std::uint32_t dropped_;
 };
 
 // Runs fn on the UI thread, after the messages already posted to the window, and waits

@@ -23,6 +23,7 @@
 #include "platform/wx/messagewindow.h"
 #include "platform/wx/testing/guitest.h"
 
+using dlgtest::DroppingTarget;
 using dlgtest::OnUiThreadAndWait;
 using inspecttest::CheckListRow;
 using inspecttest::FakeDrive;
@@ -38,20 +39,6 @@ class MainStandIn : public dlgtest::MainStandIn {
     Messages().Bind(WM_REFRESH_RESULT_LIST, [this](auto, auto, auto) { ++refreshes; });
   }
   int refreshes = 0;
-};
-
-// Forwards posts to a window but drops one message code, as a lost post would.
-class DroppingTarget : public plat::MessageTarget {
- public:
-  DroppingTarget(plat::WindowHandle to, std::uint32_t dropped) : to_(std::move(to)), dropped_(dropped) {}
-  bool Post(std::uint32_t msg, plat::WPARAM w, plat::LPARAM l) override {
-    if (msg == dropped_) return false;
-    return to_.PostMessage(msg, w, l);
-  }
-
- private:
-  plat::WindowHandle to_;
-  std::uint32_t dropped_;
 };
 
 class InspectDialogTest : public ::testing::Test {
