@@ -639,7 +639,8 @@ void CKestraluxAgentv2Dlg::StartDocFontInspection() {
 
 // ---------------------------------------------------------------- end of a run
 
-void CKestraluxAgentv2Dlg::OnInspectFinished(plat::WPARAM failed, plat::LPARAM cancelled) {
+void CKestraluxAgentv2Dlg::EndRun(plat::WPARAM failed, plat::LPARAM cancelled,
+                                   const std::function<std::wstring(const std::wstring& elapsed)>& finish) {
   const RunConfig& rc = *m_runConfig;
   const std::wstring elapsed = FormatElapsed(rc.m_tEnd - rc.m_tStart);
   std::wstring status;
@@ -656,8 +657,7 @@ void CKestraluxAgentv2Dlg::OnInspectFinished(plat::WPARAM failed, plat::LPARAM c
   } else {
     m_nStatusColour = 1;
     WriteLog(kLogInfo, L"[Main] Inspecting finished.");
-    status = FinishedStatusText(elapsed, static_cast<unsigned long>(rc.m_nFilesExamined));
-    FinishInspection();
+    status = finish(elapsed);
   }
   const std::wstring transfer = TransferStatusText(m_runConfig->m_nTransferStatus, m_nTransferColour);
   SetStatusTexts(status, transfer);
@@ -665,31 +665,21 @@ void CKestraluxAgentv2Dlg::OnInspectFinished(plat::WPARAM failed, plat::LPARAM c
   UpdateOptionButtons(true);
 }
 
+void CKestraluxAgentv2Dlg::OnInspectFinished(plat::WPARAM failed, plat::LPARAM cancelled) {
+  EndRun(failed, cancelled, [this](const std::wstring& elapsed) {
+    std::wstring status = FinishedStatusText(elapsed, static_cast<unsigned long>(m_runConfig->m_nFilesExamined));
+    FinishInspection();
+    return status;
+  });
+}
+
 void CKestraluxAgentv2Dlg::OnDocFontInspectFinished(plat::WPARAM failed, plat::LPARAM cancelled) {
-  const RunConfig& rc = *m_runConfig;
-  const std::wstring elapsed = FormatElapsed(rc.m_tEnd - rc.m_tStart);
-  std::wstring status;
-  if (failed) {
-    Ask(L"점검 오류가 발생하였습니다.", plat::MB_OK | plat::MB_ICONERROR);
-    m_nStatusColour = 3;
-    status = L"점검 오류!";
-    WriteLog(kLogWarn, L"[Main] Inspecting finished with error.");
-  } else if (cancelled) {
-    Ask(L"점검이 취소되었습니다.", plat::MB_OK | plat::MB_ICONWARNING);
-    m_nStatusColour = 2;
-    status = L"점검 취소!";
-    WriteLog(kLogInfo, L"[Main] Inspecting canceled.");
-  } else {
-    m_nStatusColour = 1;
-    WriteLog(kLogInfo, L"[Main] Inspecting finished.");
-    status = DocFontFinishedStatusText(elapsed, static_cast<unsigned long>(rc.m_nHwpRead),
-                                       static_cast<unsigned long>(rc.m_nPdfRead));
+  EndRun(failed, cancelled, [this](const std::wstring& elapsed) {
+    std::wstring status = DocFontFinishedStatusText(elapsed, static_cast<unsigned long>(m_runConfig->m_nHwpRead),
+                                                    static_cast<unsigned long>(m_runConfig->m_nPdfRead));
     FinishDocFontInspection();
-  }
-  const std::wstring transfer = TransferStatusText(m_runConfig->m_nTransferStatus, m_nTransferColour);
-  SetStatusTexts(status, transfer);
-  SetInspecting(0);
-  UpdateOptionButtons(true);
+    return status;
+  });
 }
 
 void CKestraluxAgentv2Dlg::AddLines(const std::vector<std::wstring>& rows) {

@@ -3,6 +3,8 @@
 // menu of further commands.
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <memory>
 #include <mutex>
@@ -82,6 +84,10 @@ class CKestraluxAgentv2Dlg : public wxDialog {
   bool ScanFontFolders();
   void OnInspectFinished(plat::WPARAM failed, plat::LPARAM cancelled);
   void OnDocFontInspectFinished(plat::WPARAM failed, plat::LPARAM cancelled);
+  // The common end of both runs: messages and status for failure and cancel; on
+  // success finish(elapsed text) completes the run and gives the status text.
+  void EndRun(plat::WPARAM failed, plat::LPARAM cancelled,
+              const std::function<std::wstring(const std::wstring& elapsed)>& finish);
   void FinishInspection();
   void FinishDocFontInspection();
   int SaveResultFile();
