@@ -1,5 +1,7 @@
 #include "agent/app/dialogs/DlgSettings.h"
 
+#include <algorithm>
+
 #include <wx/stattext.h>
 #include <wx/valtext.h>
 
@@ -162,14 +164,18 @@ CDlgSettingsTab_4::CDlgSettingsTab_4(wxWindow* parent, AgentSettings* settings)
   m_detail = new wxCheckBox(this, IDC_CHECK_DISP_PROG_MSG_DETAIL,
                             L"점검 중인 폴더 경로 표시(폴더 경로 표시 단계까지) + 하위 폴더 순번 표시",
                             Dlu(14, 28, 0, 0).GetPosition());
-  new wxStaticText(this, wxID_STATIC, L"폴더 경로 표시 단계 :", Dlu(24, 50, 0, 0).GetPosition());
-  // A number-only edit with its spin button beside it.
+  auto* label = new wxStaticText(this, wxID_STATIC, L"폴더 경로 표시 단계 :", Dlu(24, 50, 0, 0).GetPosition());
+  // A number-only edit with its spin button beside it, on one line of the spin's height.
   wxRect r = Dlu(104, 48, 26, 12);
   m_depth = new wxTextCtrl(this, IDC_EDIT_DIR_DEPTH, wxString(), r.GetPosition(), r.GetSize(), 0,
                            wxTextValidator(wxFILTER_DIGITS));
-  const wxSize spinSize(m_depth->GetSize().GetHeight() * 2 / 3 + 4, m_depth->GetSize().GetHeight());
-  m_spin = new wxSpinButton(this, IDC_SPIN_DIR_DEPTH, wxPoint(r.GetRight() + 2, r.GetTop()), spinSize, wxSP_VERTICAL);
-  new wxStaticText(this, wxID_STATIC, L"(3 ~ 10)", wxPoint(m_spin->GetRect().GetRight() + 8, Dlu(0, 50, 0, 0).GetTop()));
+  m_spin = new wxSpinButton(this, IDC_SPIN_DIR_DEPTH, wxPoint(r.GetRight() + 4, r.GetTop()), wxDefaultSize,
+                            wxSP_VERTICAL);
+  const int lineHeight = std::max(m_spin->GetSize().GetHeight(), r.GetHeight());
+  m_depth->SetSize(wxSize(r.GetWidth(), lineHeight));
+  auto* range = new wxStaticText(this, wxID_STATIC, L"(3 ~ 10)", wxPoint(m_spin->GetRect().GetRight() + 8, r.GetTop()));
+  for (wxWindow* text : {static_cast<wxWindow*>(label), static_cast<wxWindow*>(range)})
+    text->Move(text->GetPosition().x, r.GetTop() + (lineHeight - text->GetSize().GetHeight()) / 2);
   MakeButtons(IDC_BTN_TAB4_DEFAULT, IDC_BTN_TAB4_APPLY);
   m_spin->SetRange(AdvancedSettingsPage::kMinDepth, AdvancedSettingsPage::kMaxDepth);
   m_spin->SetValue(AdvancedSettingsPage::kDefaultDepth);
@@ -262,7 +268,12 @@ void CDlgSettings::OnInitDialog(wxInitDialogEvent& event) {
 void CDlgSettings::OnTcnSelchangingTab(wxBookCtrlEvent& event) {
   const int current = event.GetOldSelection();
   if (current < 0 || current >= kPageCount || event.GetEventObject() != m_tab) return;
-  if (!m_pages[current]->AllowLeave()) event.Veto();
+  if (m_pages[current]->AllowLeave()) return;
+  event.Veto();
+  // The toolkit may have switched the page before it learnt of the veto: go back.
+  CallAfter([this, current] {
+    if (m_tab->GetSelection() != current) m_tab->ChangeSelection(static_cast<std::size_t>(current));
+  });
 }
 
 void CDlgSettings::OnTcnSelchangeTab(wxBookCtrlEvent& event) {
@@ -271,9 +282,11 @@ void CDlgSettings::OnTcnSelchangeTab(wxBookCtrlEvent& event) {
 }
 
 bool CDlgSettings::SelectTab(int index) {
-  const int before = m_tab->GetSelection();
-  m_tab->SetSelection(static_cast<std::size_t>(index));
-  return m_tab->GetSelection() != before;
+  const int current = m_tab->GetSelection();
+  if (index < 0 || index >= kPageCount || index == current) return false;
+  if (current >= 0 && current < kPageCount && !m_pages[current]->AllowLeave()) return false;
+  m_tab->ChangeSelection(static_cast<std::size_t>(index));
+  return true;
 }
 
 void CDlgSettings::OnOK() {
