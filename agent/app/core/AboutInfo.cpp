@@ -1,5 +1,7 @@
 #include "agent/app/core/AboutInfo.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 std::wstring AboutVersionText(const std::wstring& productVersion) {
@@ -18,7 +20,7 @@ const std::vector<OpenSourceLibrary>& OpenSourceLibraries() {
       {L"{fmt}", L"https://github.com/fmtlib/fmt",
        L"Copyright (c) 2012 - present, Victor Zverovich and {fmt} contributors", L"MIT License"},
       {L"wxWidgets", L"https://www.wxwidgets.org",
-       L"Copyright (c) 1992-2023 Julian Smart, Vadim Zeitlin, Stefan Csomor, Robert Roebling and the wxWidgets team",
+       L"Copyright (c) 1992-2022 Julian Smart, Vadim Zeitlin, Stefan Csomor, Robert Roebling and the wxWidgets team",
        L"wxWindows Library Licence 3.1"},
       {L"GTK", L"https://www.gtk.org", L"Copyright (C) the GTK Team and others",
        L"GNU Lesser General Public License 2.1 or later"},
@@ -37,4 +39,23 @@ const std::vector<OpenSourceLibrary>& OpenSourceLibraries() {
        L"GNU Lesser General Public License 2.1 or later"},
   };
   return kLibraries;
+}
+
+std::wstring LicenceTexts() {
+  std::wstring out;
+  std::vector<std::wstring> done;
+  for (const OpenSourceLibrary& library : OpenSourceLibraries()) {
+    const std::wstring text = LicenceText(library.licence);
+    if (text.empty() || std::find(done.begin(), done.end(), text) != done.end()) continue;
+    done.push_back(text);
+    std::wstring users;
+    for (const OpenSourceLibrary& other : OpenSourceLibraries()) {
+      if (LicenceText(other.licence) != text) continue;
+      if (!users.empty()) users += L", ";
+      users += other.name;
+    }
+    if (!out.empty()) out += L"\n\n";
+    out += L"==== " + library.licence + L" (" + users + L") ====\n\n" + text + L"\n";
+  }
+  return out;
 }

@@ -21,3 +21,9 @@ struct OpenSourceLibrary {
 };
 // Every open-source library the agent links, the log library first.
 const std::vector<OpenSourceLibrary>& OpenSourceLibraries();
+// The full text of a licence as OpenSourceLibrary::licence names it; empty for a name
+// it does not know.
+std::wstring LicenceText(const std::wstring& licence);
+// The notice's full text: each licence once, headed by its name and the libraries
+// under it, in the order the libraries come.
+std::wstring LicenceTexts();

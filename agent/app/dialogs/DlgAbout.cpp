@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 
 #include "agent/app/core/AboutInfo.h"
 #include "agent/app/dialogs/DialogLook.h"
@@ -91,8 +92,16 @@ CDlgOpenSourceLicense::CDlgOpenSourceLicense(wxWindow* parent)
   list->SetSizer(column);
   list->SetScrollRate(0, 10);
 
+  // Below the list, the full text of every licence named in it.
+  m_texts = new wxTextCtrl(this, wxID_ANY, wxString(LicenceTexts()), wxDefaultPosition, wxDefaultSize,
+                           wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+  m_texts->SetFont(wxFontInfo(8).Family(wxFONTFAMILY_TELETYPE));
+  m_texts->SetInsertionPoint(0);
+  CallAfter([this] { m_texts->ShowPosition(0); });
+
   auto* outer = new wxBoxSizer(wxVERTICAL);
   outer->Add(list, 1, wxEXPAND | wxALL, 4);
+  outer->Add(m_texts, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
   auto* ok = new wxButton(this, wxID_OK, L"확인");
   ok->SetDefault();
   outer->Add(ok, 0, wxALIGN_RIGHT | wxALL, 8);
@@ -100,7 +109,8 @@ CDlgOpenSourceLicense::CDlgOpenSourceLicense(wxWindow* parent)
   // Wide enough for the longest notice line, and at least the template's size.
   const wxSize needed = column->GetMinSize();
   const wxSize templ = ConvertDialogToPixels(wxSize(259, 118));
-  SetClientSize(wxSize(std::max(templ.GetWidth(), needed.GetWidth() + 40), std::max(templ.GetHeight(), ConvertDialogToPixels(wxSize(0, 230)).GetHeight())));
+  const wxSize tall = ConvertDialogToPixels(wxSize(0, 300));
+  SetClientSize(wxSize(std::max(templ.GetWidth(), needed.GetWidth() + 40), std::max(templ.GetHeight(), tall.GetHeight())));
   Layout();
   CentreOnParent();
 }

@@ -25,9 +25,16 @@ class CAboutDlg : public wxDialog {
   wxStaticText* m_updateDate = nullptr;
 };
 
+class wxTextCtrl;
+
 class CDlgOpenSourceLicense : public wxDialog {
  public:
   explicit CDlgOpenSourceLicense(wxWindow* parent);
+  // The full licence texts shown under the list.
+  wxTextCtrl* LicenceTextBox() const { return m_texts; }
+
+ private:
+  wxTextCtrl* m_texts = nullptr;
 };
 
 // Runs the about box modally.

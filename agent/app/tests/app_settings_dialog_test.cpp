@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <wx/hyperlink.h>
+#include <wx/textctrl.h>
 
 #include "agent/app/core/AboutInfo.h"
 #include "agent/app/dialogs/DlgAbout.h"
@@ -223,7 +224,7 @@ TEST_F(SettingsDialogTest, AboutShowsTheVersionAndTheLatestUpdateDate) {
     PressButton(&d, IDC_BTN_OPEN_SOURCE_LICENSE);  // runs the notice modally
   });
   script_->WhenModal<CDlgOpenSourceLicense>("notice", [&](CDlgOpenSourceLicense& d) {
-    for (wxWindow* w = d.FindWindow(IDC_LINK_OPEN_SOURCE); w; w = nullptr) links = 1;
+    if (d.FindWindow(IDC_LINK_OPEN_SOURCE)) links = 1;
     std::function<void(wxWindow*)> count = [&](wxWindow* w) {
       for (wxWindow* child : w->GetChildren()) {
         if (dynamic_cast<wxHyperlinkCtrl*>(child) && child->GetId() != IDC_LINK_OPEN_SOURCE) ++links;
@@ -231,6 +232,12 @@ TEST_F(SettingsDialogTest, AboutShowsTheVersionAndTheLatestUpdateDate) {
       }
     };
     count(&d);
+    // The full text of each licence named.
+    const std::wstring shown = d.LicenceTextBox()->GetValue().ToStdWstring();
+    for (const OpenSourceLibrary& library : OpenSourceLibraries()) {
+      EXPECT_FALSE(LicenceText(library.licence).empty()) << plat::ToUtf8(library.licence);
+      EXPECT_NE(shown.find(LicenceText(library.licence)), std::wstring::npos) << plat::ToUtf8(library.licence);
+    }
     d.EndModal(wxID_OK);
   });
   script_->WhenModal<CAboutDlg>("about closes", [](CAboutDlg& d) { PressButton(&d, wxID_OK); });
