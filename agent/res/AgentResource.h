@@ -62,6 +62,38 @@ inline constexpr int IDC_STATIC_FILE_SUFFIX = 1061;
 inline constexpr int IDC_USERINFO_TITLE_BAND = 1062;
 inline constexpr int IDC_CHECK_HIDDEN = 1063;
 
+// ---- settings (152) and its pages "일반" (154), "서버" (156), "고급" (160) ----
+inline constexpr int IDD_SETTINGS = 152;
+inline constexpr int IDD_SETTINGS_TAB_1 = 154;
+inline constexpr int IDD_SETTINGS_TAB_2 = 156;
+inline constexpr int IDD_SETTINGS_TAB_4 = 160;
+inline constexpr int IDC_SETTINGS_TAB = 1022;
+inline constexpr int IDC_BTN_RESET_ALL = 1027;
+inline constexpr int IDC_CHECK_IS_EXIST = 1030;
+inline constexpr int IDC_CHECK_ALERT_MSG = 1032;
+inline constexpr int IDC_CHECK_PACKAGING = 1029;
+inline constexpr int IDC_BTN_TAB1_DEFAULT = 1041;
+inline constexpr int IDC_BTN_TAB1_APPLY = 1031;
+inline constexpr int IDC_CHECK_TRANSFER_ENABLE = 1025;
+inline constexpr int IDC_EDIT_SERVER_IP = 1023;
+inline constexpr int IDC_EDIT_SERVER_PORT = 1024;
+inline constexpr int IDC_BTN_TAB2_DEFAULT = 1028;
+inline constexpr int IDC_BTN_TAB2_APPLY = 1026;
+inline constexpr int IDC_CHECK_DISP_PROG_MSG = 1044;
+inline constexpr int IDC_CHECK_DISP_PROG_MSG_DETAIL = 1045;
+inline constexpr int IDC_EDIT_DIR_DEPTH = 1048;
+inline constexpr int IDC_SPIN_DIR_DEPTH = 1050;
+inline constexpr int IDC_BTN_TAB4_DEFAULT = 1042;
+inline constexpr int IDC_BTN_TAB4_APPLY = 1051;
+
+// ---- about (100) and open-source notice (189) ----
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_OPEN_SOURCE_LICENSE = 189;
+inline constexpr int IDC_STATIC_VERSION = 1017;
+inline constexpr int IDC_STATIC_UPDATE_DATE = 1116;
+inline constexpr int IDC_BTN_OPEN_SOURCE_LICENSE = 1118;
+inline constexpr int IDC_LINK_OPEN_SOURCE = 1117;
+
 // ---- menu 149 ----
 inline constexpr int IDR_MENU_MAIN = 149;
 inline constexpr int ID_FILE_OPEN_KVD = 32771;

@@ -4,6 +4,8 @@
 #include <wx/utils.h>
 
 #include "agent/app/core/OsInfo.h"
+#include "agent/app/dialogs/DlgAbout.h"
+#include "agent/app/dialogs/DlgSettings.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/PcIdentity.h"
@@ -97,5 +99,7 @@ AgentServices MakeDefaultAgentServices() {
   s.ui = std::make_shared<AgentUi>();
   s.externalIp = [] { return GetExternalIp(); };
   s.osSources = std::make_shared<OsInfoSources>();
+  s.menu.settings = [](wxWindow* owner, AgentSettings& settings) { RunSettingsDialog(owner, settings); };
+  s.menu.about = [](wxWindow* owner, AgentSettings& settings) { RunAboutDialog(owner, settings); };
   return s;
 }

@@ -124,7 +124,7 @@ struct MenuDialogs {
   // path empty: the manual transfer; else the automatic one of that result file.
   std::function<void(wxWindow*, AgentSettings&, RunConfig&, const std::wstring&)> fileTransfer;
   std::function<void(wxWindow*, AgentSettings&)> settings;
-  std::function<void(wxWindow*)> about;
+  std::function<void(wxWindow*, AgentSettings&)> about;
 };
 
 struct AgentServices {

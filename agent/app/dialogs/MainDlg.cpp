@@ -498,7 +498,7 @@ void CKestraluxAgentv2Dlg::OnSettings() {
 }
 
 void CKestraluxAgentv2Dlg::OnAppAbout() {
-  if (m_services.menu.about) m_services.menu.about(this);
+  if (m_services.menu.about) m_services.menu.about(this, *m_pSettings);
 }
 
 // ---------------------------------------------------------------- start of a run
