@@ -14,8 +14,30 @@ if(KEX_SANITIZE)
 endif()
 
 if(KEX_FUZZ)
-  # Coverage instrumentation for the libraries too, so libFuzzer is guided by them.
+  # Coverage instrumentation for the libraries too, so libFuzzer is guided by them, and
+  # the sanitizers a fuzz run is for: a memory fault or undefined behaviour stops the
+  # run with the input that caused it.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  if(NOT KEX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  # A fuzz tree builds the fuzz targets and the libraries under them only: the test
+  # programs, tools and programs stay out of `all` (the other trees build and run them).
+  function(kex_fuzz_only_in_all dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(fuzzers GLOBAL PROPERTY KEX_FUZZ_TARGETS)
+    foreach(t ${targets})
+      if(NOT t IN_LIST fuzzers)
+        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL TRUE)
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(d ${subdirs})
+      kex_fuzz_only_in_all(${d})
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kex_fuzz_only_in_all ${CMAKE_SOURCE_DIR})
 endif()
 
 # The programs and benchmarks allocate millions of small strings (one per data-file
@@ -124,6 +146,7 @@ function(kex_fuzz name)
   if(KEX_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY KEX_FUZZ_TARGETS ${name})
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     add_test(NAME fuzz_replay_${name}

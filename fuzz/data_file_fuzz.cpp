@@ -1,48 +1,78 @@
 // Deciphers arbitrary bytes as a data file and loads them into section tables of
-// both kinds, then serialises what loaded.
+// both kinds, then serialises what loaded. The same bytes are read back as a file
+// (the way both programs read data files): the loaders over the open file must give
+// what the ones over bytes in memory give.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "MemoryFile.h"
 #include "collector/data/codec/DataCodec.h"
 #include "collector/data/codec/Table.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 
+namespace {
+
+struct Tables {
+  CTableSingle header;
+  CTableMulti list;
+  Tables() {
+    header.m_strName = L"#HEADER";
+    header.SetColumns(L"A\tB\tC", L"\t");
+    list.m_strName = L"#SWLIST";
+    list.SetColumns(L"A\tB\tC\tD", L"\t");
+  }
+  std::vector<CTable*> All() { return {&header, &list}; }
+};
+
+bool SameRows(const CTable& a, const CTable& b) {
+  if (a.GetRowCount() != b.GetRowCount()) return false;
+  for (int r = 0; r < a.GetRowCount(); ++r)
+    if (a.GetRowText(r) != b.GetRowText(r)) return false;
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ByteArray bytes(data, data + size);
-  StringArray lines;
-  if (bytes.empty()) return 0;
-  // Failures go to the history log; keep it out of the build folder.
-  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\tmp\\kex-fuzz\\fuzz"), true);
+  // Failures go to the history log beside the program file: put that where no folder
+  // can be made (below a device), so that nothing is written.
+  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\dev\\null\\kex-fuzz\\fuzz"), true);
   (void)once;
-  DecipherBytesToLines(lines, bytes);
+  static MemoryFile file;
+  ByteArray bytes(data, data + size);
+  file.Put(data, size);
+  plat::File open;
+  if (!open.Open(file.Path(), plat::kFileRead | plat::kShareDenyNone)) std::abort();
+
+  // Lines from the file and from memory.
+  StringArray lines, fileLines;
+  const bool decoded = !bytes.empty() && DecipherBytesToLines(lines, bytes);
+  if (DecipherOpenFileToLines(fileLines, open) != !bytes.empty()) std::abort();
+  // Decoding in memory fails only where the text is empty (it starts with a zero
+  // byte); the file gives no lines then.
+  if (decoded ? fileLines != lines : !fileLines.empty()) std::abort();
+  if (bytes.empty()) return 0;
   StripCarriageReturns(lines);
 
-  CTableSingle header;
-  header.m_strName = L"#HEADER";
-  header.SetColumns(L"A\tB\tC", L"\t");
-  CTableMulti list;
-  list.m_strName = L"#SWLIST";
-  list.SetColumns(L"A\tB\tC\tD", L"\t");
-  CTableSingle header2;
-  header2.m_strName = L"#HEADER";
-  header2.SetColumns(L"A\tB\tC", L"\t");
-  CTableMulti list2;
-  list2.m_strName = L"#SWLIST";
-  list2.SetColumns(L"A\tB\tC\tD", L"\t");
-  const bool direct = LoadDataFileBytes(bytes, {&header2, &list2}) == DataFileLoad::Ok;
-  const bool lineBased = LoadSections(lines, {&header, &list});
-  // The direct loader and the line-based steps must agree.
-  if (direct != lineBased) std::abort();
+  Tables byLines, direct, fromFile;
+  const bool lineBased = LoadSections(lines, byLines.All());
+  const DataFileLoad directLoad = LoadDataFileBytes(bytes, direct.All());
+  if (!open.Seek(0)) std::abort();
+  const DataFileLoad fileLoad = LoadDataFile(open, fromFile.All());
+  // The direct loaders and the line-based steps must agree.
+  if ((directLoad == DataFileLoad::Ok) != lineBased || fileLoad != directLoad) std::abort();
   if (lineBased) {
-    if (header.GetRowText(0) != header2.GetRowText(0) || list.GetRowCount() != list2.GetRowCount()) std::abort();
-    for (int r = 0; r < list.GetRowCount(); ++r)
-      if (list.GetRowText(r) != list2.GetRowText(r)) std::abort();
+    for (const Tables* t : {&direct, &fromFile})
+      if (!SameRows(byLines.header, t->header) || !SameRows(byLines.list, t->list)) std::abort();
+    CTableMulti& list = byLines.list;
     for (int r = 0; r < list.GetRowCount(); ++r) {
       list.GetCell(r, L"D");
       list.SetCell(r, L"A", L"x");
     }
-    header.GetCell(0, L"C");
-    SerializeTables({&header, &list});
+    byLines.header.GetCell(0, L"C");
+    SerializeTables({&byLines.header, &list});
   }
   return 0;
 }

@@ -1,15 +1,21 @@
+// PDF font names. Small inputs are also checked against the literal model of the
+// reader's machines kept with the tests, and every input is also read as a file, as
+// the document-font run reads it.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "MemoryFile.h"
 #include "PdfReference.h"
+#include "SameFonts.h"
 #include "agent/docfonts/PdfFontReader.h"
 
 // The first byte chooses the size of the pieces the rest is parsed in (0: one piece),
 // as a file is read piece by piece.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  static MemoryFile file;
   const std::size_t pieceSize = data[0] % 32;
   ++data;
   --size;
@@ -26,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
   }
+  file.Put(data, size);
+  FontResultMap fromFile;
+  if (!PdfFontReader().Read(file.Path(), fromFile, cancel) || !SameFonts(names, fromFile)) std::abort();
   return 0;
 }

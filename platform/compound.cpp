@@ -1,6 +1,7 @@
 #include "platform/compound.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,35 @@ void SetStatus(CompoundStatus* status, CompoundStatus value) {
 std::shared_ptr<CompoundNode> MakeRoot(GsfInput* source, std::shared_ptr<File> file,
                                        CompoundStatus* status);
 
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+
+// The root entry (entry 0 of the directory) heads the tree and has no siblings. libgsf
+// walks sibling links of the root anyway, builds entries for them that belong to no
+// storage and never frees them; such a file is refused before libgsf sees it. A link
+// to none or to the root itself (which libgsf ignores) is no sibling. read(offset, n,
+// out) reads n bytes of the file; a file too short or too odd to hold the root entry
+// is left to libgsf to refuse.
+template <class Read>
+bool RootEntryHasSiblings(Read&& read) {
+  std::uint8_t header[512];
+  if (!read(0, sizeof header, header)) return false;
+  const unsigned shift = header[30] | (header[31] << 8);
+  if (shift < 6 || shift > 30) return false;
+  const std::uint64_t sector = std::uint64_t(1) << shift;
+  const std::uint32_t dirStart = Le32(header + 48);
+  if (dirStart >= 0xFFFFFFFAu) return false;  // no directory: a special sector number
+  const std::uint64_t rootAt = (sector > 512 ? sector : 512) + std::uint64_t(dirStart) * sector;
+  std::uint8_t links[8];
+  if (!read(rootAt + 68, sizeof links, links)) return false;
+  constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+  for (const std::uint32_t link : {Le32(links), Le32(links + 4)})
+    if (link != kNoEntry && link != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<CompoundStorage> CompoundStorage::OpenFile(const std::wstring& path,
@@ -68,6 +98,13 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenFile(const std::wstring& p
   if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   auto file = std::make_shared<File>();
   if (!file->Open(path, kFileRead | kShareExclusive)) return nullptr;
+  const auto readFile = [fd = file->fd()](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+    return ::pread(fd, out, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+  };
+  if (RootEntryHasSiblings(readFile)) {
+    SetStatus(status, CompoundStatus::NotCompound);
+    return nullptr;
+  }
   int fd = ::dup(file->fd());
   if (fd < 0) return nullptr;
   FILE* stream = ::fdopen(fd, "rb");
@@ -90,6 +127,15 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenMemory(const void* data, s
   InitLibrary();
   SetStatus(status, CompoundStatus::CannotOpen);
   if (!data && size > 0) return nullptr;
+  const auto readMemory = [data, size](std::uint64_t at, std::size_t n, std::uint8_t* out) {
+    if (at > size || n > size - at) return false;
+    std::memcpy(out, static_cast<const std::uint8_t*>(data) + at, n);
+    return true;
+  };
+  if (RootEntryHasSiblings(readMemory)) {
+    SetStatus(status, CompoundStatus::NotCompound);
+    return nullptr;
+  }
   static const guint8 kEmpty = 0;
   GsfInput* source = gsf_input_memory_new(size ? static_cast<const guint8*>(data) : &kEmpty,
                                           static_cast<gsf_off_t>(size), FALSE);

@@ -187,4 +187,42 @@ TEST(CompoundFile, BrokenChainsAndDirectoriesFailCleanly) {
   }
 }
 
+// The root entry heads the directory and has no siblings; libgsf would build entries
+// for them that belong to no storage (and never free them), so such a file is refused.
+TEST(CompoundFile, RootEntryWithASiblingIsRefused) {
+  const Bytes good = SampleFile();
+  const std::size_t rootEntry = (Get32(good, 0x30) + 1) * 512;
+  kextest::TempDir dir;
+  struct Case {
+    const char* what;
+    std::size_t field;
+    std::uint32_t link;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"right sibling names a child of the root", 0x48, 2, false},
+      {"left sibling names a child of the root", 0x44, 1, false},
+      {"right sibling names an unused entry", 0x48, 40, false},
+      {"sibling links to the root itself", 0x48, 0, true},
+      {"no siblings", 0x44, 0xFFFFFFFFu, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = good;
+    Put32(bytes, rootEntry + c.field, c.link);
+    plat::CompoundStatus status{};
+    auto root = plat::CompoundStorage::OpenMemory(bytes.data(), bytes.size(), &status);
+    EXPECT_EQ(root != nullptr, c.opens);
+    EXPECT_EQ(status, c.opens ? plat::CompoundStatus::Ok : plat::CompoundStatus::NotCompound);
+    if (root) {
+      EXPECT_EQ(root->ChildNames().size(), 3u);
+    }
+    const auto path = dir / "root.cfb";
+    kextest::WriteFileBytes(path, bytes);
+    root = plat::CompoundStorage::OpenFile(plat::ToWindowsPath(path.string()), &status);
+    EXPECT_EQ(root != nullptr, c.opens);
+    EXPECT_EQ(status, c.opens ? plat::CompoundStatus::Ok : plat::CompoundStatus::NotCompound);
+  }
+}
+
 }  // namespace
