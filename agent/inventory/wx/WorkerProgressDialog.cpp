@@ -1,5 +1,6 @@
 #include "agent/inventory/wx/WorkerProgressDialog.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/statbox.h>
 
@@ -146,6 +147,11 @@ void CWorkerProgressDialog::OnEndTimer(wxTimerEvent&) {
   // One more tick for an end message still on its way.
   if (++m_endedTicks < 2) return;
   if (m_threadStarted && !m_endReceived) {
+    // Posted messages are delivered when the loop is idle, and timers come first: on a
+    // busy machine the worker's last messages, its end among them, can still be queued.
+    // Deliver them before taking the end message as lost.
+    wxTheApp->ProcessPendingEvents();
+    if (m_endReceived || m_asking || !IsShown()) return;
     Log(Trace::LostEnd, 0);
     if (!EndedOutcome(m_resultWParam, m_resultLParam)) {
       m_resultWParam = 1;
