@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <algorithm>
 #include <cstdlib>
 
@@ -44,13 +45,18 @@ std::vector<std::wstring> GetFontFolders() {
   }
   for (std::string& user : UserFontFolders()) natives.push_back(std::move(user));
 
+  // Each folder once, also when two names lead to it (a linked folder).
   std::vector<std::wstring> out;
   std::vector<std::string> seen;
   for (std::string& native : natives) {
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (native.empty() || native[0] != '/' || std::find(seen.begin(), seen.end(), native) != seen.end()) continue;
-    seen.push_back(native);
-    if (IsFolder(native)) out.push_back(ToWindowsPath(native));
+    if (native.empty() || native[0] != '/' || !IsFolder(native)) continue;
+    char* real = ::realpath(native.c_str(), nullptr);
+    const std::string identity = real ? std::string(real) : native;
+    std::free(real);
+    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) continue;
+    seen.push_back(identity);
+    out.push_back(ToWindowsPath(native));
   }
   return out;
 }

@@ -144,6 +144,8 @@ TEST_F(FontScanTest, HostWithoutWindowsFolderScansItsFontFoldersAndTheUsers) {
   fs::create_directories(shared / "truetype" / "nanum");
   fs::create_directories(home / ".local" / "share" / "fonts");
   fs::create_directories(machine_.drive() / "fc-cache");
+  // The older user folder as a second name of the newer one: listed once.
+  fs::create_directory_symlink(home / ".local" / "share" / "fonts", home / ".fonts");
   Touch(shared / "truetype" / "nanum" / "NanumGothic.ttf");
   Touch(shared / "MALGUN.TTF");
   Touch(shared / "notes.txt");  // counted, not listed
