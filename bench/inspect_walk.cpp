@@ -20,11 +20,11 @@
 #include "agent/inventory/AgentMessages.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/CheckList.h"
-#include "agent/inventory/InspectFs.h"
 #include "agent/inventory/InspectRun.h"
 #include "agent/inventory/ResultList.h"
 #include "agent/inventory/RunConfig.h"
 #include "agent/inventory/WorkQueue.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "tools/pewriter/PeWriter.h"
 
@@ -144,7 +144,7 @@ RunResult RunEngine(bool inspectFiles) {
 
 void Prepare() {
   spdlog::set_level(spdlog::level::off);
-  invfs::SetDriveRoots({{L'C', Tree().string()}});
+  plat::SetDriveTable({plat::DriveEntry(L'C', Tree().string())});
 }
 
 void BM_Find(benchmark::State& state) {

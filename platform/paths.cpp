@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -481,6 +482,39 @@ std::vector<wchar_t> GetFixedDrives() {
   for (const DriveEntry& d : t->drives)
     if (d.type == DRIVE_FIXED) out.push_back(d.letter);
   return out;
+}
+
+namespace {
+// The drive of a root text "X:\" or "X:" whose folder exists.
+std::optional<DriveEntry> ExistingDriveOfRoot(const std::wstring& root) {
+  std::wstring w = root;
+  std::replace(w.begin(), w.end(), L'/', L'\\');
+  if (w.size() < 2 || w.size() > 3 || w[1] != L':' || (w.size() == 3 && w[2] != L'\\')) return std::nullopt;
+  auto t = CurrentTable();
+  const DriveEntry* d = FindDrive(*t, w[0]);
+  if (!d || !IsDirectory(d->folder)) return std::nullopt;
+  return *d;
+}
+}  // namespace
+
+bool GetVolumeInformationW(const std::wstring& root, std::wstring& volumeName) {
+  const std::optional<DriveEntry> d = ExistingDriveOfRoot(root);
+  if (!d) return false;
+  volumeName = d->volumeName;
+  return true;
+}
+
+bool GetDiskTotalBytes(const std::wstring& root, std::uint64_t& totalBytes) {
+  const std::optional<DriveEntry> d = ExistingDriveOfRoot(root);
+  if (!d) return false;
+  if (d->totalBytes) {
+    totalBytes = *d->totalBytes;
+    return true;
+  }
+  struct statvfs vfs {};
+  if (::statvfs(d->folder.c_str(), &vfs) != 0) return false;
+  totalBytes = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  return true;
 }
 
 // ---- mapping ----

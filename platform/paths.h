@@ -9,10 +9,13 @@
 // replaced by SetDriveTable or by the environment variable KEX_DRIVES, read at first
 // use: "C=/srv/win;D=/mnt/data,cdrom;\\fs\pub=/mnt/pub" (letter or UNC prefix, '=',
 // native folder, optionally ',' and one of fixed, removable, remote, cdrom, ramdisk).
+// The table also answers the volume queries (name and size) of its drives; it is the
+// one way for tests and programs to map drives.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,13 +38,16 @@ enum DriveType : std::uint32_t {
 // a network folder reached by its UNC prefix (\\server\share, more components allowed).
 struct DriveEntry {
   DriveEntry() = default;
-  DriveEntry(wchar_t l, std::string f, DriveType t = DRIVE_FIXED, std::wstring u = std::wstring())
-      : letter(l), folder(std::move(f)), type(t), unc(std::move(u)) {}
+  DriveEntry(wchar_t l, std::string f, DriveType t = DRIVE_FIXED, std::wstring u = std::wstring(),
+             std::wstring volume = std::wstring(), std::optional<std::uint64_t> bytes = std::nullopt)
+      : letter(l), folder(std::move(f)), type(t), unc(std::move(u)), volumeName(std::move(volume)), totalBytes(bytes) {}
 
   wchar_t letter = 0;      // L'A'..L'Z', or 0 for a network folder
   std::string folder;      // absolute native folder
   DriveType type = DRIVE_FIXED;
   std::wstring unc;        // network folders only
+  std::wstring volumeName; // the volume's name (empty: a volume without one)
+  std::optional<std::uint64_t> totalBytes;  // the volume's size; none: the file system's
 };
 
 // The table in force (detected, from KEX_DRIVES, or set).
@@ -66,6 +72,13 @@ std::uint32_t GetLogicalDrives();
 std::uint32_t GetDriveTypeW(const std::wstring& root);
 // Letters of the fixed drives, in order.
 std::vector<wchar_t> GetFixedDrives();
+// GetVolumeInformation (the name only) of a drive root ("C:\"): false when the root
+// is no drive of the table or its folder is missing.
+bool GetVolumeInformationW(const std::wstring& root, std::wstring& volumeName);
+// The total size in bytes that GetDiskFreeSpaceEx reports for a drive root: the
+// table's size when it has one, else that of the file system holding the drive's
+// folder; false when the root is no drive or the size cannot be read.
+bool GetDiskTotalBytes(const std::wstring& root, std::uint64_t& totalBytes);
 
 // Turns a Windows-form path (C:\a\b, \\server\share\x, \\?\C:\x) into a native path.
 // "." and ".." are resolved without leaving the drive's folder. A native path

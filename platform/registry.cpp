@@ -668,6 +668,28 @@ bool Store::ImportTextLocked(std::wstring_view text, unsigned mask) {
     std::wstring_view dataText = TrimBlanks(line.substr(p + 1));
     logical.assign(dataText);
     bool tooLong = false;
+    if (!dataText.empty() && dataText[0] == L'"') {
+      // A string with line breaks is exported with those breaks as they are: the
+      // quoted text goes on over the following lines up to its closing quote, after
+      // which only blanks may stand on that line.
+      std::size_t q = 0;
+      std::wstring text0;
+      if (!ParseQuoted(dataText, q, text0)) {
+        const std::size_t start = static_cast<std::size_t>(dataText.data() - text.data());
+        const std::wstring_view rest = text.substr(start, std::min(text.size() - start, kMaxValueBytes));
+        std::size_t close = 0;
+        if (ParseQuoted(rest, close, text0)) {
+          std::size_t lineEnd = rest.find_first_of(L"\r\n", close);
+          if (lineEnd == std::wstring_view::npos) lineEnd = rest.size();
+          if (TrimBlanks(rest.substr(close, lineEnd - close)).empty()) {
+            logical.assign(rest.substr(0, close));
+            pos = start + lineEnd;
+            if (pos < text.size() && text[pos] == L'\r') ++pos;
+            if (pos < text.size() && text[pos] == L'\n') ++pos;
+          }
+        }
+      }
+    }
     if (StartsNoCase(dataText, L"hex")) {
       while (!logical.empty() && logical.back() == L'\\') {
         std::size_t save = pos;

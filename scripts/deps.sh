@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config
       libwxgtk3.2-dev libwxgtk-webview3.2-dev libspdlog-dev libfmt-dev libjsoncpp-dev
-      libcurl4-openssl-dev libgsf-1-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libcurl4-openssl-dev libgsf-1-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
       libtcmalloc-minimal4 ccache xvfb xauth fonts-nanum imagemagick attr python3 poppler-utils)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,12 +9,7 @@
 std::wstring ForbiddenNameChars(const std::wstring& text) {
   std::wstring found;
   CheckFileNameChars(text, found);
-  for (const wchar_t c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      found += L"\n(control character)";
-      break;
-    }
-  }
+  CheckControlChars(text, found);
   return found;
 }
 

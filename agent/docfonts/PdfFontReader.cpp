@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 #if defined(__SSE2__)
@@ -44,6 +46,11 @@
 //    a vector search.
 // Names found are kept aside and handed over only when the whole file was read
 // without a cancel, as if collected after the pass.
+//
+// A /BaseFont value counts only when it is a name (its column follows a '/'). Written
+// as an indirect reference ("107 0 R") it names the font only when that object, read
+// earlier in the file, holds nothing but a name ("107 0 obj /Gulim endobj"); the parse
+// keeps the names of such objects as they end. Any other value gives no font.
 
 namespace {
 
@@ -52,6 +59,16 @@ inline bool IsDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 inline bool IsRowDelimiter(std::uint8_t b) { return b == '\r' || b == '\n'; }
 inline bool IsColumnDelimiter(std::uint8_t b) {
   return b == ' ' || b == '/' || b == '<' || b == '>' || b == '\t';
+}
+// A byte of a PDF name: no whitespace, no delimiter of the PDF syntax, no zero byte.
+inline bool IsNameByte(std::uint8_t b) {
+  return b != 0 && !IsWhite(b) && std::strchr("()<>[]{}/%", b) == nullptr;
+}
+// Object and generation numbers: 1 to 10 digits.
+constexpr std::size_t kMaxNumberDigits = 10;
+bool IsNumberText(std::string_view t) {
+  return !t.empty() && t.size() <= kMaxNumberDigits &&
+         std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 inline int HexValue(std::uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -113,11 +130,16 @@ struct KeyLookup {
     NotFound,    // no column equal to the key has ended yet
     AwaitValue,  // the key's column ended; the next column is the value
     ValueOpen,   // the value column has begun but not ended
+    AwaitRef,    // the value is a number: the next column belongs to a reference
+    RefOpen,     // that column has begun but not ended
     Settled,     // value holds the answer (empty when the key has none)
   };
   std::string_view key;
   State state = NotFound;
   std::string value{};
+  bool isName = false;        // the value's column follows a '/'
+  std::uint8_t refCount = 0;  // columns after a number value: generation, "R"
+  std::string ref[2]{};
 };
 
 // The top-level dictionary of one object: its state, nesting depth and token matrix,
@@ -137,11 +159,23 @@ struct PdfDicObj {
 };
 
 // One indirect object: its state (B0..B4) and its dictionary. settled: nothing more of
-// the object can change what it contributes.
+// the object can change what it contributes. Beside the machines, what makes the object
+// a plain name object: its number token ("n g"), its "obj" keyword and a body of one
+// name followed by the "endob" that reaches it before the 'j' of "endobj".
 struct PdfBObj {
+  enum NumberState : std::uint8_t { InNumber, BeforeGeneration, InGeneration, AfterGeneration, BadNumber };
+  enum NameState : std::uint8_t { BeforeName, InName, AfterName, InEndKeyword, NotAName };
   std::uint8_t state = 0;
   bool settled = false;
   PdfDicObj dict;
+  NumberState numberState = InNumber;
+  std::uint8_t numberDigits = 0, generationDigits = 0;
+  std::uint64_t number = 0, generation = 0;
+  std::uint8_t keywordBytes = 0;  // bytes between 'o' and 'j': exactly "b"
+  bool keywordBad = false;
+  NameState nameState = BeforeName;
+  std::uint8_t endKeyword = 0;    // bytes of "endob" matched after the name
+  std::string name;
 };
 
 }  // namespace nsHWP
@@ -165,6 +199,10 @@ enum class Quiet : std::uint8_t { None, ObjectEnd, Columns, XrefOnly, Trailer, S
 constexpr std::size_t kLongestKey = 8;
 // Longest /Type value worth keeping ("FontDescriptor").
 constexpr std::size_t kLongestType = 14;
+// Plain name objects kept for references: names up to PDF's own limit of 127 bytes,
+// and at most this many objects.
+constexpr std::size_t kLongestName = 127;
+constexpr std::size_t kMaxNameObjects = 65536;
 
 class PdfParser {
  public:
@@ -178,7 +216,13 @@ class PdfParser {
 
  private:
   std::uint8_t At(std::size_t pos) const { return bytes_[pos - base_]; }
-  void Step(std::size_t pos, std::uint8_t b);
+  void Step(std::size_t pos, std::uint8_t b) {
+    StepByte(pos, b);
+    prevByte_ = b;
+  }
+  void StepByte(std::size_t pos, std::uint8_t b);
+  void NumberByte(std::uint8_t b);
+  void NameByte(std::uint8_t b);
   std::size_t BulkColumns(std::size_t pos, std::size_t limit);
   void Materialize(std::size_t entry, std::size_t pos);
   void Header(std::uint8_t b);
@@ -191,9 +235,10 @@ class PdfParser {
   void JudgeColumn(std::size_t pos);
   std::string ColumnText(std::size_t end, std::size_t maxLength) const;
   void KeepOpenColumn();
-  void EndObject(std::size_t cut);
+  void EndObject(std::size_t cut, bool byEndObj = false);
   void SettleLookups();
   void CheckSettled();
+  void CollectBaseFont(const KeyLookup& baseFont);
   void Collect(std::string_view value);
   Quiet Skippable(std::size_t pos) const;
 
@@ -215,6 +260,9 @@ class PdfParser {
   KeywordMatcher oXref_{"xref"}, oEndObj_{"endobj"};
   bool inObject_ = false;  // the object part is in O1 with a current object
   PdfBObj obj_;
+  std::uint8_t prevByte_ = 0;  // the byte before the one being parsed (when stepped)
+  // Plain name objects read so far, by object and generation number.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> nameObjects_;
 };
 
 bool PdfParser::Feed(const std::uint8_t* bytes, std::size_t size, const std::atomic<int>& cancel) {
@@ -292,7 +340,8 @@ Quiet PdfParser::Skippable(std::size_t pos) const {
               dict.nested || dict.currentNested)
             return Quiet::None;
           if (dict.type.state == KeyLookup::AwaitValue || dict.type.state == KeyLookup::ValueOpen ||
-              dict.baseFont.state == KeyLookup::AwaitValue || dict.baseFont.state == KeyLookup::ValueOpen)
+              dict.baseFont.state == KeyLookup::AwaitValue || dict.baseFont.state == KeyLookup::ValueOpen ||
+              dict.baseFont.state == KeyLookup::AwaitRef || dict.baseFont.state == KeyLookup::RefOpen)
             return Quiet::None;
           if (dict.inColumn && !dict.columnEnded && pos - dict.columnStart <= kLongestKey) return Quiet::None;
           return Quiet::Columns;
@@ -398,7 +447,7 @@ void PdfParser::Materialize(std::size_t entry, std::size_t pos) {
   if (hasZero(j, pos)) dict.columnEnded = true;
 }
 
-void PdfParser::Step(std::size_t pos, std::uint8_t b) {
+void PdfParser::StepByte(std::size_t pos, std::uint8_t b) {
   switch (p_) {
     case P0:
       if (IsWhite(b)) return;
@@ -495,7 +544,7 @@ void PdfParser::ObjectPart(std::size_t pos, std::uint8_t b) {
       }
       if (endObj) {
         o_ = O0;
-        EndObject(pos);
+        EndObject(pos, true);
         return;
       }
       if (!obj_.settled) ObjectByte(pos, b);
@@ -512,21 +561,105 @@ void PdfParser::ObjectPart(std::size_t pos, std::uint8_t b) {
 void PdfParser::ObjectByte(std::size_t pos, std::uint8_t b) {
   switch (obj_.state) {
     case B0:
-      if (!IsWhite(b)) obj_.state = B1;  // the number token starts
+      if (IsWhite(b)) return;
+      obj_.state = B1;  // the number token starts
+      NumberByte(b);
       return;
     case B1:
       if (b == 'o') obj_.state = B2;
+      else NumberByte(b);
       return;
     case B2:
-      if (b == 'j') obj_.state = B3;
+      if (b == 'j') {
+        obj_.state = B3;
+        obj_.keywordBad = obj_.keywordBad || obj_.keywordBytes != 1;
+      } else if (b == 'b' && obj_.keywordBytes == 0) {
+        obj_.keywordBytes = 1;
+      } else {
+        obj_.keywordBad = true;
+      }
       return;
     case B3:
       if (IsWhite(b)) return;
       obj_.state = B4;
+      NameByte(b);
       DictByte(pos, b);
       return;
     default:
+      if (obj_.nameState != PdfBObj::NotAName) NameByte(b);
       DictByte(pos, b);
+      return;
+  }
+}
+
+// The number token: digits, whitespace, digits, whitespace.
+void PdfParser::NumberByte(std::uint8_t b) {
+  PdfBObj& o = obj_;
+  const bool digit = IsDigit(b);
+  switch (o.numberState) {
+    case PdfBObj::InNumber:
+      if (digit && o.numberDigits < kMaxNumberDigits) {
+        o.number = o.number * 10 + (b - '0');
+        ++o.numberDigits;
+      } else if (IsWhite(b) && o.numberDigits) {
+        o.numberState = PdfBObj::BeforeGeneration;
+      } else {
+        o.numberState = PdfBObj::BadNumber;
+      }
+      return;
+    case PdfBObj::BeforeGeneration:
+      if (IsWhite(b)) return;
+      o.numberState = digit ? PdfBObj::InGeneration : PdfBObj::BadNumber;
+      if (digit) {
+        o.generation = static_cast<std::uint64_t>(b - '0');
+        o.generationDigits = 1;
+      }
+      return;
+    case PdfBObj::InGeneration:
+      if (digit && o.generationDigits < kMaxNumberDigits) {
+        o.generation = o.generation * 10 + (b - '0');
+        ++o.generationDigits;
+      } else {
+        o.numberState = IsWhite(b) ? PdfBObj::AfterGeneration : PdfBObj::BadNumber;
+      }
+      return;
+    case PdfBObj::AfterGeneration:
+      if (!IsWhite(b)) o.numberState = PdfBObj::BadNumber;
+      return;
+    default:
+      return;
+  }
+}
+
+// The body of a plain name object: '/', the name, whitespace, then "endob".
+void PdfParser::NameByte(std::uint8_t b) {
+  static constexpr char kEndKeyword[] = "endob";
+  PdfBObj& o = obj_;
+  switch (o.nameState) {
+    case PdfBObj::BeforeName:
+      o.nameState = b == '/' ? PdfBObj::InName : PdfBObj::NotAName;
+      return;
+    case PdfBObj::InName:
+      if (IsNameByte(b) && o.name.size() < kLongestName) {
+        o.name.push_back(static_cast<char>(b));
+      } else if (IsWhite(b) && !o.name.empty()) {
+        o.nameState = PdfBObj::AfterName;
+      } else {
+        o.nameState = PdfBObj::NotAName;
+      }
+      return;
+    case PdfBObj::AfterName:
+      if (IsWhite(b)) return;
+      o.nameState = b == 'e' ? PdfBObj::InEndKeyword : PdfBObj::NotAName;
+      o.endKeyword = 1;
+      return;
+    case PdfBObj::InEndKeyword:
+      if (o.endKeyword < 5 && b == static_cast<std::uint8_t>(kEndKeyword[o.endKeyword]))
+        ++o.endKeyword;
+      else
+        o.nameState = PdfBObj::NotAName;
+      return;
+    default:
       return;
   }
 }
@@ -612,7 +745,13 @@ void PdfParser::MatrixByte(std::size_t pos, std::uint8_t b) {
 void PdfParser::BeginColumn(std::size_t pos) {
   PdfDicObj& dict = obj_.dict;
   if (dict.type.state == KeyLookup::AwaitValue) dict.type.state = KeyLookup::ValueOpen;
-  if (dict.baseFont.state == KeyLookup::AwaitValue) dict.baseFont.state = KeyLookup::ValueOpen;
+  if (dict.baseFont.state == KeyLookup::AwaitValue) {
+    // Every byte since the key's column was stepped, so prevByte_ is the one in front.
+    dict.baseFont.state = KeyLookup::ValueOpen;
+    dict.baseFont.isName = prevByte_ == '/';
+  } else if (dict.baseFont.state == KeyLookup::AwaitRef) {
+    dict.baseFont.state = KeyLookup::RefOpen;
+  }
   dict.columnStart = pos;
   dict.columnEnded = false;
 }
@@ -625,7 +764,7 @@ inline void PdfParser::CutColumn(std::size_t pos) {
   const std::size_t length = pos - dict.columnStart;
   // Most columns can be neither a key nor a value.
   if ((length == 4 || length == 8) || dict.type.state == KeyLookup::ValueOpen ||
-      dict.baseFont.state == KeyLookup::ValueOpen)
+      dict.baseFont.state == KeyLookup::ValueOpen || dict.baseFont.state == KeyLookup::RefOpen)
     JudgeColumn(pos);
 }
 
@@ -648,9 +787,15 @@ void PdfParser::JudgeColumn(std::size_t pos) {
     // Only "Font" and "FontDescriptor" count; a longer value is kept too long to match.
     dict.type.value = ColumnText(pos, kLongestType + 1);
   }
-  if (dict.baseFont.state == KeyLookup::ValueOpen) {
-    dict.baseFont.state = KeyLookup::Settled;
-    dict.baseFont.value = ColumnText(pos, std::string::npos);
+  KeyLookup& baseFont = dict.baseFont;
+  if (baseFont.state == KeyLookup::ValueOpen) {
+    baseFont.state = KeyLookup::Settled;
+    baseFont.value = ColumnText(pos, std::string::npos);
+    // A number that is no name may begin a reference "n g R": two more columns.
+    if (!baseFont.isName && IsNumberText(baseFont.value)) baseFont.state = KeyLookup::AwaitRef;
+  } else if (baseFont.state == KeyLookup::RefOpen) {
+    baseFont.ref[baseFont.refCount++] = ColumnText(pos, kMaxNumberDigits + 1);
+    baseFont.state = baseFont.refCount == 2 ? KeyLookup::Settled : KeyLookup::AwaitRef;
   }
   if (length == 4 || length == 8) {
     const std::string text = ColumnText(pos, kLongestKey);
@@ -666,6 +811,7 @@ void PdfParser::KeepOpenColumn() {
   const PdfDicObj& dict = obj_.dict;
   if (!dict.inColumn || dict.columnEnded) return;
   if (dict.columnStart >= base_) carry_.clear();
+  // A reference's columns are short, as keys are.
   const bool value = dict.type.state == KeyLookup::ValueOpen || dict.baseFont.state == KeyLookup::ValueOpen;
   const std::size_t from = std::max(dict.columnStart, base_);
   std::size_t n = end_ - from;
@@ -685,7 +831,20 @@ void PdfParser::CheckSettled() {
   }
   if (dict.baseFont.state != KeyLookup::Settled) return;
   obj_.settled = true;
-  Collect(dict.baseFont.value);
+  CollectBaseFont(dict.baseFont);
+}
+
+// A name value as it stands; a reference "n g R" through the plain name object of that
+// number read before; anything else gives no font.
+void PdfParser::CollectBaseFont(const KeyLookup& baseFont) {
+  if (baseFont.isName) {
+    Collect(baseFont.value);
+    return;
+  }
+  if (baseFont.refCount != 2 || !IsNumberText(baseFont.ref[0]) || baseFont.ref[1] != "R") return;
+  const auto key = std::make_pair(std::stoull(baseFont.value), std::stoull(baseFont.ref[0]));
+  const auto it = nameObjects_.find(key);
+  if (it != nameObjects_.end()) Collect(it->second);
 }
 
 // No further column will come: keys not found, or found as the last column, have an
@@ -702,8 +861,19 @@ void PdfParser::SettleLookups() {
   CheckSettled();
 }
 
-void PdfParser::EndObject(std::size_t cut) {
+void PdfParser::EndObject(std::size_t cut, bool byEndObj) {
   inObject_ = false;
+  // The object's number now names what it holds: a plain name, or anything else (a
+  // later object of the same number replaces an earlier one).
+  if (!obj_.keywordBad && obj_.state >= B3 &&
+      (obj_.numberState == PdfBObj::InGeneration || obj_.numberState == PdfBObj::AfterGeneration)) {
+    const auto key = std::make_pair(obj_.number, obj_.generation);
+    if (byEndObj && obj_.nameState == PdfBObj::InEndKeyword && obj_.endKeyword == 5) {
+      if (nameObjects_.size() < kMaxNameObjects || nameObjects_.count(key)) nameObjects_[key] = obj_.name;
+    } else {
+      nameObjects_.erase(key);
+    }
+  }
   if (obj_.settled) return;
   if (obj_.dict.inColumn) CutColumn(cut);
   SettleLookups();

@@ -1,11 +1,8 @@
 #include "agent/inventory/AgentSystem.h"
 
-#include <atomic>
-#include <filesystem>
 #include <mutex>
 
 #include "platform/file.h"
-#include "platform/paths.h"
 
 namespace agentsys {
 namespace {
@@ -14,35 +11,6 @@ std::mutex g_foldersMutex;
 bool g_foldersSet = false;
 std::wstring g_windowsFolder;
 std::wstring g_systemFolder;
-
-// The drives of the platform's drive table. The table keeps no volume names, so every
-// drive reads as a volume without one.
-class SystemDrives : public DriveQuery {
- public:
-  std::uint32_t LogicalDrives(std::uint32_t& error) override {
-    const std::uint32_t mask = plat::GetLogicalDrives();
-    error = mask ? 0u : static_cast<std::uint32_t>(plat::kErrorPathNotFound);
-    return mask;
-  }
-  std::uint32_t DriveTypeOf(const std::wstring& root) override { return plat::GetDriveTypeW(root); }
-  bool VolumeName(const std::wstring& root, std::wstring& name) override {
-    if (plat::GetDriveTypeW(root) == plat::DRIVE_NO_ROOT_DIR) return false;
-    name.clear();
-    return true;
-  }
-  bool TotalBytes(const std::wstring& root, std::uint64_t& bytes) override {
-    const std::string native = plat::ToNativePath(root);
-    if (native.empty()) return false;
-    std::error_code ec;
-    const auto info = std::filesystem::space(native, ec);
-    if (ec) return false;
-    bytes = info.capacity;
-    return true;
-  }
-};
-
-SystemDrives g_systemDrives;
-std::atomic<DriveQuery*> g_driveQuery{nullptr};
 
 }  // namespace
 
@@ -77,12 +45,5 @@ void ResetSystemFolders() {
   std::lock_guard<std::mutex> lock(g_foldersMutex);
   g_foldersSet = false;
 }
-
-DriveQuery& Drives() {
-  DriveQuery* q = g_driveQuery.load();
-  return q ? *q : g_systemDrives;
-}
-
-void SetDriveQuery(DriveQuery* query) { g_driveQuery.store(query); }
 
 }  // namespace agentsys

@@ -10,17 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <mutex>
 
 #include "platform/paths.h"
 #include "platform/text.h"
 
 namespace invfs {
 namespace {
-
-std::mutex g_rootsMutex;
-std::map<wchar_t, std::string> g_roots;
-bool g_hasRoots = false;
 
 constexpr unsigned char FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
@@ -58,32 +53,7 @@ bool Exists(const std::string& native) {
 
 }  // namespace
 
-void SetDriveRoots(std::map<wchar_t, std::string> roots) {
-  std::map<wchar_t, std::string> upper;
-  for (auto& [letter, folder] : roots) upper.emplace(plat::FoldUpperAZ(letter), std::move(folder));
-  std::lock_guard<std::mutex> lock(g_rootsMutex);
-  g_roots = std::move(upper);
-  g_hasRoots = !g_roots.empty();
-}
-
-std::string NativePathOf(const std::wstring& path) {
-  if (path.size() >= 2 && path[1] == L':') {
-    std::lock_guard<std::mutex> lock(g_rootsMutex);
-    if (g_hasRoots) {
-      const auto it = g_roots.find(plat::FoldUpperAZ(path[0]));
-      if (it != g_roots.end()) {
-        std::wstring rest = path.substr(2);
-        for (auto& c : rest)
-          if (c == L'\\') c = L'/';
-        std::string native = it->second;
-        while (native.size() > 1 && native.back() == '/') native.pop_back();
-        if (!rest.empty() && rest != L"/") native += plat::ToUtf8(rest[0] == L'/' ? rest : L"/" + rest);
-        return native;
-      }
-    }
-  }
-  return plat::ToNativePath(path);
-}
+std::string NativePathOf(const std::wstring& path) { return plat::ToNativePath(path); }
 
 std::string ResolveNativePathOf(const std::wstring& path) {
   const std::string native = NativePathOf(path);

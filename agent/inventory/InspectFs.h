@@ -1,6 +1,6 @@
-// File-system access of the inventory: Windows-form paths to native ones (with a map
-// of drive roots that tests and special set-ups can install), folder listings in the
-// order NTFS gives them, and the stored attribute bits of files and folders.
+// File-system access of the inventory: Windows-form paths to native ones (through the
+// platform's drive table), folder listings in the order NTFS gives them, and the stored
+// attribute bits of files and folders.
 //
 // The walks of the inspection never enter a linked folder: a symbolic link to a folder,
 // a folder on another device than its drive's root (a mount point), or a folder that is
@@ -10,19 +10,15 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace invfs {
 
-// ---- drive roots ----
-// Replaces the map of drive letters to native folders that the inventory uses before
-// the platform mapping (letters are taken upper-case); an empty map removes it.
-void SetDriveRoots(std::map<wchar_t, std::string> roots);
-// The native form of a Windows-form path: through the drive-root map when its letter
-// is there, else the platform mapping. A native path is returned unchanged.
+// ---- paths ----
+// The native form of a Windows-form path (plat::ToNativePath). A native path is
+// returned unchanged.
 std::string NativePathOf(const std::wstring& path);
 // NativePathOf; then, when the path does not exist as written, every missing component
 // is replaced by an existing entry of the same name ignoring A-Z case, as Windows would

@@ -1,7 +1,8 @@
 #include "agent/inventory/RunConfig.h"
 
 #include "agent/inventory/AgentLog.h"
-#include "agent/inventory/AgentSystem.h"
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 RunConfig::~RunConfig() {
@@ -21,38 +22,37 @@ std::wstring RunConfig::GetExternalIp() const {
 
 bool RunConfig::EnumerateDrives() {
   m_drives.clear();
-  agentsys::DriveQuery& drives = agentsys::Drives();
-  std::uint32_t error = 0;
-  const std::uint32_t mask = drives.LogicalDrives(error);
+  const std::uint32_t mask = plat::GetLogicalDrives();
   if (mask == 0) {
-    WriteLog(kLogCritical, L"[RunConfig] Failed to get drive infos(%lu).", static_cast<unsigned long>(error));
+    WriteLog(kLogCritical, L"[RunConfig] Failed to get drive infos(%lu).",
+             static_cast<unsigned long>(plat::kErrorPathNotFound));
     return false;
   }
   for (int bit = 0; bit < 26; ++bit) {
     if (!(mask & (1u << bit))) continue;
     const char letter = static_cast<char>('A' + bit);
     const std::wstring root = plat::Format(L"%c:\\", static_cast<wchar_t>(letter));
-    switch (drives.DriveTypeOf(root)) {
-      case agentsys::kDriveFixed:
+    switch (plat::GetDriveTypeW(root)) {
+      case plat::DRIVE_FIXED:
         WriteLog(kLogDebug, L"[RunConfig] Fixed drive(%s).", root);
         m_drives[letter] = DriveInfo{letter, root, L"", L"", 0};
         break;
-      case agentsys::kDriveUnknown:
+      case plat::DRIVE_UNKNOWN:
         WriteLog(kLogDebug, L"[RunConfig] Cannot be determined drive type(%s).", root);
         break;
-      case agentsys::kDriveNoRootDir:
+      case plat::DRIVE_NO_ROOT_DIR:
         WriteLog(kLogDebug, L"[RunConfig] Invalid drive(%s).", root);
         break;
-      case agentsys::kDriveRemovable:
+      case plat::DRIVE_REMOVABLE:
         WriteLog(kLogDebug, L"[RunConfig] Removable drive(%s).", root);
         break;
-      case agentsys::kDriveRemote:
+      case plat::DRIVE_REMOTE:
         WriteLog(kLogDebug, L"[RunConfig] Remote network drive(%s).", root);
         break;
-      case agentsys::kDriveCdRom:
+      case plat::DRIVE_CDROM:
         WriteLog(kLogDebug, L"[RunConfig] CD-ROM drive(%s).", root);
         break;
-      case agentsys::kDriveRamDisk:
+      case plat::DRIVE_RAMDISK:
         WriteLog(kLogDebug, L"[RunConfig] RAM disk(%s).", root);
         break;
       default:
@@ -62,7 +62,7 @@ bool RunConfig::EnumerateDrives() {
   }
   for (auto& [letter, drive] : m_drives) {
     std::wstring name;
-    if (drives.VolumeName(drive.root, name)) {
+    if (plat::GetVolumeInformationW(drive.root, name)) {
       drive.volumeLabel = name.empty() ? std::wstring(L"로컬 디스크") : name;
     } else {
       WriteLog(kLogWarn, L"[RunConfig] Failed to get volume information of drive(%s).", drive.root);
@@ -76,7 +76,7 @@ bool RunConfig::EnumerateDrives() {
 
 bool RunConfig::GetDiskSize(const std::wstring& root, std::wstring& text) const {
   std::uint64_t bytes = 0;
-  if (!agentsys::Drives().TotalBytes(root, bytes)) {
+  if (!plat::GetDiskTotalBytes(root, bytes)) {
     WriteLog(kLogWarn, L"[RunConfig] Failed to get disk size of drive(%s).", root);
     return false;
   }

@@ -32,12 +32,18 @@ std::wstring GetTimeStamp(bool withTime) {
 }
 
 namespace {
-// A drive alone ("C:") maps to an empty native path: the root, which always exists.
+// A path on a drive or share that the drive table does not know has no native form:
+// nothing exists there.
 bool EntryExists(const std::wstring& path) {
   std::string native = plat::ResolveNativePath(path);
-  if (native.empty()) return !path.empty();
+  if (native.empty()) return false;
   struct stat st {};
   return ::stat(native.c_str(), &st) == 0;
+}
+
+// "\\server" of a UNC path is no folder: a share's folders begin at "\\server\share".
+bool IsServerPrefix(const std::wstring& prefix) {
+  return prefix.size() > 2 && prefix[0] == L'\\' && prefix[1] == L'\\' && prefix.find(L'\\', 2) == std::wstring::npos;
 }
 
 bool MakeFolder(const std::wstring& path) {
@@ -51,6 +57,7 @@ bool CreateFolderPath(const std::wstring& path) {
   for (std::size_t pos = path.find(L'\\'); pos != std::wstring::npos; pos = path.find(L'\\', pos + 1)) {
     if (pos == 0) continue;  // the empty prefix before a leading backslash
     std::wstring prefix = path.substr(0, pos);
+    if (IsServerPrefix(prefix) || prefix == L"\\") continue;
     if (!EntryExists(prefix) && !MakeFolder(prefix)) return false;
   }
   return MakeFolder(path);

@@ -145,6 +145,33 @@ TEST_F(DriveTableTest, DrivesTypesAndMountPoints) {
   EXPECT_FALSE(IsOtherDriveMountPoint(root_ + "/a"));
 }
 
+TEST_F(DriveTableTest, VolumeNamesAndSizesOfTheTable) {
+  SetDriveTable({DriveEntry(L'C', root_, DRIVE_FIXED, L"", L"시스템", 500107862016ull),
+                 DriveEntry(L'D', root_ + "/d"),
+                 DriveEntry(L'E', "/nonexistent-kex-drive", DRIVE_FIXED, L"", L"gone", 1)});
+  std::wstring name = L"old";
+  std::uint64_t bytes = 7;
+  EXPECT_TRUE(GetVolumeInformationW(L"C:\\", name));
+  EXPECT_EQ(name, L"시스템");
+  EXPECT_TRUE(GetDiskTotalBytes(L"c:", bytes));
+  EXPECT_EQ(bytes, 500107862016ull);
+  // Without a name and a size in the table: a volume without a name, the size of the
+  // file system that holds the folder.
+  EXPECT_TRUE(GetVolumeInformationW(L"D:\\", name));
+  EXPECT_EQ(name, L"");
+  EXPECT_TRUE(GetDiskTotalBytes(L"D:\\", bytes));
+  EXPECT_GT(bytes, 0u);
+  // No such drive, or its folder is missing: nothing is read.
+  name = L"kept";
+  bytes = 7;
+  for (const wchar_t* root : {L"E:\\", L"Q:\\", L"C:\\Windows", L"\\\\fs01\\Public\\"}) {
+    EXPECT_FALSE(GetVolumeInformationW(root, name)) << ToUtf8(root);
+    EXPECT_FALSE(GetDiskTotalBytes(root, bytes)) << ToUtf8(root);
+  }
+  EXPECT_EQ(name, L"kept");
+  EXPECT_EQ(bytes, 7u);
+}
+
 TEST(DriveTable, EnvironmentOverrideAndDefault) {
   kextest::TempDir dir;
   ::setenv("KEX_DRIVES", ("C=" + dir.path().string() + ";D=/").c_str(), 1);

@@ -125,6 +125,45 @@ TEST_F(RegistryTest, ImportsRegedit4InCp949AndVersion5InUtf8) {
   EXPECT_EQ(RegStringFromData(Get(Hive::LocalMachine, L"SOFTWARE\\U8", L"k").data), L"가나");
 }
 
+// Exports as the registry editor writes them: a string value with line breaks goes on
+// over the following lines with its breaks as they are; files with the byte-order
+// mark twice or without one.
+TEST_F(RegistryTest, ImportsMultiLineStringsOfRealExports) {
+  const std::wstring uninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  const struct {
+    const char* file;
+    std::wstring key, name, text;
+  } cases[] = {
+      {"multiline-comments.reg", uninstall + L"{5F1E2C3A-0001}", L"Comments",
+       L"Первая строка\r\nВторая строка \"в кавычках\"\r\n[не ключ]\r\n"},
+      {"multiline-comments.reg", uninstall + L"{5F1E2C3A-0001}", L"DisplayName", L"Программа учёта 7"},
+      {"multiline-comments.reg", uninstall + L"{5F1E2C3A-0001}", L"Publisher", L"ООО \"Ромашка\""},
+      {"multiline-comments.reg", uninstall + L"{5F1E2C3A-0001}", L"Notes", L"line feed only\nsecond"},
+      {"multiline-comments.reg", uninstall + L"{5F1E2C3A-0001}", L"DisplayVersion", L"7.2.1"},
+      {"multiline-comments.reg", L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", L"ProcessorNameString",
+       L"Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz"},
+      {"doubled-bom.reg", uninstall + L"DoubledMark", L"DisplayName", L"Doubled mark"},
+      {"doubled-bom.reg", uninstall + L"DoubledMark", L"Comments", L"one\r\ntwo"},
+      {"no-bom.reg", uninstall + L"NoMark", L"DisplayName", L"Без метки"},
+      {"no-bom.reg", uninstall + L"NoMark", L"Comments", L"a\r\n\r\nb"},
+  };
+  for (const char* file : {"multiline-comments.reg", "doubled-bom.reg", "no-bom.reg"})
+    ASSERT_TRUE(Registry::ImportFile(FromUtf8((kextest::SourceDir() / "platform/tests/data" / file).string()))) << file;
+  for (const auto& c : cases) {
+    const RegValue v = Get(Hive::LocalMachine, c.key, c.name);
+    EXPECT_EQ(v.type, REG_SZ) << c.file << " " << ToUtf8(c.name);
+    EXPECT_EQ(RegStringFromData(v.data), c.text) << c.file << " " << ToUtf8(c.name);
+  }
+  // Nothing of the multi-line text was read as a key or a value of its own.
+  EXPECT_EQ(SubKeys(Hive::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"),
+            (std::vector<std::wstring>{L"DoubledMark", L"NoMark", L"{5F1E2C3A-0001}"}));
+  RegKey k;
+  std::uint32_t values = 0;
+  ASSERT_EQ(RegKey::Open(Hive::LocalMachine, uninstall + L"{5F1E2C3A-0001}", KEY_READ, k), 0u);
+  ASSERT_EQ(k.QueryInfo(nullptr, nullptr, &values), 0u);
+  EXPECT_EQ(values, 5u);
+}
+
 TEST_F(RegistryTest, RefusesBadLinesOneByOne) {
   EXPECT_FALSE(Registry::ImportText(L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\r\n\"a\"=\"b\"\r\n"));
   EXPECT_FALSE(Registry::ImportText(L""));

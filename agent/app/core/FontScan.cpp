@@ -8,6 +8,7 @@
 #include "agent/inventory/ResultList.h"
 #include "agent/inventory/RunConfig.h"
 #include "platform/file.h"
+#include "platform/fonts.h"
 #include "platform/text.h"
 #include "platform/timeutil.h"
 
@@ -57,6 +58,13 @@ bool ScanFontFolders(const FontScanContext& c, const std::wstring& windowsFolder
     // Without the Windows folder the path would be a relative "\Fonts": nothing to scan.
     WriteLog(kLogWarn, L"[Main] Windows directory is unknown; installed fonts are not inspected.");
     return false;
+  }
+  if (!plat::FolderExists(windowsFolder)) {
+    // No Windows here (the drive table maps this host's own disks): its font folders
+    // are where the installed fonts are.
+    bool listed = false;
+    for (const std::wstring& folder : plat::GetFontFolders()) listed = ScanFontFolder(c, folder) || listed;
+    return listed;
   }
   if (!ScanFontFolder(c, windowsFolder + L"\\Fonts")) return false;
   return ScanFontFolder(c, plat::Format(L"%s\\%s\\AppData\\Local\\Microsoft\\Windows\\Fonts", profilesFolder, userName));

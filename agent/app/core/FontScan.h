@@ -24,6 +24,8 @@ bool ScanFontFolder(const FontScanContext& context, const std::wstring& folder);
 // windowsFolder\Fonts, then, when that could be listed, the user's font folder
 // (profiles folder\user\AppData\Local\Microsoft\Windows\Fonts); the result of the last
 // scan made. With the Windows folder unknown (empty) nothing is scanned and the
-// result is false.
+// result is false. On a host without that Windows folder the host's own font folders
+// stand in for both (plat::GetFontFolders); the result is then true when any of them
+// could be listed.
 bool ScanFontFolders(const FontScanContext& context, const std::wstring& windowsFolder,
                      const std::wstring& profilesFolder, const std::wstring& userName);

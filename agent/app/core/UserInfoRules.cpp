@@ -6,15 +6,8 @@
 #include "platform/text.h"
 
 bool CheckResultNameChars(const std::wstring& text, std::wstring& found) {
-  bool ok = CheckFileNameChars(text, found);
-  for (wchar_t c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      found += L"\n(제어 문자)";
-      ok = false;
-      break;
-    }
-  }
-  return ok;
+  const bool ok = CheckFileNameChars(text, found);
+  return CheckControlChars(text, found) && ok;
 }
 
 UserInfoCheck CheckUserInfo(const std::wstring& company, const std::wstring& user, const std::wstring& filePart) {

@@ -10,6 +10,7 @@
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/WorkQueue.h"
+#include "collector/data/codec/DataCodec.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/post.h"
@@ -65,6 +66,9 @@ bool AgentStartup::InitInstance() {
   // 6. Settings.
   m_pSettings = std::make_unique<AgentSettings>(m_bLocalRun);
   m_pSettings->Load();
+  // Every data file of this run (key files, result files) is enciphered with the key
+  // of the same settings file as the collector's.
+  LoadDataFileKeySetting(m_pSettings->iniPath);
   // 7. Log; start-up goes on without one.
   InitLog();
   // 8. Post attempts of every worker.

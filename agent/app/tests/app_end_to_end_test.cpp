@@ -22,6 +22,7 @@
 #include "agent/inventory/AgentSettings.h"
 #include "agent/res/AgentResource.h"
 #include "collector/data/FileKVD.h"
+#include "collector/data/codec/DataCodec.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -181,6 +182,59 @@ TEST_F(AgentRun, StartFillRunAndReadTheResultInTheCollector) {
   EXPECT_EQ(kvd.m_pSwList->GetCell(3, L"PATH"), L"C:\\Windows\\Fonts");
   // The count of the status text covers the fonts and the scanned files.
   EXPECT_EQ(status.rfind(L"점검 완료(", 0), 0u) << plat::ToUtf8(status);
+}
+
+TEST_F(AgentRun, DataFileKeyOfTheSettingsIsSharedWithTheCollector) {
+  // The key files and the result file are enciphered with the key that KexSetting.ini
+  // names; the collector's classes read the file only with the same setting.
+  constexpr const char* kKey = "Kex-Audit-Key-07";
+  struct KeyReset {
+    ~KeyReset() { SetDataFileKey(""); }
+  } keyReset;
+  SetDataFileKey("");
+  for (const char* name : {"windowchecklist.dat", "windowpcklist.dat", "windowfilterlist.dat", "fontchecklist.dat"}) {
+    ByteArray bytes = kextest::ReadFileBytes(machine_->program() / name);
+    DecipherBytes(bytes);
+    SetDataFileKey(kKey);
+    EncipherBytes(bytes);
+    SetDataFileKey("");
+    kextest::WriteFileBytes(machine_->program() / name, bytes);
+  }
+  std::ofstream(machine_->windows() / "Fonts" / "malgun.ttf") << "font";
+  machine_->WriteSettings(std::string("[Setting]\r\nIsFontOnly=1\r\nDataFileKey=") + kKey + "\r\n");
+
+  AgentStartup startup(Services());
+  CKestraluxAgentv2Dlg* main = nullptr;
+  script_->WhenModal<CKestraluxAgentv2Dlg>("start", [&](CKestraluxAgentv2Dlg& d) {
+    main = &d;
+    apptest::PressButton(&d, IDC_BTN_START);
+  });
+  script_->WhenModal<CDlgUserInfo>("user information", [](CDlgUserInfo& d) {
+    d.CompanyEdit()->ChangeValue(L"총무팀");
+    d.UserEdit()->ChangeValue(L"김영희");
+    d.FilePartEdit()->ChangeValue(L"key");
+    apptest::PressButton(&d, wxID_OK);
+  });
+  script_->Then(
+      "finished", [&] { return main && !main->IsInspecting() && !main->StatusText()->GetLabel().empty(); },
+      [&] { apptest::PressButton(main, IDC_BTN_CLOSE); });
+  EXPECT_FALSE(startup.InitInstance());
+  EXPECT_EQ(startup.ExitInstance(), 0);
+  // The key files loaded with the setting's key: no key-file error was shown.
+  for (const auto& text : prompts_.texts) EXPECT_EQ(text.find(L"오류"), std::wstring::npos) << plat::ToUtf8(text);
+
+  const fs::path file = machine_->kvd() / "총무팀_김영희_key.kvd";
+  ASSERT_TRUE(fs::exists(file));
+  SetDataFileKey("");
+  CFileKVD withDefault;
+  EXPECT_FALSE(withDefault.Load(apptest::Win(file), true));
+  LoadDataFileKeySetting(apptest::Win(machine_->program() / "KexSetting.ini"));
+  EXPECT_STREQ(g_pszDataFileKey, kKey);  // kept in the settings the agent wrote back
+  CFileKVD kvd;
+  ASSERT_TRUE(kvd.Load(apptest::Win(file), true));
+  EXPECT_EQ(kvd.m_pUserInfo->GetCell(0, L"USER_NAME"), L"김영희");
+  ASSERT_EQ(kvd.m_pSwList->GetRowCount(), 1);
+  EXPECT_EQ(kvd.m_pSwList->GetCell(0, L"DISP_PRODUCT"), L"맑은 고딕");
 }
 
 TEST_F(AgentRun, SecondAgentIsRefusedAndTheExitStillRuns) {

@@ -1,6 +1,7 @@
 // The installed-font step over a fake Windows font folder and a user's font folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "agent/app/core/FontScan.h"
@@ -11,6 +12,7 @@
 #include "agent/inventory/ResultList.h"
 #include "agent/inventory/RunConfig.h"
 #include "platform/file.h"
+#include "platform/fonts.h"
 #include "platform/text.h"
 
 namespace {
@@ -114,6 +116,82 @@ TEST_F(FontScanTest, MissingSystemFolderSkipsTheUserFolder) {
   fs::create_directories(machine_.windows() / "Fonts");
   EXPECT_TRUE(ScanFontFolders(Context(), L"C:\\Windows", L"C:\\Users", L"kim"));
   EXPECT_EQ(Rows().size(), 1u);
+}
+
+// Sets an environment variable (nullptr: removes it) for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+TEST_F(FontScanTest, HostWithoutWindowsFolderScansItsFontFoldersAndTheUsers) {
+  // The host's font folders as its fontconfig configuration names them (a folder
+  // with a sub-folder, and one that does not exist), and the user's.
+  const fs::path shared = machine_.drive() / "usr" / "share" / "fonts";
+  const fs::path home = machine_.drive() / "home" / "kim";
+  fs::create_directories(shared / "truetype" / "nanum");
+  fs::create_directories(home / ".local" / "share" / "fonts");
+  fs::create_directories(machine_.drive() / "fc-cache");
+  // The older user folder as a second name of the newer one: listed once.
+  fs::create_directory_symlink(home / ".local" / "share" / "fonts", home / ".fonts");
+  Touch(shared / "truetype" / "nanum" / "NanumGothic.ttf");
+  Touch(shared / "MALGUN.TTF");
+  Touch(shared / "notes.txt");  // counted, not listed
+  Touch(home / ".local" / "share" / "fonts" / "Pretendard-Regular.otf");
+  const fs::path config = machine_.drive() / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << shared.string() << "</dir>\n<dir>"
+                        << (machine_.drive() / "missing").string() << "</dir>\n<cachedir>"
+                        << (machine_.drive() / "fc-cache").string() << "</cachedir>\n</fontconfig>\n";
+  ScopedEnv fontconfig("FONTCONFIG_FILE", config.c_str());
+  ScopedEnv homeVar("HOME", home.c_str());
+  ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+  fs::remove_all(machine_.windows());
+
+  settings_.IsExist = 1;
+  EXPECT_TRUE(ScanFontFolders(Context(), L"C:\\Windows", L"C:\\Users", L"kim"));
+  std::vector<std::pair<std::wstring, std::wstring>> found;  // file, folder
+  for (const auto& row : Rows()) {
+    const std::vector<std::wstring> cells = plat::SplitW(row, L"\t");
+    ASSERT_EQ(cells.size(), 23u);
+    EXPECT_EQ(cells[1], L"9");
+    found.emplace_back(cells[6], cells[11]);
+  }
+  EXPECT_EQ(found, (std::vector<std::pair<std::wstring, std::wstring>>{
+                       {L"MALGUN.TTF", L"C:\\usr\\share\\fonts"},
+                       {L"NanumGothic.ttf", L"C:\\usr\\share\\fonts\\truetype\\nanum"},
+                       {L"Pretendard-Regular.otf", L"C:\\home\\kim\\.local\\share\\fonts"}}));
+  EXPECT_EQ(run_.m_nFilesExamined, 4);
+
+  // The folder list itself: each existing folder once, the user's last.
+  EXPECT_EQ(plat::GetFontFolders(),
+            (std::vector<std::wstring>{L"C:\\usr\\share\\fonts", L"C:\\usr\\share\\fonts\\truetype",
+                                       L"C:\\usr\\share\\fonts\\truetype\\nanum",
+                                       L"C:\\home\\kim\\.local\\share\\fonts"}));
+}
+
+TEST_F(FontScanTest, WindowsVolumeKeepsItsOwnFontFolder) {
+  // A configuration that would offer another folder is not asked while the Windows
+  // folder is there.
+  const fs::path other = machine_.drive() / "other-fonts";
+  fs::create_directories(other);
+  Touch(other / "malgun.ttf");
+  const fs::path config = machine_.drive() / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << other.string() << "</dir></fontconfig>\n";
+  ScopedEnv fontconfig("FONTCONFIG_FILE", config.c_str());
+  EXPECT_TRUE(ScanFontFolders(Context(), L"C:\\Windows", L"C:\\Users", L"kim"));
+  EXPECT_EQ(Rows().size(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "PdfReference.h"
 
+#include <map>
+
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -78,15 +81,21 @@ struct Matrix {
     FeedRow(buf, pos);
   }
   std::string Get(const Buf& buf, const std::string& key) const {
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      for (std::size_t c = 0; c < rows[r].cols.size(); ++c) {
-        if (TextAt(buf, rows[r].cols[c]) != key) continue;
-        if (c + 1 < rows[r].cols.size()) return TextAt(buf, rows[r].cols[c + 1]);
-        if (r + 1 < rows.size() && !rows[r + 1].cols.empty()) return TextAt(buf, rows[r + 1].cols[0]);
-        return "";
-      }
+    const std::vector<std::size_t> after = After(buf, key, 1);
+    return after.empty() ? std::string() : TextAt(buf, after[0]);
+  }
+  // Starts of up to n columns that follow the first column equal to key, across rows.
+  std::vector<std::size_t> After(const Buf& buf, const std::string& key, std::size_t n) const {
+    // Every row has a column, so the next column in order is the value.
+    std::vector<std::size_t> flat;
+    for (const Row& row : rows) flat.insert(flat.end(), row.cols.begin(), row.cols.end());
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+      if (TextAt(buf, flat[i]) != key) continue;
+      std::vector<std::size_t> out;
+      for (std::size_t k = i + 1; k < flat.size() && out.size() < n; ++k) out.push_back(flat[k]);
+      return out;
     }
-    return "";
+    return {};
   }
 };
 
@@ -164,22 +173,33 @@ struct Dict {
 struct Object {
   int state = 0;
   Dict dict;
+  // Positions in the file: the number token's first byte, the 'o' and the 'j' of
+  // "obj", the body's first byte, and the byte that ended the object by "endobj".
+  std::size_t start = 0, o = 0, j = 0, body = 0, end = 0;
+  bool hasBody = false, endedByEndObj = false;
   void Feed(Buf& buf, std::size_t pos) {
     const unsigned char b = buf[pos];
     switch (state) {
       case 0:
         if (Ws(b)) buf[pos] = 0;
-        else state = 1;
+        else {
+          state = 1;
+          start = pos;
+        }
         return;
       case 1:
         if (b == 'o') {
           buf[pos] = 0;
           state = 2;
+          o = pos;
         }
         return;
       case 2:
         buf[pos] = 0;
-        if (b == 'j') state = 3;
+        if (b == 'j') {
+          state = 3;
+          j = pos;
+        }
         return;
       case 3:
         if (Ws(b)) {
@@ -187,6 +207,8 @@ struct Object {
           return;
         }
         state = 4;
+        body = pos;
+        hasBody = true;
         dict.Feed(buf, pos);
         return;
       default:
@@ -318,6 +340,8 @@ struct Parser {
           buf[pos] = 0;
           o = 3;
         } else if (ce) {
+          objects.back()->endedByEndObj = true;
+          objects.back()->end = pos;
           buf[pos] = 0;
           o = 0;
         } else {
@@ -455,16 +479,99 @@ std::string Decode(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+bool Number(const std::string& t) {
+  if (t.empty() || t.size() > 10) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// "n g" of an object's number token, when it is one.
+bool ObjectNumber(const std::string& file, const Object& obj, std::pair<std::string, std::string>& number) {
+  if (obj.state < 3 || obj.j != obj.o + 2 || file[obj.o + 1] != 'b') return false;
+  const std::string token = file.substr(obj.start, obj.o - obj.start);
+  std::size_t i = 0;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+    return token.substr(from, i - from);
+  };
+  auto blanks = [&] {
+    const std::size_t from = i;
+    while (i < token.size() && Ws(static_cast<unsigned char>(token[i]))) ++i;
+    return i > from;
+  };
+  number.first = digits();
+  if (!Number(number.first) || !blanks()) return false;
+  number.second = digits();
+  if (!Number(number.second)) return false;
+  blanks();
+  return i == token.size();
+}
+
+// The name of a plain name object: a body of '/', 1 to 127 name bytes, whitespace and
+// the "endob" of the "endobj" that ended it.
+bool PlainName(const std::string& file, const Object& obj, std::string& name) {
+  if (!obj.hasBody || !obj.endedByEndObj) return false;
+  std::string body = file.substr(obj.body, obj.end - obj.body);
+  if (body.size() < 5 || body.compare(body.size() - 5, 5, "endob") != 0) return false;
+  body.resize(body.size() - 5);
+  if (body.empty() || !Ws(static_cast<unsigned char>(body.back()))) return false;
+  while (!body.empty() && Ws(static_cast<unsigned char>(body.back()))) body.pop_back();
+  if (body.size() < 2 || body.size() > 128 || body[0] != '/') return false;
+  for (std::size_t i = 1; i < body.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(body[i]);
+    if (c == 0 || Ws(c) || std::strchr("()<>[]{}/%", c)) return false;
+  }
+  name = body.substr(1);
+  return true;
+}
+
+}  // namespace
+
 Names CollectFonts(const std::string& file) {
   Parser parser;
   parser.buf.assign(file.begin(), file.end());
   parser.buf.push_back(0);  // the last token ends inside the buffer
   for (std::size_t pos = 0; pos < file.size(); ++pos) parser.Step(pos);
   Names names;
+  std::map<std::pair<std::string, std::string>, std::string> nameObjects;  // by "n", "g" as written
+  auto numberKey = [](const std::string& n, const std::string& g) {
+    return std::make_pair(std::to_string(std::stoull(n)), std::to_string(std::stoull(g)));
+  };
   for (const auto& obj : parser.objects) {
+    // What the object's number names from here on (read after this object's own fonts).
+    struct Record {
+      const std::string& file;
+      const Object& obj;
+      std::map<std::pair<std::string, std::string>, std::string>& map;
+      decltype(numberKey)& key;
+      ~Record() {
+        std::pair<std::string, std::string> number;
+        if (!ObjectNumber(file, obj, number)) return;
+        std::string name;
+        if (PlainName(file, obj, name)) map[key(number.first, number.second)] = name;
+        else map.erase(key(number.first, number.second));
+      }
+    } record{file, *obj, nameObjects, numberKey};
+
     const std::string type = obj->dict.m.Get(parser.buf, "Type");
     if (type != "Font" && type != "FontDescriptor") continue;
-    const std::string v = obj->dict.m.Get(parser.buf, "BaseFont");
+    const std::vector<std::size_t> after = obj->dict.m.After(parser.buf, "BaseFont", 3);
+    if (after.empty()) continue;
+    std::string v = TextAt(parser.buf, after[0]);
+    const bool isName = after[0] > 0 && file[after[0] - 1] == '/';
+    if (!isName) {
+      // Only a reference to a plain name object read before names a font.
+      if (!Number(v) || after.size() < 3 || !Number(TextAt(parser.buf, after[1])) ||
+          TextAt(parser.buf, after[2]) != "R")
+        continue;
+      const auto it = nameObjects.find(numberKey(v, TextAt(parser.buf, after[1])));
+      if (it == nameObjects.end()) continue;
+      v = it->second;
+    }
     if (v.empty()) continue;
     const std::size_t plus = v.find('+');
     const std::string s = plus == std::string::npos ? v : v.substr(plus + 1);

@@ -68,8 +68,9 @@ TEST(PdfReader, FontNamesOfTheDocumentTable) {
          One("\xB1\xBC\xB8\xB2#20Pro", "\xB1\xBC\xB8\xB2 Pro"));
   Expect("the first column equal to the key wins",
          Document({"<< /BaseFont /Type /Font /Subtype /TrueType >>"}), One("Type", "Type"));
-  // After the dictionary's own ">>" its tokens go on to "endob" (the 'j' ends the object).
-  Expect("a key as the last column of the dictionary", Document({"<< /Type /Font /BaseFont>>"}), One("endob", "endob"));
+  // After the dictionary's own ">>" its tokens go on to "endob" (the 'j' ends the object),
+  // which is no name.
+  Expect("a key as the last column of the dictionary", Document({"<< /Type /Font /BaseFont>>"}), {});
   Expect("a key as the last column of the file", "%PDF-1.7\n%x\n1 0 obj\n<< /Type /Font /BaseFont", {});
   Expect("object on the line after the header line is not parsed",
          "%PDF-1.4\n1 0 obj\n" + FontDict("Lost") + "\nendobj\n2 0 obj\n" + FontDict("AlsoLost") + "\nendobj\n", {});
@@ -92,6 +93,49 @@ TEST(PdfReader, FontNamesOfTheDocumentTable) {
          One("InStream", "InStream"));
   Expect("empty file", "", {});
   Expect("no header line", "1 0 obj\n" + FontDict("NoHeader") + "\nendobj\n", {});
+}
+
+// A /BaseFont value that is no name gives no font, unless it refers to a plain name
+// object read earlier in the file.
+TEST(PdfReader, BaseFontByReference) {
+  using pdffx::Document;
+  const std::string refFont = "<< /Type /Font /Subtype /TrueType /BaseFont 1 0 R >>";
+  Expect("reference to a name object before it", Document({"/ABCDEF+Malgun#20Gothic", refFont}),
+         One("Malgun#20Gothic", "Malgun Gothic"));
+  Expect("reference split over rows", Document({"/Gulim", "<< /Type /Font /BaseFont 1\r\n0\nR >>"}),
+         One("Gulim", "Gulim"));
+  Expect("reference to a name object after it", Document({refFont, "/Gulim"}), {});
+  Expect("reference to an object that is no name",
+         Document({"(Gulim)", refFont, "<< /Type /Font /BaseFont 4 0 R >>", "<< /Length 0 >>"}), {});
+  Expect("reference to another generation", Document({"/Gulim", "<< /Type /Font /BaseFont 1 1 R >>"}), {});
+  Expect("reference to a missing object", Document({"<< /Type /Font /BaseFont 107 0 R >>"}), {});
+  Expect("a name object replaced by a later object of its number",
+         Document({"/Gulim"}) + "1 0 obj\n<< /Length 0 >>\nendobj\n2 0 obj\n" + refFont + "\nendobj\n", {});
+  Expect("a name object with more than a name", Document({"/Gulim /Dotum", refFont}), {});
+  Expect("values that are no names",
+         Document({"<< /Type /Font /BaseFont 107 >>", "<< /Type /Font /BaseFont (Batang) >>",
+                   "<< /Type /Font /BaseFont [/Arial] >>", "<< /Type /Font /BaseFont <417269616c> >>",
+                   "<< /Type /Font /BaseFont 1 0 X >>"}),
+         {});
+  Expect("a name right after the key", Document({"<< /Type /Font /BaseFont/Dotum>>"}), One("Dotum", "Dotum"));
+}
+
+// A PDF written by hand with both forms: a name, a reference to a name object that
+// stands before the font, one to an object that holds a stream, one to a name object
+// that stands after the font, and a string.
+TEST(PdfReader, HandWrittenFileWithBothForms) {
+  std::atomic<int> cancel{0};
+  FontResultMap names;
+  const auto file = kextest::SourceDir() / "agent/docfonts/tests/data/basefont-forms.pdf";
+  ASSERT_TRUE(ReadPdfFonts(file.wstring(), names, cancel));
+  Names found;
+  for (const auto& [key, item] : names) {
+    auto* font = dynamic_cast<const nsHWP::FontResultItem*>(item.get());
+    ASSERT_NE(font, nullptr);
+    found.emplace(key, std::make_pair(font->Key(), font->name.Str()));
+  }
+  EXPECT_EQ(found, (Names{{"Malgun#20Gothic", {"Malgun Gothic", "Malgun Gothic"}},
+                          {"NanumGothic", {"NanumGothic", "NanumGothic"}}}));
 }
 
 TEST(PdfReader, DecodePdfNameTable) {
@@ -121,7 +165,8 @@ TEST(PdfReader, AgreesWithTheLiteralModel) {
       "1 0 obj", " ", "\n", "\r\n", "\r", "\t", std::string(1, '\0'), "<<", ">>", "<", ">", "/Type", "/Font",
       "/FontDescriptor", "/BaseFont", "/AB+X#20Y", "/Gulim", "Type", "Font", "BaseFont", "endobj", "endob", "j",
       "obj", "xref", "x", "e", "trailer", "startxref", "%%EOF", "%PDF-1.7\n", "stream", "0 1\n", "12 0 obj\n",
-      "-", "[", "]", "(", "#", "#3A", "ABCDEF+", "\xB1\xBC", "7", "R"};
+      "-", "[", "]", "(", "#", "#3A", "ABCDEF+", "\xB1\xBC", "7", "R", "1 0 R", "2 0 R", "0", "/BaseFont 1 0 R",
+      "1 0 obj /N1 endobj\n", "2 0 obj\n/AB+N#202\nendobj\n", "/Gulim endobj"};
   std::mt19937 rng(2025);
   for (int round = 0; round < 3000; ++round) {
     std::string doc = round % 5 ? "%PDF-1.7\n%\xE2\xE3\n" : "";
@@ -131,7 +176,10 @@ TEST(PdfReader, AgreesWithTheLiteralModel) {
       const int count = static_cast<int>(rng() % 24);
       for (int i = 0; i < count; ++i) doc += pieces[rng() % pieces.size()] + (rng() % 2 ? " " : "");
       if (rng() % 2) doc += "/Type /Font /BaseFont /N" + std::to_string(rng() % 3);
+      else if (rng() % 2) doc += "/Type /Font /BaseFont " + std::to_string(rng() % 2 ? 10 + rng() % 3 : 1 + rng() % 4) + " 0 R";
       doc += rng() % 4 ? " >>\nendobj\n" : "\n";
+      // Plain name objects for the references (numbers apart from the other objects').
+      if (rng() % 2) doc += std::to_string(10 + rng() % 3) + " 0 obj\n/Name" + std::to_string(o) + "\nendobj\n";
     }
     const Names model = pdfref::CollectFonts(doc);
     ASSERT_EQ(Parse(doc), model) << testing::PrintToString(doc);
@@ -140,7 +188,9 @@ TEST(PdfReader, AgreesWithTheLiteralModel) {
   const std::string base = pdffx::Document({pdffx::FontDict("ABCDEF+Arial#20Bold"), pdffx::FontDict("Gulim"),
                                             "<< /Resources << /Font << /F1 1 0 R >> >> /Type /Page >>",
                                             "<< /Length 12 >>\nstream\n<<>>x\0y/z\nendstream",
-                                            pdffx::DescriptorWithoutBaseFont("Dotum")});
+                                            pdffx::DescriptorWithoutBaseFont("Dotum"), "/Batang",
+                                            "<< /Type /Font /BaseFont 6 0 R >>", "/AB+Dotum#20X",
+                                            "<< /Type /FontDescriptor /BaseFont 8\n0 R >>"});
   for (int round = 0; round < 3000; ++round) {
     std::string doc = base;
     const int edits = 1 + static_cast<int>(rng() % 6);

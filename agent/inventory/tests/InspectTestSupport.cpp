@@ -16,6 +16,7 @@
 #include "agent/inventory/CheckList.h"
 #include "agent/inventory/InspectFs.h"
 #include "agent/inventory/KeyLists.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -26,7 +27,12 @@ namespace {
 std::mutex g_drivesMutex;
 std::map<wchar_t, std::string> g_drives;
 
-void PublishDrives() { invfs::SetDriveRoots(g_drives); }
+// The fake drives are the whole drive table while any exists.
+void PublishDrives() {
+  std::vector<plat::DriveEntry> table;
+  for (const auto& [letter, folder] : g_drives) table.emplace_back(letter, folder);
+  plat::SetDriveTable(std::move(table));
+}
 
 std::string Relative(const std::wstring& relative) {
   std::wstring r = relative;

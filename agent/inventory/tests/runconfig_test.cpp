@@ -2,59 +2,49 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <thread>
 
 #include "InventoryTestSupport.h"
-#include "agent/inventory/AgentSystem.h"
 #include "agent/inventory/RunConfig.h"
 #include "platform/paths.h"
 
 using invtest::LogCapture;
 
 namespace {
-struct FakeDrives : agentsys::DriveQuery {
-  std::uint32_t mask = 0;
-  std::map<wchar_t, std::uint32_t> types;
-  std::map<wchar_t, std::wstring> names;  // absent: the volume cannot be read
-  std::map<wchar_t, std::uint64_t> sizes;  // absent: the size cannot be read
-  std::uint32_t LogicalDrives(std::uint32_t& error) override {
-    error = mask ? 0 : 21;
-    return mask;
-  }
-  std::uint32_t DriveTypeOf(const std::wstring& root) override {
-    auto it = types.find(root[0]);
-    return it == types.end() ? agentsys::kDriveUnknown : it->second;
-  }
-  bool VolumeName(const std::wstring& root, std::wstring& name) override {
-    auto it = names.find(root[0]);
-    if (it == names.end()) return false;
-    name = it->second;
-    return true;
-  }
-  bool TotalBytes(const std::wstring& root, std::uint64_t& bytes) override {
-    auto it = sizes.find(root[0]);
-    if (it == sizes.end()) return false;
-    bytes = it->second;
-    return true;
-  }
+// A drive table of temporary folders: letter, sub-folder (created unless missing),
+// type, volume name and size.
+struct DriveSpec {
+  wchar_t letter;
+  const char* folder;
+  plat::DriveType type = plat::DRIVE_FIXED;
+  std::wstring volume = L"";
+  std::optional<std::uint64_t> bytes = std::nullopt;
+  bool missing = false;
 };
 
-class DriveScope {
+class DriveTable {
  public:
-  explicit DriveScope(FakeDrives& d) { agentsys::SetDriveQuery(&d); }
-  ~DriveScope() { agentsys::SetDriveQuery(nullptr); }
+  explicit DriveTable(const std::vector<DriveSpec>& specs) {
+    std::vector<plat::DriveEntry> table;
+    for (const auto& d : specs) {
+      if (!d.missing) std::filesystem::create_directories(dir_ / d.folder);
+      table.emplace_back(d.letter, (dir_ / d.folder).string(), d.type, L"", d.volume, d.bytes);
+    }
+    plat::SetDriveTable(std::move(table));
+  }
+  ~DriveTable() { plat::SetDriveTable({}); }
+
+ private:
+  kextest::TempDir dir_;
 };
 }  // namespace
 
 TEST(RunConfigDrives, OnlyFixedDrivesAreKept) {
-  FakeDrives drives;
-  drives.mask = (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
-  drives.types = {{L'C', agentsys::kDriveFixed}, {L'D', agentsys::kDriveCdRom}, {L'E', agentsys::kDriveRemovable},
-                  {L'F', agentsys::kDriveFixed}};
-  drives.names = {{L'C', L""}, {L'F', L"자료"}};
-  drives.sizes = {{L'C', 500107862016ull}};
-  DriveScope scope(drives);
+  DriveTable table({{L'C', "c", plat::DRIVE_FIXED, L"", 500107862016ull},
+                    {L'D', "d", plat::DRIVE_CDROM},
+                    {L'E', "e", plat::DRIVE_REMOVABLE},
+                    {L'F', "f", plat::DRIVE_FIXED, L"자료", 1025}});
   LogCapture log;
   RunConfig rc;
   rc.m_drives['Z'] = DriveInfo{'Z', L"Z:\\", L"old", L"", 1};
@@ -67,12 +57,19 @@ TEST(RunConfigDrives, OnlyFixedDrivesAreKept) {
   EXPECT_EQ(c.sizeText, L"465GB");
   EXPECT_EQ(c.selected, 0);
   EXPECT_EQ(rc.m_drives.at('F').volumeLabel, L"자료");
-  EXPECT_EQ(rc.m_drives.at('F').sizeText, L"");
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                "[RunConfig] Fixed drive(C:\\).", "[RunConfig] CD-ROM drive(D:\\).",
-                                "[RunConfig] Removable drive(E:\\).", "[RunConfig] Fixed drive(F:\\).",
-                                "[RunConfig] Failed to get disk size of drive(F:\\)."}));
-  EXPECT_EQ(log.Levels(), (std::vector<int>{1, 1, 1, 1, 3}));
+  EXPECT_EQ(rc.m_drives.at('F').sizeText, L"1KB");
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"[RunConfig] Fixed drive(C:\\).", "[RunConfig] CD-ROM drive(D:\\).",
+                                                      "[RunConfig] Removable drive(E:\\).",
+                                                      "[RunConfig] Fixed drive(F:\\)."}));
+  EXPECT_EQ(log.Levels(), (std::vector<int>{1, 1, 1, 1}));
+
+  // A drive whose size cannot be read.
+  log.Clear();
+  std::wstring size = L"kept";
+  EXPECT_FALSE(rc.GetDiskSize(L"Q:\\", size));
+  EXPECT_EQ(size, L"kept");
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"[RunConfig] Failed to get disk size of drive(Q:\\)."});
+  EXPECT_EQ(log.Levels(), std::vector<int>{3});
 
   DriveMap copy{{'C', DriveInfo{'C', L"mine", L"", L"", 1}}};
   rc.CopyDriveMap(copy);
@@ -83,33 +80,31 @@ TEST(RunConfigDrives, OnlyFixedDrivesAreKept) {
 }
 
 TEST(RunConfigDrives, OtherTypesAndFailures) {
-  FakeDrives drives;
-  drives.mask = (1u << 0) | (1u << 1) | (1u << 6) | (1u << 7) | (1u << 8);
-  drives.types = {{L'A', agentsys::kDriveUnknown}, {L'B', agentsys::kDriveNoRootDir}, {L'G', agentsys::kDriveRemote},
-                  {L'H', agentsys::kDriveRamDisk}, {L'I', 77}};
-  DriveScope scope(drives);
+  {
+    DriveTable table({{L'A', "a", plat::DRIVE_UNKNOWN},
+                      {L'B', "b", plat::DRIVE_FIXED, L"", std::nullopt, true},  // its folder is missing
+                      {L'G', "g", plat::DRIVE_REMOTE},
+                      {L'H', "h", plat::DRIVE_RAMDISK},
+                      {L'I', "i", static_cast<plat::DriveType>(77)}});
+    LogCapture log;
+    RunConfig rc;
+    ASSERT_TRUE(rc.EnumerateDrives());
+    EXPECT_TRUE(rc.m_drives.empty());
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                  "[RunConfig] Cannot be determined drive type(A:\\).", "[RunConfig] Invalid drive(B:\\).",
+                                  "[RunConfig] Remote network drive(G:\\).", "[RunConfig] RAM disk(H:\\).",
+                                  "[RunConfig] Unknown drive type(I:\\)."}));
+  }
+  // No drive letters at all (only a network folder).
+  kextest::TempDir dir;
+  plat::SetDriveTable({plat::DriveEntry(0, dir.path().string(), plat::DRIVE_REMOTE, L"\\\\fs\\pub")});
   LogCapture log;
   RunConfig rc;
-  ASSERT_TRUE(rc.EnumerateDrives());
-  EXPECT_TRUE(rc.m_drives.empty());
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                "[RunConfig] Cannot be determined drive type(A:\\).", "[RunConfig] Invalid drive(B:\\).",
-                                "[RunConfig] Remote network drive(G:\\).", "[RunConfig] RAM disk(H:\\).",
-                                "[RunConfig] Unknown drive type(I:\\)."}));
-
-  drives.mask = 1u << 2;
-  drives.types = {{L'C', agentsys::kDriveFixed}};
-  drives.names.clear();
-  log.Clear();
-  ASSERT_TRUE(rc.EnumerateDrives());
-  EXPECT_EQ(rc.m_drives.at('C').volumeLabel, L"");
-  EXPECT_TRUE(log.Contains(L"[RunConfig] Failed to get volume information of drive(C:\\)."));
-
-  drives.mask = 0;
-  log.Clear();
+  rc.m_drives['C'] = DriveInfo{'C', L"C:\\", L"", L"", 0};
   EXPECT_FALSE(rc.EnumerateDrives());
+  plat::SetDriveTable({});
   EXPECT_TRUE(rc.m_drives.empty());
-  EXPECT_EQ(log.Messages(), std::vector<std::string>{"[RunConfig] Failed to get drive infos(21)."});
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"[RunConfig] Failed to get drive infos(3)."});
   EXPECT_EQ(log.Levels(), std::vector<int>{5});
 }
 
@@ -132,8 +127,6 @@ TEST(RunConfigDrives, ThePlatformDriveTable) {
 }
 
 TEST(RunConfigDrives, SizeTexts) {
-  FakeDrives drives;
-  DriveScope scope(drives);
   const std::pair<std::uint64_t, const wchar_t*> cases[] = {
       {0, L"0"},         {1024, L"1024"},           {1025, L"1KB"},
       {1048576, L"1024KB"}, {1048577, L"1024KB"}, {1049600, L"1MB"},     {500107862016ull, L"465GB"},
@@ -141,7 +134,7 @@ TEST(RunConfigDrives, SizeTexts) {
   };
   RunConfig rc;
   for (const auto& [bytes, text] : cases) {
-    drives.sizes[L'C'] = bytes;
+    DriveTable table({{L'C', "c", plat::DRIVE_FIXED, L"", bytes}});
     std::wstring out;
     ASSERT_TRUE(rc.GetDiskSize(L"C:\\", out));
     EXPECT_EQ(out, text) << bytes;

@@ -2,6 +2,8 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "data_test_support.h"
+#include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/timeutil.h"
 
 namespace {
@@ -83,6 +85,30 @@ TEST(CollectorUtil, Folders) {
   EXPECT_FALSE(CreateFolderPath(base + L"\\p\\q"));  // the last creation fails: it exists
   EXPECT_TRUE(CreateFolderPath(base + L"\\p\\q\\r"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "p" / "q" / "r"));
+}
+
+TEST(CollectorUtil, FoldersOnDrivesAndSharesThatDoNotExist) {
+  kextest::TempDir dir;
+  std::filesystem::create_directories(dir / "c");
+  std::filesystem::create_directories(dir / "pub");
+  plat::SetDriveTable({plat::DriveEntry(L'C', (dir / "c").string()),
+                       plat::DriveEntry(0, (dir / "pub").string(), plat::DRIVE_REMOTE, L"\\\\fs\\pub")});
+  const struct {
+    const wchar_t* path;
+    bool ok;
+  } cases[] = {
+      {L"Q:\\CheckOut\\KVD", false},          // no such drive
+      {L"Q:", false},
+      {L"\\\\nas\\data\\KVD", false},      // no such share
+      {L"\\\\fs\\other\\KVD", false},      // a share of a known server that is not in the table
+      {L"C:\\CheckOut\\KVD", true},
+      {L"\\\\fs\\pub\\CheckOut\\KVD", true},  // parents made on the share
+  };
+  for (const auto& c : cases) EXPECT_EQ(EnsureFolder(c.path), c.ok) << plat::ToUtf8(c.path);
+  EXPECT_FALSE(CreateFolderPath(L"Q:\\a\\b"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "c" / "CheckOut" / "KVD"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "pub" / "CheckOut" / "KVD"));
+  plat::SetDriveTable({});
 }
 
 }  // namespace
