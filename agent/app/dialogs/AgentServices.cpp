@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "agent/app/core/OsInfo.h"
+#include "agent/app/dialogs/DlgFileTransfer.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/PcIdentity.h"
@@ -97,5 +98,8 @@ AgentServices MakeDefaultAgentServices() {
   s.ui = std::make_shared<AgentUi>();
   s.externalIp = [] { return GetExternalIp(); };
   s.osSources = std::make_shared<OsInfoSources>();
+  s.menu.fileTransfer = [](wxWindow* owner, AgentSettings& settings, RunConfig& runConfig, const std::wstring& path) {
+    RunFileTransferDialog(owner, settings, runConfig, path);
+  };
   return s;
 }
