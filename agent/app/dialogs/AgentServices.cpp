@@ -5,6 +5,7 @@
 
 #include "agent/app/core/OsInfo.h"
 #include "agent/app/dialogs/DlgFileTransfer.h"
+#include "agent/app/dialogs/DlgSearchFile.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/PcIdentity.h"
@@ -101,5 +102,6 @@ AgentServices MakeDefaultAgentServices() {
   s.menu.fileTransfer = [](wxWindow* owner, AgentSettings& settings, RunConfig& runConfig, const std::wstring& path) {
     RunFileTransferDialog(owner, settings, runConfig, path);
   };
+  s.menu.fileSearch = [ui = s.ui](wxWindow* owner, RunConfig& runConfig) { RunFileSearchDialog(owner, runConfig, ui); };
   return s;
 }
