@@ -1,13 +1,12 @@
 #include "agent/app/core/FileSearch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/InspectFs.h"
+#include "platform/direntry.h"
 #include "platform/text.h"
 
 bool CheckFileNamePattern(const std::wstring& pattern, std::wstring& error) {
@@ -205,16 +204,11 @@ bool SearchFileJob::SearchFolder(const invfs::Folder& folder, const std::wstring
       if (cancelled) return true;
       if (entry.kind != invfs::EntryKind::File || !m_pattern.Matches(entry.name) || !invfs::IsUsableName(entry.name))
         continue;
-      struct stat st {};
-      if (::fstatat(folder.fd(), entry.name.c_str(), &st, 0) != 0) continue;  // gone meanwhile
-      const int fd = ::openat(folder.fd(), entry.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+      std::uint64_t size = 0;
       std::uint32_t attributes = 0;
-      if (fd >= 0) {
-        attributes = invfs::StoredAttributes(fd);
-        ::close(fd);
-      }
+      if (!plat::EntrySizeAndAttributesAt(folder.fd(), entry.name, size, attributes)) continue;  // gone meanwhile
       if (Skipped(attributes)) continue;
-      AddFound(FoundFile{static_cast<std::uint64_t>(st.st_size), plat::FromUtf8(entry.name), path});
+      AddFound(FoundFile{size, plat::FromUtf8(entry.name), path});
     }
     // Then every sub-folder, depth first.
     for (const auto& entry : entries) {

@@ -5,6 +5,7 @@
 
 #include "agent/app/core/OsInfo.h"
 #include "agent/app/dialogs/DlgFileTransfer.h"
+#include "agent/app/dialogs/DlgKeyFileUpdate.h"
 #include "agent/app/dialogs/DlgSearchFile.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentSettings.h"
@@ -102,6 +103,7 @@ AgentServices MakeDefaultAgentServices() {
   s.menu.fileTransfer = [](wxWindow* owner, AgentSettings& settings, RunConfig& runConfig, const std::wstring& path) {
     RunFileTransferDialog(owner, settings, runConfig, path);
   };
+  s.menu.keyFileUpdate = [](wxWindow* owner, const KeyFileUpdateArgs& args) { return RunKeyFileUpdateDialog(owner, args); };
   s.menu.fileSearch = [ui = s.ui](wxWindow* owner, RunConfig& runConfig) { RunFileSearchDialog(owner, runConfig, ui); };
   return s;
 }
