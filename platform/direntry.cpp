@@ -1,6 +1,5 @@
 #include "platform/direntry.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -15,12 +14,11 @@ bool EntrySizeAndAttributesAt(int dirFd, const std::string& name, std::uint64_t&
   size = static_cast<std::uint64_t>(st.st_size);
   attributes = 0;
   // The attribute bits are kept as hexadecimal text in an extended attribute, as the
-  // file layer stores them.
-  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return true;
+  // file layer stores them; read by a path through the folder's descriptor (one call,
+  // where opening the file would take three).
+  const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
   char text[32];
-  const ssize_t n = ::fgetxattr(fd, "user.kex.attrib", text, sizeof text - 1);
-  ::close(fd);
+  const ssize_t n = ::getxattr(path.c_str(), "user.kex.attrib", text, sizeof text - 1);
   if (n > 0) {
     text[n] = 0;
     attributes = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 16));
