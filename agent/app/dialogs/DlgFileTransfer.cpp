@@ -55,6 +55,7 @@ void CDlgFileTransfer::CreateControls() {
   m_path = new wxFilePickerCtrl(this, IDC_FT_PATH, wxString(), wxString(L"KVD 파일 선택"),
                                 wxString(L"KVD 문서 (*.kvd)|*.kvd"), du(36, 27), dus(220, 14),
                                 wxFLP_OPEN | wxFLP_USE_TEXTCTRL);
+  if (wxControl* browse = m_path->GetPickerCtrl()) browse->SetLabel(wxString(L"찾아보기..."));
   m_pathLabel = new wxStaticText(this, IDC_FT_PATH_LABEL, wxString(L"file-path..."), du(36, 30), dus(220, 9),
                                  wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
   new wxStaticBox(this, IDC_FT_GROUP, wxString(), du(6, 46), dus(250, 42));

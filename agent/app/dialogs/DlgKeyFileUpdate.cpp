@@ -20,7 +20,7 @@ CDlgKeyFileUpdate::CDlgKeyFileUpdate(wxWindow* parent) {
   new wxStaticBox(this, wxID_ANY, wxString(), du(7, 4), dus(246, 44));
   m_status = new wxStaticText(this, IDC_KU_STATUS, wxString(L"체크리스트를 다운로드 중입니다."), du(14, 14),
                               dus(232, 9), wxST_NO_AUTORESIZE);
-  m_bar = new wxGauge(this, IDC_KU_PROGRESS, kKeyFileCount, du(14, 28), dus(232, 12));
+  m_bar = new CProgressCtrlWithText(this, IDC_KU_PROGRESS, du(14, 28), dus(232, 12));
   auto* cancel = new wxButton(this, wxID_CANCEL, wxString(L"취소"), du(203, 52), dus(50, 14));
   cancel->Hide();
   SetClientSize(dus(260, 54));
@@ -42,7 +42,7 @@ CDlgKeyFileUpdate::CDlgKeyFileUpdate(wxWindow* parent) {
     static const wchar_t* const texts[kKeyFileCount] = {L"체크리스트 다운로드 완료", L"패키지리스트 다운로드 완료",
                                                         L"필터리스트 다운로드 완료", L"폰트리스트 다운로드 완료"};
     if (index < kKeyFileCount) m_status->SetLabel(wxString(texts[index]));
-    if (m_bar->GetValue() < m_bar->GetRange()) m_bar->SetValue(m_bar->GetValue() + 1);
+    m_bar->StepIt();
   });
   m_messages.Bind(WM_KEYFILE_UPDATE_END, [this](auto, plat::WPARAM failed, auto) {
     m_status->SetLabel(wxString(failed ? L"키파일 업데이트 작업중 오류가 발생하였습니다." : L"키파일 업데이트가 완료되었습니다."));
@@ -73,11 +73,15 @@ void CDlgKeyFileUpdate::SetClientInfo(const std::wstring& ip, const std::wstring
 
 void CDlgKeyFileUpdate::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
-  m_bar->SetRange(kKeyFileCount);
-  m_bar->SetValue(0);
+  m_bar->SetRange32(0, kKeyFileCount);
+  m_bar->SetStep(1);
+  m_bar->SetPos(0);
   m_initialSize = GetSize();
   SetSizeHints(m_initialSize, wxSize(-1, m_initialSize.y));
-  // Started once the modal run is under way, so its posts reach this run.
+  // Started once the modal run is under way, so its posts reach this run; one
+  // update per dialog.
+  if (m_started) return;
+  m_started = true;
   CallAfter([this] {
     if (!StartWorker()) plat::Prompts().MessageBox(L"다운로드를 실행하지 못했습니다.", GetTitle().ToStdWstring(), plat::MB_OK);
   });

@@ -10,9 +10,9 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include "agent/app/controls/ProgressCtrlWithText.h"
 #include "agent/app/core/KeyFileUpdate.h"
 #include "platform/sync.h"
 #include "platform/wx/messagewindow.h"
@@ -37,7 +37,7 @@ class CDlgKeyFileUpdate : public wxDialog {
   const std::wstring& ClientIp() const { return m_strIp; }
   const std::wstring& HostName() const { return m_strHostName; }
   wxStaticText* Status() const { return m_status; }
-  wxGauge* Bar() const { return m_bar; }
+  CProgressCtrlWithText* Bar() const { return m_bar; }
   std::shared_ptr<KeyFileUpdateJob> Job() const { return m_job; }
   // Called with the job before its worker starts (tests set the address and hooks).
   std::function<void(KeyFileUpdateJob&)> onJobReady;
@@ -53,10 +53,11 @@ class CDlgKeyFileUpdate : public wxDialog {
   std::wstring m_strIp = L"1.1.1.1";
   std::wstring m_strHostName = L"myhost";
   wxStaticText* m_status = nullptr;
-  wxGauge* m_bar = nullptr;
+  CProgressCtrlWithText* m_bar = nullptr;
   std::shared_ptr<KeyFileUpdateJob> m_job;
   std::unique_ptr<plat::Thread> m_thread;
   wxSize m_initialSize;
+  bool m_started = false;
   plat::MessageWindow m_messages{this};
 };
 

@@ -53,10 +53,10 @@ void CDlgSearchFile::CreateControls() {
   m_export = new wxButton(this, IDC_SF_EXPORT, wxString(L"엑셀 저장"), du(360, 20), dus(54, 14));
   m_list = new CSearchResultList(this, IDC_SF_LIST, du(124, 38), dus(290, 190), &m_rows);
   m_status = new wxStaticText(this, IDC_SF_STATUS, wxString(), du(124, 233), dus(176, 9), wxST_NO_AUTORESIZE);
-  m_bar = new wxGauge(this, IDC_SF_PROGRESS, 100, du(304, 232), dus(110, 10));
+  m_bar = new CProgressCtrlWithText(this, IDC_SF_PROGRESS, du(304, 232), dus(110, 10));
   SetClientSize(dus(421, 250));
   for (wxWindow* w : GetChildren())
-    if (w != m_list && w != m_pattern) w->SetBackgroundColour(*wxWHITE);
+    if (w != m_list && w != m_pattern && w != m_tree) w->SetBackgroundColour(*wxWHITE);
 
   const struct {
     const wchar_t* name;
@@ -89,16 +89,18 @@ void CDlgSearchFile::BindMessages() {
     m_list->SetItemCount(0);
     m_list->Refresh();
     m_status->SetLabel(wxString());
-    m_bar->SetRange(100);
-    m_bar->SetValue(0);
+    m_bar->SetRange32(0, 100);
+    m_bar->SetStep(1);
+    m_bar->SetPos(0);
     SetIdle(false);
   });
   m_messages.Bind(WM_SEARCH_PROGRESS, [this](auto, plat::WPARAM count, auto) {
-    m_bar->SetRange(count > 0 ? static_cast<int>(count) : 1);
-    m_bar->SetValue(0);
+    m_bar->SetRange32(0, static_cast<int>(count));
+    m_bar->SetStep(1);
+    m_bar->SetPos(0);
   });
   m_messages.Bind(WM_SEARCH_STEP, [this](auto, auto, auto) {
-    if (m_bar->GetValue() < m_bar->GetRange()) m_bar->SetValue(m_bar->GetValue() + 1);
+    m_bar->SetPos(m_bar->GetPos() + 1);
   });
   m_messages.Bind(WM_SEARCH_FILE_FOUND, [this](auto, auto, auto) { TakeFound(); });
   m_messages.Bind(WM_SEARCH_END, [this](auto, plat::WPARAM failed, plat::LPARAM cancelled) {
@@ -143,8 +145,9 @@ void CDlgSearchFile::OnInitDialog(wxInitDialogEvent& event) {
   // the user, so nothing is switched here.
   SetIdle(true);
   FillDriveTree();
-  m_bar->SetRange(100);
-  m_bar->SetValue(0);
+  m_bar->SetRange32(0, 100);
+  m_bar->SetStep(1);
+  m_bar->SetPos(0);
   m_initialSize = GetSize();
   SetMinSize(m_initialSize);
   m_pattern->SetFocus();

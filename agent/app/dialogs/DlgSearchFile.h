@@ -11,11 +11,11 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/dialog.h>
-#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "agent/app/controls/ProgressCtrlWithText.h"
 #include "agent/app/core/FileSearch.h"
 #include "agent/app/core/ResultView.h"
 #include "platform/sync.h"
@@ -76,7 +76,7 @@ class CDlgSearchFile : public wxDialog {
   wxCheckListBox* DriveTree() const { return m_tree; }
   wxTextCtrl* PatternEdit() const { return m_pattern; }
   wxStaticText* Status() const { return m_status; }
-  wxGauge* Bar() const { return m_bar; }
+  CProgressCtrlWithText* Bar() const { return m_bar; }
   CSearchResultList* List() const { return m_list; }
   std::shared_ptr<SearchFileJob> Job() const { return m_job; }
   // Called with each new job before its worker starts (tests set hooks here).
@@ -103,7 +103,7 @@ class CDlgSearchFile : public wxDialog {
   wxButton* m_export = nullptr;
   CSearchResultList* m_list = nullptr;
   wxStaticText* m_status = nullptr;
-  wxGauge* m_bar = nullptr;
+  CProgressCtrlWithText* m_bar = nullptr;
 
   std::wstring m_strPattern;
   std::vector<SearchRow> m_rows;
