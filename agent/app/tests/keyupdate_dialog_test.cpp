@@ -13,6 +13,7 @@
 #include "agent/inventory/AgentUtils.h"
 #include "platform/net.h"
 #include "platform/text.h"
+#include "platform/wx/testing/guitest.h"
 
 namespace apptest {
 namespace {
@@ -85,6 +86,22 @@ TEST_F(KeyUpdateFromMenu, FailureKeepsTheListsAndSaysSo) {
   EXPECT_EQ(dialog_->GetCheckList().header, before);
   EXPECT_EQ(Prompted(), std::vector<std::wstring>{L"체크리스트를 업데이트 하지 못했습니다."});
   EXPECT_TRUE(settings_->LatestUpdateDate.empty());
+}
+
+TEST_F(KeyUpdateFromMenu, ClosingWhileTheWorkerRunsInstallsNothingLater) {
+  ServeNewGeneration();
+  server_.Answer("windowchecklist.dat", {200, "slow", 800});  // the worker is busy when the dialog closes
+  const auto before = kextest::ReadFileBytes(machine_.program() / "windowpcklist.dat");
+  std::shared_ptr<KeyFileUpdateJob> job;
+  auto* d = new CDlgKeyFileUpdate(nullptr);
+  d->Show();
+  d->InitDialog();
+  ASSERT_TRUE(kextest::RunEventLoopUntil([d, &job] { return (job = d->Job()) != nullptr; }, 5000));
+  d->Close();
+  d->Destroy();
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&job] { return job.use_count() == 1; }, 10000));
+  EXPECT_EQ(kextest::ReadFileBytes(machine_.program() / "windowpcklist.dat"), before);
+  EXPECT_TRUE(server_.Targets().size() <= 1u);
 }
 
 }  // namespace
