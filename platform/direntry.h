@@ -12,4 +12,7 @@ namespace plat {
 // them). False when the entry cannot be examined (gone meanwhile).
 bool EntrySizeAndAttributesAt(int dirFd, const std::string& name, std::uint64_t& size, std::uint32_t& attributes);
 
+// The same by the native path of the entry.
+bool EntrySizeAndAttributes(const std::string& native, std::uint64_t& size, std::uint32_t& attributes);
+
 }  // namespace plat

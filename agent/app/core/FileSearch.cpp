@@ -1,8 +1,11 @@
 #include "agent/app/core/FileSearch.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <condition_variable>
 #include <exception>
+#include <thread>
 
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/InspectFs.h"
@@ -156,6 +159,7 @@ void SearchFileJob::AddFound(FoundFile&& file) {
 bool SearchFileJob::Checkpoint(int& cancelled) {
   if (onCheckpoint) onCheckpoint();
   if (!m_stopRequested.exchange(0)) return true;
+  Flush();  // what was found before the stop is shown while the question waits
   WriteLog(kLogDebug, L"[Search File] Stopped.");
   plat::Event* events[] = {&m_resumeEvent, &m_cancelEvent};
   const std::uint32_t result = waitOverride ? waitOverride() : plat::WaitForAny(events, 2, plat::kInfinite);
@@ -192,36 +196,127 @@ bool OpenSubFolder(const invfs::Folder& parent, const invfs::DirEntry& entry, st
 
 }  // namespace
 
-bool SearchFileJob::SearchFolder(const invfs::Folder& folder, const std::wstring& path, bool isRoot,
-                                 std::uint64_t rootDev, int& cancelled) {
+// Helper threads that examine the matched names of a batch beside the worker.
+class SearchFileJob::ExaminePool {
+ public:
+  explicit ExaminePool(unsigned helpers) {
+    for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  ~ExaminePool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  // Runs work(0..count-1) on the helpers and the calling thread; returns when all ran.
+  void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    auto task = std::make_shared<Task>();
+    task->work = &work;
+    task->count = count;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      task_ = task;
+    }
+    cv_.notify_all();
+    Work(*task);
+    while (task->done.load() < count) std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(m_);
+    task_.reset();
+  }
+
+ private:
+  struct Task {
+    const std::function<void(std::size_t)>* work = nullptr;
+    std::size_t count = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+  };
+  static void Work(Task& task) {
+    for (std::size_t i; (i = task.next.fetch_add(1)) < task.count;) {
+      (*task.work)(i);
+      task.done.fetch_add(1);
+    }
+  }
+  void Serve() {
+    std::shared_ptr<Task> seen;
+    for (;;) {
+      std::shared_ptr<Task> task;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return stop_ || (task_ && task_ != seen); });
+        if (stop_) return;
+        task = seen = task_;
+      }
+      Work(*task);
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::shared_ptr<Task> task_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+namespace {
+constexpr std::size_t kBatch = 512;
+std::string JoinNative(const std::string& folder, const std::string& name) {
+  return (!folder.empty() && folder.back() == '/') ? folder + name : folder + "/" + name;
+}
+}  // namespace
+
+void SearchFileJob::Flush() {
+  if (m_pending.empty()) return;
+  struct Facts {
+    bool ok = false;
+    std::uint64_t size = 0;
+    std::uint32_t attributes = 0;
+  };
+  std::vector<Facts> facts(m_pending.size());
+  const std::function<void(std::size_t)> examine = [this, &facts](std::size_t i) {
+    facts[i].ok = plat::EntrySizeAndAttributes(m_pending[i].native, facts[i].size, facts[i].attributes);
+  };
+  if (m_pool && m_pending.size() > 1) m_pool->Run(m_pending.size(), examine);
+  else for (std::size_t i = 0; i < m_pending.size(); ++i) examine(i);
+  for (std::size_t i = 0; i < m_pending.size(); ++i) {
+    // Gone meanwhile, or a system or temporary file: not shown.
+    if (!facts[i].ok || Skipped(facts[i].attributes)) continue;
+    AddFound(FoundFile{facts[i].size, plat::FromUtf8(m_pending[i].name), *m_pending[i].folder});
+  }
+  m_pending.clear();
+}
+
+bool SearchFileJob::SearchFolder(const invfs::Folder& folder, const std::string& native,
+                                 const std::shared_ptr<const std::wstring>& path, bool isRoot, std::uint64_t rootDev,
+                                 int& cancelled) {
   std::vector<invfs::DirEntry> entries;
   try {
     if (!folder.List(entries)) return true;  // a folder that cannot be read has no matches
     // The matches of this folder first.
-    for (const auto& entry : entries) {
+    for (auto& entry : entries) {
       if (cancelled) return true;
       if (!Checkpoint(cancelled)) return false;
       if (cancelled) return true;
       if (entry.kind != invfs::EntryKind::File || !m_pattern.Matches(entry.name) || !invfs::IsUsableName(entry.name))
         continue;
-      std::uint64_t size = 0;
-      std::uint32_t attributes = 0;
-      if (!plat::EntrySizeAndAttributesAt(folder.fd(), entry.name, size, attributes)) continue;  // gone meanwhile
-      if (Skipped(attributes)) continue;
-      AddFound(FoundFile{size, plat::FromUtf8(entry.name), path});
+      m_pending.push_back(Candidate{JoinNative(native, entry.name), std::move(entry.name), path});
+      if (m_pending.size() >= kBatch) Flush();
     }
     // Then every sub-folder, depth first.
     for (const auto& entry : entries) {
       if (cancelled) return true;
       if (!Checkpoint(cancelled)) return false;
       if (cancelled) return true;
+      if (entry.name.empty()) continue;  // a matched file (its name moved to the batch)
       invfs::Folder child;
       if (!OpenSubFolder(folder, entry, rootDev, child)) continue;
       if (isRoot) Post(WM_SEARCH_STEP);
-      if (!SearchFolder(child, path + plat::FromUtf8(entry.name) + L"\\", false, rootDev, cancelled)) return false;
+      auto childPath = std::make_shared<const std::wstring>(*path + plat::FromUtf8(entry.name) + L"\\");
+      if (!SearchFolder(child, JoinNative(native, entry.name), childPath, false, rootDev, cancelled)) return false;
     }
   } catch (const std::exception&) {
-    WriteLog(kLogError, L"[Search File] Error(%lu - %s).", static_cast<unsigned long>(errno), path);
+    WriteLog(kLogError, L"[Search File] Error(%lu - %s).", static_cast<unsigned long>(errno), *path);
     return false;
   }
   return true;
@@ -246,15 +341,24 @@ int SearchFileJob::Run() {
   Post(WM_SEARCH_PROGRESS, count);
 
   int failed = 0, cancelled = 0;
-  for (wchar_t letter : m_drives) {
-    invfs::Folder root;
-    // A drive that cannot be opened (gone meanwhile) has nothing to find.
-    if (!root.Open(invfs::NativePathOf(DriveRoot(letter)))) continue;
-    if (!SearchFolder(root, DriveRoot(letter), true, root.Id().dev, cancelled)) {
-      failed = 1;
-      break;
+  {
+    const unsigned cores = std::thread::hardware_concurrency();
+    ExaminePool pool(cores > 1 ? std::min(3u, cores - 1) : 0u);
+    m_pool = &pool;
+    for (wchar_t letter : m_drives) {
+      invfs::Folder root;
+      const std::string native = invfs::NativePathOf(DriveRoot(letter));
+      // A drive that cannot be opened (gone meanwhile) has nothing to find.
+      if (!root.Open(native)) continue;
+      if (!SearchFolder(root, native, std::make_shared<const std::wstring>(DriveRoot(letter)), true, root.Id().dev,
+                        cancelled)) {
+        failed = 1;
+        break;
+      }
+      if (cancelled) break;
     }
-    if (cancelled) break;
+    Flush();  // what was found before a failure or a cancel is kept
+    m_pool = nullptr;
   }
   Post(WM_SEARCH_END, failed, failed ? 0 : cancelled);
   WriteLog(kLogInfo, L"[Search File] Exit(%s).", failed ? L"failed" : (cancelled ? L"canceled" : L"completed"));
