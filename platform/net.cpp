@@ -191,6 +191,49 @@ void SetProfilesDirectoryOverride(const std::wstring& folder) {
   g_profilesOverride = folder;
 }
 
+static std::string CaFileFor(const HttpGetOptions& options) {
+  if (!options.caInfo.empty()) return options.caInfo;
+  const char* env = std::getenv(kCaFileEnv);
+  return (env && *env) ? std::string(env) : std::string();
+}
+
+bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, std::string& error) {
+  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    error = "cannot start an HTTP session";
+    return false;
+  }
+  char errorText[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  const std::string caFile = CaFileFor(options);
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK) {
+    error = errorText[0] ? errorText : curl_easy_strerror(rc);
+    return false;
+  }
+  return true;
+}
+
+bool HasNetworkConnection() {
+  std::vector<NetAdapter> adapters;
+  std::uint32_t error = 0;
+  if (!Adapters().List(adapters, error)) return false;
+  for (const auto& a : adapters)
+    if (a.operStatus == 1 && a.hasIpv4 && (a.ipv4 >> 24) != 127) return true;
+  return false;
+}
+
 HttpResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   HttpResult result;
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -210,7 +253,8 @@ HttpResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  if (!options.caInfo.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caInfo.c_str());
+  const std::string caFile = CaFileFor(options);
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);

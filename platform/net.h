@@ -55,8 +55,13 @@ struct HttpGetOptions {
   long connectTimeoutMs = 2000;   // establishing the connection
   long totalTimeoutMs = 2000;     // the whole transfer, connection included
   std::size_t maxBodyBytes = 1 << 20;  // a longer reply fails the request
-  std::string caInfo;             // CA bundle file (CURLOPT_CAINFO); empty: built-in default
+  std::string caInfo;             // CA bundle file (CURLOPT_CAINFO); empty: kCaFileEnv, else
+                                  // the system's default
 };
+
+// Environment variable naming an extra CA bundle file that every HTTPS request of
+// the programs trusts when its options name none (test servers, a private CA).
+inline constexpr char kCaFileEnv[] = "KEX_HTTP_CA_FILE";
 
 struct HttpResult {
   bool ok = false;        // a complete reply with a 2xx status
@@ -67,5 +72,13 @@ struct HttpResult {
 
 // GET of url with TLS verification on and proxies from the environment.
 HttpResult HttpGet(const std::string& url, const HttpGetOptions& options = {});
+
+// Whether the server of url can be reached: connects (with the TLS handshake and its
+// verification for https) and sends nothing. False with the reason in error.
+bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, std::string& error);
+
+// Whether the machine has a network connection at all: an adapter that is up and has
+// an IPv4 address other than loopback (the adapter source in force decides).
+bool HasNetworkConnection();
 
 }  // namespace plat

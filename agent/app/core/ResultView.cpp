@@ -66,23 +66,29 @@ std::wstring EscapeHtml(const std::wstring& text) {
   return out;
 }
 
-std::wstring BuildExportHtml(const std::vector<ListRow>& rows) {
+std::wstring BuildHtmlTable(const std::wstring& titleText, const std::vector<std::wstring>& headers,
+                           std::size_t rowCount, const std::function<std::wstring(std::size_t, std::size_t)>& cell) {
   const std::wstring head = L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=euc-kr\">";
   const std::wstring title =
-      plat::Format(L"<table><tr><td colspan=8 align=left><font size=4><bold>%s</td></tr></table>", L"점검 결과");
+      plat::Format(L"<table><tr><td colspan=8 align=left><font size=4><bold>%s</td></tr></table>", titleText);
   std::wstring header = L"<tr>";
-  for (const wchar_t* name : {L"번호", L"구분", L"유형", L"저작권사", L"프로그램명", L"실행파일명", L"파일경로",
-                              L"설치일", L"최종사용일", L"비고"})
-    header += plat::Format(L"<td bgcolor=ffbf02>%s</td>", name);
+  for (const auto& name : headers) header += plat::Format(L"<td bgcolor=ffbf02>%s</td>", name);
   header += L"</tr>";
   std::wstring body;
-  for (const auto& row : rows) {
+  for (std::size_t r = 0; r < rowCount; ++r) {
     body += L"<tr>";
-    for (const auto& cell : row.cells) body += L"<td>" + EscapeHtml(cell) + L"</td>";
+    for (std::size_t c = 0; c < headers.size(); ++c) body += L"<td>" + EscapeHtml(cell(r, c)) + L"</td>";
     body += L"</tr>\r\n";
   }
   const std::wstring table = plat::Format(L"<table border=1>%s%s</table>\n\r", header, body);
   return plat::Format(L"%s%s%s", head, title, table);
+}
+
+std::wstring BuildExportHtml(const std::vector<ListRow>& rows) {
+  return BuildHtmlTable(L"점검 결과",
+                        {L"번호", L"구분", L"유형", L"저작권사", L"프로그램명", L"실행파일명", L"파일경로", L"설치일",
+                         L"최종사용일", L"비고"},
+                        rows.size(), [&rows](std::size_t r, std::size_t c) { return rows[r].cells[c]; });
 }
 
 bool DefaultCp949Converter(const std::wstring& text, std::string& bytes, unsigned long& error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ void SortResultLines(ResultRowArray& lines, int column, bool ascending);
 // other column.
 std::wstring DoubleClickTarget(const ListRow& row, int column);
 
+// The HTML table of the agent's exports (saved as ".xls"): head, the title table,
+// and one table of the header row and rowCount rows whose cells cell(row, column)
+// gives; every cell text escaped.
+std::wstring BuildHtmlTable(const std::wstring& title, const std::vector<std::wstring>& headers,
+                            std::size_t rowCount, const std::function<std::wstring(std::size_t, std::size_t)>& cell);
 // The export: the HTML table of the shown lines (head, title, header row, one row per
 // line), every cell text escaped.
 std::wstring BuildExportHtml(const std::vector<ListRow>& rows);

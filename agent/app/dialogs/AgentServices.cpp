@@ -6,6 +6,9 @@
 #include "agent/app/core/OsInfo.h"
 #include "agent/app/dialogs/DlgAbout.h"
 #include "agent/app/dialogs/DlgSettings.h"
+#include "agent/app/dialogs/DlgFileTransfer.h"
+#include "agent/app/dialogs/DlgKeyFileUpdate.h"
+#include "agent/app/dialogs/DlgSearchFile.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/PcIdentity.h"
@@ -101,5 +104,12 @@ AgentServices MakeDefaultAgentServices() {
   s.osSources = std::make_shared<OsInfoSources>();
   s.menu.settings = [](wxWindow* owner, AgentSettings& settings) { RunSettingsDialog(owner, settings); };
   s.menu.about = [](wxWindow* owner, AgentSettings& settings) { RunAboutDialog(owner, settings); };
+  s.menu.fileTransfer = [](wxWindow* owner, AgentSettings& settings, RunConfig& runConfig, const std::wstring& path) {
+    RunFileTransferDialog(owner, settings, runConfig, path, [](wxWindow* o, AgentSettings& st, int page) {
+      RunSettingsDialog(o, st, page);
+    });
+  };
+  s.menu.keyFileUpdate = [](wxWindow* owner, const KeyFileUpdateArgs& args) { return RunKeyFileUpdateDialog(owner, args); };
+  s.menu.fileSearch = [ui = s.ui](wxWindow* owner, RunConfig& runConfig) { RunFileSearchDialog(owner, runConfig, ui); };
   return s;
 }
