@@ -1,16 +1,14 @@
 // File search without a window: the pattern rules, the size texts, and the walk over
 // a fake drive (what matches, in which order, the progress units, pause and cancel).
 #include <gtest/gtest.h>
-
-
 #include <sys/xattr.h>
 
 #include <thread>
 
 #include "agent/app/core/FileSearch.h"
 #include "agent/inventory/InspectFs.h"
-#include "platform/testsupport/fakepost.h"
 #include "platform/paths.h"
+#include "platform/testsupport/fakepost.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 
