@@ -10,6 +10,7 @@
 #include "agent/app/tests/GuiScript.h"
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/RunConfig.h"
+#include "agent/res/AgentResource.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/wx/testing/guitest.h"
@@ -76,6 +77,21 @@ TEST_F(UserInfoTest, NoDriveChosenIsRefused) {
   EXPECT_EQ(prompts_.texts[0], L"점검할 드라이브를 선택하세요.");
   EXPECT_EQ(run_.m_drives['C'].selected, 0);
   EXPECT_EQ(run_.m_strCompany, L"");  // nothing stored
+}
+
+TEST_F(UserInfoTest, OpensTypingInTheCompanyAndTellsUnderTheProgramsCaption) {
+  dialog_->Show();
+  kextest::RunEventLoopFor(50);
+  ASSERT_NE(wxWindow::FindFocus(), nullptr);
+  EXPECT_EQ(wxWindow::FindFocus()->GetId(), IDC_EDIT_COMPANY) << "not the read-only computer name";
+
+  plat::SetPromptCaption(L"케스트랄럭스 2025 - 점검용");
+  dialog_->DriveTree()->Check(0, false);
+  dialog_->OnOK();
+  plat::SetPromptCaption(L"");
+  ASSERT_EQ(prompts_.captions.size(), 1u);
+  EXPECT_EQ(prompts_.captions[0], L"케스트랄럭스 2025 - 점검용");
+  EXPECT_EQ(prompts_.types[0], plat::MB_OK);
 }
 
 TEST_F(UserInfoTest, ValidationMessagesKeepTheDialogOpen) {
