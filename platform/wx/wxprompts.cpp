@@ -18,7 +18,9 @@ constexpr unsigned kIconMask = 0xF0;
 class MessageBoxDialog : public wxGenericMessageDialog {
  public:
   MessageBoxDialog(const wxString& text, const wxString& caption, long style)
-      : wxGenericMessageDialog(nullptr, text, caption, style) {
+      // A plain box has no icon bit at all: the generic dialog takes "no icon" as a
+      // request for an icon.
+      : wxGenericMessageDialog(nullptr, text, caption, style & ~wxICON_NONE) {
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
       event.Skip();
       WidenForCaption();

@@ -186,7 +186,11 @@ TEST(ListExpand, OpensFilledWithTheShownLines) {
   script.WhenModal<CListExpandEx>("look", [&](CListExpandEx& d) {
     shown = d.List()->GetItemCount();
     product = d.List()->CellText(0, 4);
-    EXPECT_EQ(d.List()->GetColumnWidth(6), 300);
+    // The columns fit their texts: the dates whole, the short path narrower than
+    // the list's own width for paths.
+    EXPECT_GE(d.List()->GetColumnWidth(7), d.List()->GetTextExtent(L"2024-01-01").x);
+    EXPECT_GE(d.List()->GetColumnWidth(8), d.List()->GetTextExtent(L"2025-01-01").x);
+    EXPECT_LT(d.List()->GetColumnWidth(6), 300);
     d.EndModal(wxID_CANCEL);
   });
   CListExpandEx dialog(nullptr, &lines);

@@ -109,9 +109,9 @@ TEST(WxPrompts, AsksOnTheUiThreadFromAnyThread) {
   SetPromptService(nullptr);
 }
 
-// The dialog really shows, with the icon of its type and the whole caption: a timer
-// checks it once it is up and presses "아니요".
-TEST(WxPrompts, ShowsARealDialogWithIconAndWholeCaption) {
+// The dialog really shows, with the icon of its type (none for a plain box) and the
+// whole caption: a timer checks it once it is up and presses a button.
+TEST(WxPrompts, ShowsARealDialogWithItsIconAndWholeCaption) {
   class Watch : public wxModalDialogHook {
    public:
     wxDialog* shown = nullptr;
@@ -126,38 +126,48 @@ TEST(WxPrompts, ShowsARealDialogWithIconAndWholeCaption) {
   watch.Register();
 
   const wxString caption(L"케스트랄럭스 2025 - 점검용");
-  bool checked = false, hasIcon = false;
-  int width = 0, needed = 0;
-  wxString title;
-  int ticks = 0;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    ++ticks;
-    if (ticks > 200) timer.Stop();  // about 10 s: the watchdog takes over
-    wxDialog* dlg = watch.shown;
-    if (!dlg || !dlg->IsShown() || checked) return;
-    checked = true;
-    for (wxWindow* child : dlg->GetChildren()) {
-      auto* picture = dynamic_cast<wxStaticBitmap*>(child);
-      if (picture && picture->GetBitmap().IsOk()) hasIcon = true;
-    }
-    title = dlg->GetTitle();
-    width = dlg->GetSize().x;
-    needed = MessageBoxWidthForCaption(dlg->GetTextExtent(title).x);
-    wxWindow* no = dlg->FindWindow(wxID_NO);
-    ASSERT_NE(no, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, wxID_NO);
-    click.SetEventObject(no);
-    no->GetEventHandler()->ProcessEvent(click);
-  });
-  timer.Start(50);
+  const struct {
+    unsigned type;
+    int press, answer;
+    bool icon;
+  } cases[] = {
+      {MB_YESNO | MB_ICONWARNING, wxID_NO, IDNO, true},
+      {MB_OK, wxID_OK, IDOK, false},
+  };
   WxPromptService service;
   SetPromptCaption(caption.ToStdWstring());
-  EXPECT_EQ(service.MessageBox(L"닫을까요?", L"", MB_YESNO | MB_ICONWARNING), IDNO);
+  for (const auto& c : cases) {
+    bool checked = false, hasIcon = false;
+    int width = 0, needed = 0;
+    wxString title;
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      ++ticks;
+      if (ticks > 200) timer.Stop();  // about 10 s: the watchdog takes over
+      wxDialog* dlg = watch.shown;
+      if (!dlg || !dlg->IsShown() || checked) return;
+      checked = true;
+      for (wxWindow* child : dlg->GetChildren()) {
+        auto* picture = dynamic_cast<wxStaticBitmap*>(child);
+        if (picture && picture->GetBitmap().IsOk()) hasIcon = true;
+      }
+      title = dlg->GetTitle();
+      width = dlg->GetSize().x;
+      needed = MessageBoxWidthForCaption(dlg->GetTextExtent(title).x);
+      wxWindow* button = dlg->FindWindow(c.press);
+      ASSERT_NE(button, nullptr);
+      wxCommandEvent click(wxEVT_BUTTON, c.press);
+      click.SetEventObject(button);
+      button->GetEventHandler()->ProcessEvent(click);
+    });
+    timer.Start(50);
+    EXPECT_EQ(service.MessageBox(L"닫을까요?", L"", c.type), c.answer);
+    timer.Stop();
+    ASSERT_TRUE(checked) << c.type;
+    EXPECT_EQ(hasIcon, c.icon) << c.type;
+    EXPECT_EQ(title, caption) << "an empty caption is the program's own";
+    EXPECT_GE(width, needed) << "a short text still shows the whole caption";
+  }
   SetPromptCaption(L"");
-  timer.Stop();
-  ASSERT_TRUE(checked);
-  EXPECT_TRUE(hasIcon);
-  EXPECT_EQ(title, caption) << "an empty caption is the program's own";
-  EXPECT_GE(width, needed) << "a short text still shows the whole caption";
 }
