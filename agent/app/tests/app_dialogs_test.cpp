@@ -177,6 +177,36 @@ TEST_F(UserInfoTest, ModalRunFilledAndConfirmed) {
   EXPECT_GT(modal.Drag().Band().GetWidth(), modal.GetClientSize().x - 10);
 }
 
+// Shift with the wheel scrolls the result list sideways, and back.
+TEST(ResultListView, ShiftWheelScrollsSideways) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, L"list", wxDefaultPosition, wxSize(320, 220));
+  int widths[kResultColumnCount];
+  for (int& w : widths) w = 200;
+  auto* list = new CResultListView(frame, wxID_ANY, widths, wxDefaultPosition, wxSize(300, 200));
+  list->SetRows(std::vector<ListRow>(3));
+  frame->Show();
+  kextest::RunEventLoopFor(50);
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : list->GetChildren())
+    if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+  ASSERT_NE(rows, nullptr);
+  auto wheel = [&](int rotation) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    event.SetShiftDown(true);
+    event.SetEventObject(rows);
+    rows->GetEventHandler()->ProcessEvent(event);
+  };
+  EXPECT_EQ(list->GetViewStart().x, 0);
+  wheel(-120);  // down: to the right
+  EXPECT_GT(list->GetViewStart().x, 0);
+  wheel(120);
+  EXPECT_EQ(list->GetViewStart().x, 0);
+  frame->Destroy();
+}
+
 TEST(ListExpand, OpensFilledWithTheShownLines) {
   ResultRowArray lines = {
       L"1\t1\t7\tC\tP\t1\tA.exe\tA.exe\t회사\t제품\t0\tC:\\A\t2025-01-01\t-\t0\t-\t-\t-\t-\t2024-01-01\t-\t-\t-"};
