@@ -892,7 +892,9 @@ bool Glob(std::wstring_view s, std::wstring_view p) {
 bool FillFindData(int dirfd, const std::string& folder, const char* name, FindData& out) {
   struct statx sx {};
   if (!TimesFromStatx(dirfd, name, AT_SYMLINK_NOFOLLOW, out.times, &sx)) return false;
-  const std::string full = folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string&&.
+  std::string full = folder == "/" ? std::string() : folder;
+  full.append("/").append(name);
   out.isSymlink = S_ISLNK(sx.stx_mode);
   struct stat st {};
   bool target = true;

@@ -26,7 +26,7 @@ class DefaultPrompts : public PromptService {
  public:
   int MessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) override {
     int id = FirstButtonOf(type);
-    std::string line = "[prompt] " + ToUtf8(caption) + ": " + ToUtf8(text) + " -> " + AnswerName(id) + "\n";
+    std::string line = "[prompt] " + ToUtf8(PromptCaptionFor(caption)) + ": " + ToUtf8(text) + " -> " + AnswerName(id) + "\n";
     std::fputs(line.c_str(), stderr);
     return id;
   }
@@ -34,6 +34,8 @@ class DefaultPrompts : public PromptService {
 
 DefaultPrompts g_default;
 std::atomic<PromptService*> g_service{nullptr};
+std::mutex g_captionLock;
+std::wstring g_caption;
 
 }  // namespace
 
@@ -53,12 +55,23 @@ PromptService& Prompts() {
 
 void SetPromptService(PromptService* service) { g_service.store(service, std::memory_order_release); }
 
+void SetPromptCaption(const std::wstring& caption) {
+  std::lock_guard<std::mutex> lock(g_captionLock);
+  g_caption = caption;
+}
+
+std::wstring PromptCaptionFor(const std::wstring& caption) {
+  if (!caption.empty()) return caption;
+  std::lock_guard<std::mutex> lock(g_captionLock);
+  return g_caption;
+}
+
 int ScriptedPrompts::MessageBox(const std::wstring& text, const std::wstring& caption, unsigned type) {
   std::function<int(const std::wstring&, const std::wstring&, unsigned)> ask;
   {
     std::lock_guard<std::mutex> lock(m_);
     texts.push_back(text);
-    captions.push_back(caption);
+    captions.push_back(PromptCaptionFor(caption));
     types.push_back(type);
     if (!answers.empty()) {
       int id = answers.front();

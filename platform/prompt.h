@@ -36,7 +36,14 @@ void SetPromptService(PromptService* service);
 // The first button of a MB_* button set, the answer of the default service.
 int FirstButtonOf(unsigned type);
 
-// Scripted answers for tests: records every prompt and answers from the queue
+// The program's own caption, which every service shows on a box whose caller gives
+// none (an empty caption). Set once at start-up; empty until then.
+void SetPromptCaption(const std::wstring& caption);
+// caption, or the program's own when caption is empty.
+std::wstring PromptCaptionFor(const std::wstring& caption);
+
+// Scripted answers for tests: records every prompt (empty captions as the program's
+// own, as a shown box would read) and answers from the queue
 // `answers` first, then through `answer` when set, else with the first button.
 // Safe to call from several threads; read the records once the callers are done.
 class ScriptedPrompts : public PromptService {

@@ -514,9 +514,11 @@ std::wstring FormatV(std::wstring_view fmt, const FmtArg* args, std::size_t coun
     wchar_t conv = fmt[i++];
     if (width > 100000) width = 100000;
     if (prec > 100000) prec = 100000;
-    std::string spec = "%" + flags;
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string&&.
+    std::string spec = "%";
+    spec += flags;
     if (width >= 0) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
+    if (prec >= 0) spec.append(".").append(std::to_string(prec));
     const FmtArg* a = nullptr;
     char buf[512];
     switch (conv) {

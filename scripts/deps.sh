@@ -6,7 +6,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libwxgtk3.2-dev libwxgtk-webview3.2-dev libspdlog-dev libfmt-dev libjsoncpp-dev
       libcurl4-openssl-dev libgsf-1-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
       libtcmalloc-minimal4 ccache xvfb xauth fonts-nanum imagemagick attr python3 poppler-utils
-      libcpp-httplib-dev)
+      libcpp-httplib-dev locales)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -17,4 +17,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The toolkit's texts come out in Korean through a Korean locale (GTK's own
+# translations come with GTK).
+if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Generating the ko_KR.UTF-8 locale"
+  $SUDO sed -i 's/^# *\(ko_KR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
 fi

@@ -4,11 +4,13 @@
 
 #include "agent/app/dialogs/AgentStartup.h"
 #include "platform/prompt.h"
+#include "platform/wx/koreantexts.h"
 #include "platform/wx/wxprompts.h"
 
 class CKestraluxAgentv2App : public wxApp {
  public:
   bool OnInit() override {
+    plat::SelectKoreanToolkitTexts();
     plat::SetPromptService(&m_prompts);
     AgentStartup startup(MakeDefaultAgentServices());
     startup.InitInstance();

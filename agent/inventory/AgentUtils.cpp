@@ -67,7 +67,9 @@ bool ListProfileFolders(const std::wstring& folder, std::set<std::wstring>& fold
 }
 
 namespace {
-std::wstring LocalDate(std::int64_t t) { return plat::FormatLocalTime(L"%Y-%m-%d", t); }
+// A time of 0 (or before it) is one the file system does not know: it reads "-", as
+// a missing date does everywhere else, not as 1970-01-01.
+std::wstring LocalDate(std::int64_t t) { return t <= 0 ? std::wstring(L"-") : plat::FormatLocalTime(L"%Y-%m-%d", t); }
 }  // namespace
 
 std::wstring GetFileCreationDate(const std::wstring& path) {

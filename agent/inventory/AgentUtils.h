@@ -43,7 +43,8 @@ bool IsDllFile(const std::wstring& path);
 std::wstring GetProfileDirectory();
 // Inserts the full path of every sub-folder of folder. Always true.
 bool ListProfileFolders(const std::wstring& folder, std::set<std::wstring>& folders);
-// Local date "%d-%02d-%02d" of the file's creation / last access; empty when unknown.
+// Local date "%d-%02d-%02d" of the file's creation / last access; empty when the file
+// cannot be read, "-" when the file system does not know the time (it reads 0).
 std::wstring GetFileCreationDate(const std::wstring& path);
 std::wstring GetFileLastAccessDate(const std::wstring& path);
 // Appends a line per character not allowed in a result-file name; false when any.

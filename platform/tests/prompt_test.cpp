@@ -39,3 +39,16 @@ TEST(Prompts, ScriptedServiceRecordsAndAnswersFromQueueThenFunction) {
   SetPromptService(nullptr);
   EXPECT_NE(&Prompts(), &scripted);
 }
+
+TEST(Prompts, EmptyCaptionIsTheProgramsOwn) {
+  ScriptedPrompts scripted;
+  SetPromptService(&scripted);
+  Prompts().MessageBox(L"전", L"", MB_OK);
+  SetPromptCaption(L"케스트랄럭스 2025");
+  Prompts().MessageBox(L"후", L"", MB_OK | MB_ICONINFORMATION);
+  Prompts().MessageBox(L"제목", L"취합", MB_OK);
+  SetPromptCaption(L"");
+  SetPromptService(nullptr);
+  EXPECT_EQ(scripted.captions, (std::vector<std::wstring>{L"", L"케스트랄럭스 2025", L"취합"}));
+  EXPECT_EQ(PromptCaptionFor(L""), L"");
+}

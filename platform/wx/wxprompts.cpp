@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <wx/generic/msgdlgg.h>
+
 #include "platform/sync.h"
 #include "platform/wx/wxpch.h"
 
@@ -11,8 +13,32 @@ namespace {
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 
+// The toolkit's own message dialog on GTK 3 shows no icon, so the boxes are the
+// generic ones, which draw the icon of their style beside the text.
+class MessageBoxDialog : public wxGenericMessageDialog {
+ public:
+  MessageBoxDialog(const wxString& text, const wxString& caption, long style)
+      // A plain box has no icon bit at all: the generic dialog takes "no icon" as a
+      // request for an icon.
+      : wxGenericMessageDialog(nullptr, text, caption, style & ~wxICON_NONE) {
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+      event.Skip();
+      WidenForCaption();
+    });
+  }
+
+ private:
+  // A box narrower than its caption would show the caption cut short.
+  void WidenForCaption() {
+    const int needed = MessageBoxWidthForCaption(GetTextExtent(GetTitle()).x);
+    if (GetSize().x >= needed) return;
+    SetSize(needed, GetSize().y);
+    Centre();
+  }
+};
+
 int ShowOnUiThread(const std::wstring& text, const std::wstring& caption, unsigned type) {
-  wxMessageDialog dlg(nullptr, wxString(text), wxString(caption), WxMessageStyle(type));
+  MessageBoxDialog dlg(wxString(text), wxString(PromptCaptionFor(caption)), WxMessageStyle(type));
   // The buttons read as on a Korean system, whatever the locale of the process.
   switch (type & kButtonMask) {
     case MB_YESNO:
@@ -42,6 +68,12 @@ long WxMessageStyle(unsigned type) {
     default: style |= wxICON_NONE; break;
   }
   return style | wxCENTRE;
+}
+
+int MessageBoxWidthForCaption(int captionWidth) {
+  // The title is drawn in a bolder, larger face than the dialog's text, and the
+  // window manager's buttons share its bar.
+  return captionWidth * 3 / 2 + 120;
 }
 
 int MessageBoxResult(int wxId, unsigned type) {

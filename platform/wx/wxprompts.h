@@ -5,7 +5,8 @@
 
 namespace plat {
 
-// Shows a modal message dialog with the button set and icon of a MB_* type and returns
+// Shows a modal message dialog with the button set and icon of a MB_* type (the
+// caption the program's own when the caller gives none) and returns
 // the ID* of the button chosen. Callable from any thread: from a worker the question is
 // handed to the UI thread and the worker waits for the answer, so the UI thread must
 // not be blocked waiting for that worker meanwhile.
@@ -20,5 +21,8 @@ long WxMessageStyle(unsigned type);
 // the dialog without a button counts as Cancel where the set has one, else as OK for
 // MB_OK and No for MB_YESNO (the answers Windows gives to Escape).
 int MessageBoxResult(int wxId, unsigned type);
+// The least width in pixels of a box whose caption text is captionWidth wide, so
+// that the title bar shows the whole caption.
+int MessageBoxWidthForCaption(int captionWidth);
 
 }  // namespace plat

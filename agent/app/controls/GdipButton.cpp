@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/modalhook.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,10 +183,43 @@ void CGdipButton::Release(bool click) {
   if (click && wasPressed) SendClick();
 }
 
+namespace {
+// Counts the modal dialogs shown, so a button can tell that its click ran one.
+class ModalCounter : public wxModalDialogHook {
+ public:
+  ModalCounter() { Register(); }
+  int count = 0;
+
+ protected:
+  int Enter(wxDialog*) override {
+    ++count;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+int ModalDialogsShown() {
+  static ModalCounter* counter = new ModalCounter;  // lives as long as the toolkit
+  return counter->count;
+}
+}  // namespace
+
 void CGdipButton::SendClick() {
   wxCommandEvent event(wxEVT_BUTTON, GetId());
   event.SetEventObject(this);
+  wxWeakRef<wxWindow> self(this);
+  const int modalsBefore = ModalDialogsShown();
   HandleWindowEvent(event);
+  // A modal dialog run by the click took the pointer's leave away from the button:
+  // look where the pointer is now.
+  if (self && ModalDialogsShown() != modalsBefore) UpdateHoverFromPointer();
+}
+
+void CGdipButton::UpdateHoverFromPointer() {
+  const bool over = IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition());
+  if (over == m_hovering) return;
+  m_hovering = over;
+  Refresh(false);
 }
 
 void CGdipButton::OnLeftDown(wxMouseEvent& event) {

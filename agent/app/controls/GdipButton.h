@@ -59,6 +59,8 @@ class CGdipButton : public wxControl {
   bool HasModeOnImage() const { return m_bHasModeOnImage != 0; }
   bool IsPressed() const { return m_pressed; }
   bool IsHovering() const { return m_hovering; }
+  // Takes the hover look from where the pointer is now.
+  void UpdateHoverFromPointer();
   // The look the state selects now, and the look the last paint showed.
   Look ChooseLook() const;
   Look CurrentLook() const { return m_current; }

@@ -76,10 +76,17 @@ void CProgressCtrlWithText::Render(wxDC& dc) const {
     else
       dc.DrawText(text, centre.x - size.x / 2, centre.y - size.y / 2);
   };
-  // Dark text beside the bar, light text on it. In the segmented style the light text
-  // goes on the blocks and the dark text between them, so the glyphs stay whole.
+  const wxColour dark = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+  if (!IsSmooth()) {
+    // Blocks: the text goes whole over them in the dark colour, which reads on the
+    // blue blocks and on the gaps alike; two colours would cut every glyph a gap
+    // crosses.
+    drawText(wxRegion(area), dark);
+    return;
+  }
+  // Dark text beside the bar, light text on it.
   wxRegion rest(area);
   for (const wxRect& r : filled) rest.Subtract(r);
-  drawText(rest, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+  drawText(rest, dark);
   for (const wxRect& r : filled) drawText(wxRegion(r), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
 }

@@ -126,3 +126,32 @@ std::wstring ConversionErrorText(unsigned long error) {
     default: return L"";
   }
 }
+
+void FitColumnWidths(const int (&natural)[kResultColumnCount], int available, int minimum,
+                     int (&widths)[kResultColumnCount]) {
+  constexpr int kLong[] = {3, 4, 5, 6};
+  int total = 0;
+  for (int i = 0; i < kResultColumnCount; ++i) {
+    widths[i] = natural[i];
+    total += natural[i];
+  }
+  int excess = total - available;
+  if (excess <= 0) return;
+  // What each long column can give without going below its floor.
+  int givable = 0;
+  int give[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    const int i = kLong[k];
+    give[k] = std::max(0, natural[i] - std::min(natural[i], minimum));
+    givable += give[k];
+  }
+  if (givable == 0) return;
+  excess = std::min(excess, givable);
+  int taken = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int share = k == 3 ? excess - taken
+                             : static_cast<int>(static_cast<long long>(excess) * give[k] / givable);
+    widths[kLong[k]] -= std::min(share, give[k]);
+    taken += share;
+  }
+}

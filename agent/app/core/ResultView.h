@@ -27,6 +27,14 @@ extern const ResultColumn kResultColumns[kResultColumnCount];
 // The enlarged list's widths (wider company, product, file and path columns).
 extern const int kExpandedColumnWidths[kResultColumnCount];
 
+// Column widths that fit the texts (natural: each column's widest text, header
+// included) into `available` pixels where they can: the short columns (number, kind,
+// type, the two dates, remark) keep their natural width, and when the sum is wider
+// than the space, the four long text columns (company, product, file, path) give up
+// the excess in proportion to their width, none below `minimum` or its natural width.
+void FitColumnWidths(const int (&natural)[kResultColumnCount], int available, int minimum,
+                     int (&widths)[kResultColumnCount]);
+
 // Turns result lines into shown lines, in order. Stops at the first line whose DB_ID
 // is out of the 32-bit range: the lines before it are kept and message gets
 // "잘못된 ID 값입니다(%s).\n번호: %s\n제품명: %s".

@@ -15,6 +15,7 @@
 #include "agent/inventory/ResultList.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/timeutil.h"
 
@@ -85,8 +86,7 @@ bool AgentUi::AskOpenPath(wxWindow* owner, const std::wstring& filter, std::wstr
 }
 
 bool AgentUi::OpenWithShell(const std::wstring& path) {
-  const std::string native = plat::ResolveNativePath(path);
-  return wxLaunchDefaultApplication(wxString::FromUTF8(native.c_str()));
+  return plat::OpenWithDesktop(plat::ResolveNativePath(path));
 }
 
 std::unique_ptr<InspectionServices> MakeStandInInspection(const InspectionLists&) {

@@ -104,7 +104,8 @@ class AgentUi {
   virtual bool AskSavePath(wxWindow* owner, const std::wstring& defaultExtension, const std::wstring& filter,
                            std::wstring& path);
   virtual bool AskOpenPath(wxWindow* owner, const std::wstring& filter, std::wstring& path);
-  // Opens a file or folder (Windows-form or native path) with its default program.
+  // Opens a file or folder (Windows-form or native path) with its default program;
+  // false when the desktop could not open it.
   virtual bool OpenWithShell(const std::wstring& path);
 };
 

@@ -52,6 +52,8 @@ bool AgentStartup::InitInstance() {
   // program); common controls, shell and visual managers need nothing here.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
   SetAgentVersionRecord();
+  // Every message box without a caption of its own carries the program's.
+  plat::SetPromptCaption(kAgentProductName);
 
   // 4. Local or remote: the program's own path begins with a backslash when it runs
   //    from a network share.

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/wx/windowplace.h"
 
 namespace {
 constexpr const wchar_t* kCaption = L"사용자 정보";
@@ -89,6 +90,10 @@ void CDlgUserInfo::OnInitDialog(wxInitDialogEvent& event) {
   m_hiddenCheck->Hide();
   FillDriveTree();
   FillFields();
+  plat::KeepInsideWorkArea(this);
+  // The computer name is only shown: typing starts in the company.
+  m_company->SetFocus();
+  CallAfter([this] { m_company->SetFocus(); });
 }
 
 void CDlgUserInfo::FillDriveTree() {
@@ -121,7 +126,7 @@ bool CDlgUserInfo::Validate() {
   const UserInfoCheck check = CheckUserInfo(m_company->GetValue().ToStdWstring(), m_user->GetValue().ToStdWstring(),
                                             m_filePart->GetValue().ToStdWstring());
   if (!check.ok) {
-    plat::Prompts().MessageBox(check.message, kCaption, plat::MB_OK);
+    plat::Prompts().MessageBox(check.message, L"", plat::MB_OK);
     switch (check.focus) {
       case UserInfoField::kCompany: m_company->SetFocus(); break;
       case UserInfoField::kUser: m_user->SetFocus(); break;
@@ -145,7 +150,7 @@ bool CDlgUserInfo::ResultFileExists(std::wstring& fileName) const {
 void CDlgUserInfo::OnOK() {
   if (!m_pRunConfig) return;
   if (m_tree->GetCount() == 0) {
-    plat::Prompts().MessageBox(L"드라이브 정보를 확인하세요.", kCaption, plat::MB_OK);
+    plat::Prompts().MessageBox(L"드라이브 정보를 확인하세요.", L"", plat::MB_OK);
     return;
   }
   bool any = false;
@@ -157,7 +162,7 @@ void CDlgUserInfo::OnOK() {
     any = any || checked;
   }
   if (!any) {
-    plat::Prompts().MessageBox(L"점검할 드라이브를 선택하세요.", kCaption, plat::MB_OK);
+    plat::Prompts().MessageBox(L"점검할 드라이브를 선택하세요.", L"", plat::MB_OK);
     return;
   }
   if (!Validate()) return;
@@ -165,7 +170,7 @@ void CDlgUserInfo::OnOK() {
   if (ResultFileExists(name)) {
     const int answer =
         plat::Prompts().MessageBox(plat::Format(L"KVD 파일이 이미 존재합니다. 덮어쓰시겠습니까?\n\n파일명: %s", name),
-                                   kCaption, plat::MB_YESNO | plat::MB_ICONQUESTION);
+                                   L"", plat::MB_YESNO | plat::MB_ICONQUESTION);
     if (answer != plat::IDYES) return;
   }
   Finish(wxID_OK);

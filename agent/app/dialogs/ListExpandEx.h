@@ -14,7 +14,13 @@ class CListExpandEx : public wxDialog {
 
  private:
   void OnInitDialog(wxInitDialogEvent& event);
+  void FitColumns();
+
+  // The narrowest a long text column is made to fit the window.
+  static constexpr int kMinimumTextColumn = 80;
 
   const ResultRowArray* m_pLines;
   CResultListView* m_list = nullptr;
+  int m_textWidths[kResultColumnCount] = {};
+  bool m_measured = false;
 };

@@ -18,6 +18,7 @@
 #include "agent/inventory/PcIdentity.h"
 #include "agent/res/AgentResource.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -729,7 +730,7 @@ void CKestraluxAgentv2Dlg::FinishDocFontInspection() {
     }
     if (m_pSettings->IsClose == 0 && m_pSettings->AlertMsg == 1) {
       if (Ask(L"점검이 완료되었습니다. 폴더를 여시겠습니까? ", plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES)
-        m_services.ui->OpenWithShell(g_strKvdFolder);
+        OpenWithShell(g_strKvdFolder);
     }
   }
   if (m_pSettings->IsClose == 1) {
@@ -793,10 +794,17 @@ void CKestraluxAgentv2Dlg::OpenCell(long item, int column) {
   const std::wstring target = DoubleClickTarget(rows[static_cast<std::size_t>(item)], column);
   if (target == L"-") return;
   if (plat::GetFileAttributesW(target) != plat::INVALID_FILE_ATTRIBUTES) {
-    m_services.ui->OpenWithShell(target);
+    OpenWithShell(target);
   } else {
     Ask(target + L" 가 존재하지 않습니다.", plat::MB_OK);
   }
+}
+
+void CKestraluxAgentv2Dlg::OpenWithShell(const std::wstring& path) {
+  // The desktop may have no program for it, or none at all: say so rather than
+  // leave the click without a trace.
+  if (!m_services.ui->OpenWithShell(path))
+    Ask(plat::Format(L"'%s'을(를) 열지 못했습니다.", path), plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CKestraluxAgentv2Dlg::OnListRightClick(wxListEvent&) {
@@ -828,7 +836,9 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
   if (m_results->LoadResultFile(path, error)) {
     RefreshResultList();
   } else {
-    Ask(plat::Format(L"'%s' 파일을 열지 못했습니다.\n\n파일 경로: %s\n\n오류 내용: %s", BareFileName(path), path, error),
+    // The path as every other path of the program reads: in its Windows form.
+    const std::wstring shown = !path.empty() && path[0] == L'/' ? plat::ToWindowsPath(plat::ToUtf8(path)) : path;
+    Ask(plat::Format(L"'%s' 파일을 열지 못했습니다.\n\n파일 경로: %s\n\n오류 내용: %s", BareFileName(shown), shown, error),
         plat::MB_OK);
   }
 }

@@ -98,6 +98,8 @@ class CKestraluxAgentv2Dlg : public wxDialog {
   void SortByColumn(int column);
   // What a double click on a cell does.
   void OpenCell(long item, int column);
+  // Opens a file or folder with the desktop; tells the user when it cannot.
+  void OpenWithShell(const std::wstring& path);
   // Writes the export file; 1 after success or an open failure, 0 after a conversion
   // failure.
   int ExportResultHtml(const std::wstring& path);

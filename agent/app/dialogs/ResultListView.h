@@ -22,12 +22,20 @@ class CResultListView : public wxListCtrl {
   std::wstring CellText(long item, int column) const;
   // Column of an item under an x position of the list's client area (-1 when none).
   int ColumnAt(long item, int x) const;
+  // Scrolls sideways by a wheel rotation (positive: to the right) of `delta` per notch.
+  void ScrollSideways(int rotation, int delta);
+  // Each column's width in pixels that shows its widest text, header included.
+  void MeasureColumnTexts(int (&widths)[kResultColumnCount]) const;
 
  protected:
   wxString OnGetItemText(long item, long column) const override;
 
  private:
+  void OnWheel(wxMouseEvent& event);
+
   std::vector<ListRow> rows_;
+  int m_shownViewX = 0;  // horizontal scroll position the header was last drawn for
+  int m_wheelRest = 0;   // wheel rotation not yet turned into scroll units
 };
 
 // Fills a list from result lines the way every refill does: lines up to one whose

@@ -81,7 +81,7 @@ bool FakeUi::AskOpenPath(wxWindow*, const std::wstring& filter, std::wstring& pa
 
 bool FakeUi::OpenWithShell(const std::wstring& path) {
   opened.push_back(path);
-  return true;
+  return !openFails;
 }
 
 }  // namespace apptest

@@ -83,6 +83,7 @@ class FakeUi : public AgentUi {
   bool OpenWithShell(const std::wstring& path) override;
   std::deque<std::wstring> savePaths, openPaths;  // empty text: cancelled
   std::vector<std::wstring> saveExtensions, filters, opened;
+  bool openFails = false;  // the desktop cannot open what it is given
 };
 
 }  // namespace apptest

@@ -10,6 +10,7 @@
 #include "agent/app/tests/GuiScript.h"
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/RunConfig.h"
+#include "agent/res/AgentResource.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/wx/testing/guitest.h"
@@ -76,6 +77,21 @@ TEST_F(UserInfoTest, NoDriveChosenIsRefused) {
   EXPECT_EQ(prompts_.texts[0], L"점검할 드라이브를 선택하세요.");
   EXPECT_EQ(run_.m_drives['C'].selected, 0);
   EXPECT_EQ(run_.m_strCompany, L"");  // nothing stored
+}
+
+TEST_F(UserInfoTest, OpensTypingInTheCompanyAndTellsUnderTheProgramsCaption) {
+  dialog_->Show();
+  kextest::RunEventLoopFor(50);
+  ASSERT_NE(wxWindow::FindFocus(), nullptr);
+  EXPECT_EQ(wxWindow::FindFocus()->GetId(), IDC_EDIT_COMPANY) << "not the read-only computer name";
+
+  plat::SetPromptCaption(L"케스트랄럭스 2025 - 점검용");
+  dialog_->DriveTree()->Check(0, false);
+  dialog_->OnOK();
+  plat::SetPromptCaption(L"");
+  ASSERT_EQ(prompts_.captions.size(), 1u);
+  EXPECT_EQ(prompts_.captions[0], L"케스트랄럭스 2025 - 점검용");
+  EXPECT_EQ(prompts_.types[0], plat::MB_OK);
 }
 
 TEST_F(UserInfoTest, ValidationMessagesKeepTheDialogOpen) {
@@ -161,6 +177,36 @@ TEST_F(UserInfoTest, ModalRunFilledAndConfirmed) {
   EXPECT_GT(modal.Drag().Band().GetWidth(), modal.GetClientSize().x - 10);
 }
 
+// Shift with the wheel scrolls the result list sideways, and back.
+TEST(ResultListView, ShiftWheelScrollsSideways) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, L"list", wxDefaultPosition, wxSize(320, 220));
+  int widths[kResultColumnCount];
+  for (int& w : widths) w = 200;
+  auto* list = new CResultListView(frame, wxID_ANY, widths, wxDefaultPosition, wxSize(300, 200));
+  list->SetRows(std::vector<ListRow>(3));
+  frame->Show();
+  kextest::RunEventLoopFor(50);
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : list->GetChildren())
+    if (!rows || child->GetSize().y > rows->GetSize().y) rows = child;
+  ASSERT_NE(rows, nullptr);
+  auto wheel = [&](int rotation) {
+    wxMouseEvent event(wxEVT_MOUSEWHEEL);
+    event.m_wheelRotation = rotation;
+    event.m_wheelDelta = 120;
+    event.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    event.SetShiftDown(true);
+    event.SetEventObject(rows);
+    rows->GetEventHandler()->ProcessEvent(event);
+  };
+  EXPECT_EQ(list->GetViewStart().x, 0);
+  wheel(-120);  // down: to the right
+  EXPECT_GT(list->GetViewStart().x, 0);
+  wheel(120);
+  EXPECT_EQ(list->GetViewStart().x, 0);
+  frame->Destroy();
+}
+
 TEST(ListExpand, OpensFilledWithTheShownLines) {
   ResultRowArray lines = {
       L"1\t1\t7\tC\tP\t1\tA.exe\tA.exe\t회사\t제품\t0\tC:\\A\t2025-01-01\t-\t0\t-\t-\t-\t-\t2024-01-01\t-\t-\t-"};
@@ -170,7 +216,11 @@ TEST(ListExpand, OpensFilledWithTheShownLines) {
   script.WhenModal<CListExpandEx>("look", [&](CListExpandEx& d) {
     shown = d.List()->GetItemCount();
     product = d.List()->CellText(0, 4);
-    EXPECT_EQ(d.List()->GetColumnWidth(6), 300);
+    // The columns fit their texts: the dates whole, the short path narrower than
+    // the list's own width for paths.
+    EXPECT_GE(d.List()->GetColumnWidth(7), d.List()->GetTextExtent(L"2024-01-01").x);
+    EXPECT_GE(d.List()->GetColumnWidth(8), d.List()->GetTextExtent(L"2025-01-01").x);
+    EXPECT_LT(d.List()->GetColumnWidth(6), 300);
     d.EndModal(wxID_CANCEL);
   });
   CListExpandEx dialog(nullptr, &lines);

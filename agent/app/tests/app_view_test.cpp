@@ -2,6 +2,8 @@
 // checks of the user-information entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "agent/app/core/ResultView.h"
 #include "agent/app/core/UserInfoRules.h"
 #include "agent/app/tests/AppTestSupport.h"
@@ -192,3 +194,27 @@ TEST(UserInfoChecks, DriveItemText) {
 }
 
 }  // namespace
+
+TEST(ResultViewColumns, FitColumnWidthsTakesTheExcessFromTheLongTextColumns) {
+  // 순번 구분 유형 저작권사 프로그램명 실행파일명 파일경로 설치일 최종사용일 비고
+  const int natural[kResultColumnCount] = {50, 50, 50, 200, 400, 200, 600, 90, 90, 50};  // 1780
+  int widths[kResultColumnCount];
+  FitColumnWidths(natural, 2000, 80, widths);
+  EXPECT_TRUE(std::equal(widths, widths + kResultColumnCount, natural)) << "room enough: every text fits";
+
+  FitColumnWidths(natural, 1260, 80, widths);
+  int total = 0;
+  for (int w : widths) total += w;
+  EXPECT_EQ(total, 1260);
+  for (int i : {0, 1, 2, 7, 8, 9}) EXPECT_EQ(widths[i], natural[i]) << "short column " << i;
+  EXPECT_LT(widths[6], natural[6]);
+  EXPECT_GT(natural[6] - widths[6], natural[3] - widths[3]) << "the widest gives the most";
+
+  // Far too narrow: the long columns stop at the floor, the short ones stay whole.
+  FitColumnWidths(natural, 300, 80, widths);
+  for (int i : {3, 4, 5, 6}) EXPECT_EQ(widths[i], 80);
+  for (int i : {0, 1, 2, 7, 8, 9}) EXPECT_EQ(widths[i], natural[i]);
+  const int narrow[kResultColumnCount] = {50, 50, 50, 60, 60, 60, 60, 90, 90, 50};
+  FitColumnWidths(narrow, 300, 80, widths);
+  EXPECT_TRUE(std::equal(widths, widths + kResultColumnCount, narrow)) << "never wider than the text";
+}

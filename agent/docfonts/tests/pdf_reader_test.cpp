@@ -253,7 +253,8 @@ TEST(PdfReader, CancelStopsWithoutNames) {
 
 TEST(PdfReader, NamesPastTheLimitAreDropped) {
   std::vector<std::string> bodies;
-  for (int i = 0; i < 10; ++i) bodies.push_back(pdffx::FontDict("F" + std::to_string(i)));
+  // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + string&&.
+  for (int i = 0; i < 10; ++i) bodies.push_back(pdffx::FontDict(std::string("F").append(std::to_string(i))));
   const std::string doc = pdffx::Document(bodies);
   DocReadLimits limits;
   limits.maxNames = 4;

@@ -1,5 +1,7 @@
 // Version texts, file names, dates, number texts and cells of the agent utilities.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +144,11 @@ TEST(AgentUtils, FileDates) {
   EXPECT_EQ(GetFileLastAccessDate(Win(dir / "f.txt")), today);
   EXPECT_EQ(GetFileCreationDate(L""), L"");
   EXPECT_EQ(GetFileLastAccessDate(Win(dir / "missing")), L"");
+
+  // A time the file system does not know reads as 0: a dash, not 1970-01-01.
+  const struct timespec times[2] = {{0, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "f.txt").c_str(), times, 0), 0);
+  EXPECT_EQ(GetFileLastAccessDate(Win(dir / "f.txt")), L"-");
 }
 
 TEST(AgentUtils, ProfileFolders) {

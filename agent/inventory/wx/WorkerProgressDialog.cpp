@@ -7,6 +7,7 @@
 #include "agent/inventory/RunConfig.h"
 #include "platform/prompt.h"
 #include "platform/timeutil.h"
+#include "platform/wx/windowplace.h"
 
 namespace {
 // How often the dialog looks for a worker that has ended.
@@ -18,6 +19,9 @@ CWorkerProgressDialog::CWorkerProgressDialog(wxWindow* owner, const Layout& layo
   Create(nullptr, layout.dialogId, wxString(layout.title), wxDefaultPosition, wxDefaultSize,
          wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   SetBackgroundColour(*wxWHITE);
+  // Dialog units of the 9-point face the main dialog is laid out in, so the dialog
+  // is the narrower of the two, as its size says.
+  SetFont(wxFontInfo(9));
   auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
   auto dus = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
 
@@ -53,6 +57,7 @@ void CWorkerProgressDialog::OnInitDialog(wxInitDialogEvent& event) {
     const wxSize size = GetSize();
     Move(owner.x + (owner.width - size.x) / 2, owner.y + 150);
   }
+  plat::KeepInsideWorkArea(this);
   m_progress->Hide();
   m_marquee->Hide();
   PrepareRun();

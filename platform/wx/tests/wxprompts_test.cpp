@@ -2,7 +2,6 @@
 // mapped back, questions from workers asked on the UI thread.
 #include "platform/wx/wxpch.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 
@@ -29,7 +28,7 @@ class AnswerHook : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     ++calls;
     onUiThread = wxThread::IsMain();
-    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
       message = box->GetMessage();
       caption = box->GetCaption();
       style = box->GetMessageDialogStyle();
@@ -110,13 +109,9 @@ TEST(WxPrompts, AsksOnTheUiThreadFromAnyThread) {
   SetPromptService(nullptr);
 }
 
-// The dialog really shows: a timer presses "No" on the native dialog once it is up.
-TEST(WxPrompts, ShowsARealDialog) {
-  using ResponseFn = void (*)(void*, int);
-  auto respond = reinterpret_cast<ResponseFn>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-  if (!respond) GTEST_SKIP() << "not the GTK port";
-  constexpr int kGtkResponseNo = -9;
-
+// The dialog really shows, with the icon of its type (none for a plain box) and the
+// whole caption: a timer checks it once it is up and presses a button.
+TEST(WxPrompts, ShowsARealDialogWithItsIconAndWholeCaption) {
   class Watch : public wxModalDialogHook {
    public:
     wxDialog* shown = nullptr;
@@ -130,16 +125,49 @@ TEST(WxPrompts, ShowsARealDialog) {
   } watch;
   watch.Register();
 
-  int ticks = 0;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    ++ticks;
-    if (watch.shown && watch.shown->GetHandle()) respond(watch.shown->GetHandle(), kGtkResponseNo);
-    if (ticks > 200) timer.Stop();  // about 10 s: the watchdog takes over
-  });
-  timer.Start(50);
+  const wxString caption(L"케스트랄럭스 2025 - 점검용");
+  const struct {
+    unsigned type;
+    int press, answer;
+    bool icon;
+  } cases[] = {
+      {MB_YESNO | MB_ICONWARNING, wxID_NO, IDNO, true},
+      {MB_OK, wxID_OK, IDOK, false},
+  };
   WxPromptService service;
-  EXPECT_EQ(service.MessageBox(L"점검이 취소되었습니다. 닫을까요?", L"Kex", MB_YESNO), IDNO);
-  timer.Stop();
-  EXPECT_GE(ticks, 1);
+  SetPromptCaption(caption.ToStdWstring());
+  for (const auto& c : cases) {
+    bool checked = false, hasIcon = false;
+    int width = 0, needed = 0;
+    wxString title;
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      ++ticks;
+      if (ticks > 200) timer.Stop();  // about 10 s: the watchdog takes over
+      wxDialog* dlg = watch.shown;
+      if (!dlg || !dlg->IsShown() || checked) return;
+      checked = true;
+      for (wxWindow* child : dlg->GetChildren()) {
+        auto* picture = dynamic_cast<wxStaticBitmap*>(child);
+        if (picture && picture->GetBitmap().IsOk()) hasIcon = true;
+      }
+      title = dlg->GetTitle();
+      width = dlg->GetSize().x;
+      needed = MessageBoxWidthForCaption(dlg->GetTextExtent(title).x);
+      wxWindow* button = dlg->FindWindow(c.press);
+      ASSERT_NE(button, nullptr);
+      wxCommandEvent click(wxEVT_BUTTON, c.press);
+      click.SetEventObject(button);
+      button->GetEventHandler()->ProcessEvent(click);
+    });
+    timer.Start(50);
+    EXPECT_EQ(service.MessageBox(L"닫을까요?", L"", c.type), c.answer);
+    timer.Stop();
+    ASSERT_TRUE(checked) << c.type;
+    EXPECT_EQ(hasIcon, c.icon) << c.type;
+    EXPECT_EQ(title, caption) << "an empty caption is the program's own";
+    EXPECT_GE(width, needed) << "a short text still shows the whole caption";
+  }
+  SetPromptCaption(L"");
 }
