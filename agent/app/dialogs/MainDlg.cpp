@@ -23,6 +23,7 @@
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "platform/timeutil.h"
+#include "platform/wx/commandid.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ void CKestraluxAgentv2Dlg::OnButton(wxCommandEvent& event) {
   }
 }
 
-void CKestraluxAgentv2Dlg::OnMenu(wxCommandEvent& event) { RunMenuCommand(event.GetId()); }
+void CKestraluxAgentv2Dlg::OnMenu(wxCommandEvent& event) { RunMenuCommand(plat::CommandOfWxId(event.GetId())); }
 
 void CKestraluxAgentv2Dlg::RunMenuCommand(int id) {
   switch (id) {
@@ -443,21 +444,21 @@ void CKestraluxAgentv2Dlg::OnBnClickedMinimize() { Iconize(true); }
 void CKestraluxAgentv2Dlg::OnBnClickedMenu() {
   if (IsInspecting()) return;
   wxMenu menu;
-  menu.Append(ID_FILE_OPEN_KVD, L"파일 열기...");
-  menu.Append(ID_CHECKLIST_UPDATE, L"체크리스트 업데이트...");
-  menu.Append(ID_FILE_SEARCH, L"파일 검색...");
-  menu.Append(ID_FILE_TRANSFER, L"파일 전송...");
+  menu.Append(plat::WxCommandId(ID_FILE_OPEN_KVD), L"파일 열기...");
+  menu.Append(plat::WxCommandId(ID_CHECKLIST_UPDATE), L"체크리스트 업데이트...");
+  menu.Append(plat::WxCommandId(ID_FILE_SEARCH), L"파일 검색...");
+  menu.Append(plat::WxCommandId(ID_FILE_TRANSFER), L"파일 전송...");
   menu.AppendSeparator();
-  menu.Append(ID_SETTINGS, L"설정...");
+  menu.Append(plat::WxCommandId(ID_SETTINGS), L"설정...");
   menu.AppendSeparator();
-  menu.Append(ID_APP_ABOUT_AGENT, L"프로그램 정보...");
+  menu.Append(plat::WxCommandId(ID_APP_ABOUT_AGENT), L"프로그램 정보...");
   // Commands whose dialog the program does not have are shown unavailable; the two
   // refused to a remote run stay available so the refusal is told.
-  menu.Enable(ID_CHECKLIST_UPDATE, !m_localRun || static_cast<bool>(m_services.menu.keyFileUpdate));
-  menu.Enable(ID_FILE_SEARCH, static_cast<bool>(m_services.menu.fileSearch));
-  menu.Enable(ID_FILE_TRANSFER, !m_localRun || static_cast<bool>(m_services.menu.fileTransfer));
-  menu.Enable(ID_SETTINGS, static_cast<bool>(m_services.menu.settings));
-  menu.Enable(ID_APP_ABOUT_AGENT, static_cast<bool>(m_services.menu.about));
+  menu.Enable(plat::WxCommandId(ID_CHECKLIST_UPDATE), !m_localRun || static_cast<bool>(m_services.menu.keyFileUpdate));
+  menu.Enable(plat::WxCommandId(ID_FILE_SEARCH), static_cast<bool>(m_services.menu.fileSearch));
+  menu.Enable(plat::WxCommandId(ID_FILE_TRANSFER), !m_localRun || static_cast<bool>(m_services.menu.fileTransfer));
+  menu.Enable(plat::WxCommandId(ID_SETTINGS), static_cast<bool>(m_services.menu.settings));
+  menu.Enable(plat::WxCommandId(ID_APP_ABOUT_AGENT), static_cast<bool>(m_services.menu.about));
   PopupMenu(&menu);
 }
 
@@ -810,7 +811,7 @@ void CKestraluxAgentv2Dlg::OpenWithShell(const std::wstring& path) {
 void CKestraluxAgentv2Dlg::OnListRightClick(wxListEvent&) {
   if (IsInspecting()) return;
   wxMenu menu;
-  menu.Append(ID_LIST_EXPAND, L"리스트 확대");
+  menu.Append(plat::WxCommandId(ID_LIST_EXPAND), L"리스트 확대");
   PopupMenu(&menu);
 }
 
