@@ -1,0 +1,65 @@
+// The collector's main window: menus, the main toolbar, the five-field status bar, the
+// three file panes stacked at the left (per-PC, aggregate, result) and the MDI client
+// of the documents (the toolkit's doc/view MDI frame; on GTK the documents show as
+// tabs). The pane layout, the look and the placement persist in the workspace.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collector/shell/app/FilePaneSlot.h"
+#include "platform/wx/messagewindow.h"
+#include "platform/wx/wxpch.h"
+
+#include <wx/aui/aui.h>
+#include <wx/docmdi.h>
+
+struct InspectEventVersion;
+
+class CMainFrame : public wxDocMDIParentFrame {
+ public:
+  CMainFrame(wxDocManager* manager, const std::wstring& programFolder);
+  ~CMainFrame() override;
+
+  // The menu bar of the frame without documents (resource 128) or of the document
+  // frames (28905..28907).
+  static wxMenuBar* BuildMenuBar(bool forDocument);
+
+  const std::wstring& ProgramFolder() const { return m_programFolder; }
+  // Opens a file as a document of the template of its extension; null on failure.
+  wxDocument* OpenDocumentFile(const std::wstring& path);
+  void OnApplicationLook(int id);
+  int AppLook() const { return m_nAppLook; }
+  // Closes every document (each asks its own save question); true when none is left.
+  bool CloseAllFiles();
+  // The title with the server suffix while the transfer server runs.
+  void UpdateFrameTitle();
+  void SetServerRunning(bool running);
+  // WM_DOWNLOAD_TIME: the date of the latest key-file download; deletes the event.
+  void OnLatestUpdateDate(InspectEventVersion* event);
+  // Texts of what could not be read at start, shown in the message field.
+  void ShowStartProblems(const std::vector<std::wstring>& problems);
+
+  IFilePane* Pane(FilePaneKind kind) const;
+  // The main frame of the process (null before it is made and after it is gone).
+  static CMainFrame* Instance();
+  wxAuiManager& Aui() { return m_mgr; }
+  plat::WindowHandle Handle() const { return m_messages.Handle(); }
+
+ private:
+  void CreateToolbar();
+  void CreateStatusFields();
+  void CreatePanes();
+  void OnClose(wxCloseEvent& event);
+  void OnIdleIndicators(wxIdleEvent& event);
+  void OnWindowList(wxCommandEvent& event);
+  void OnWindowNew(wxCommandEvent& event);
+
+  std::wstring m_programFolder;
+  wxAuiManager m_mgr;
+  IFilePane* m_panes[3] = {nullptr, nullptr, nullptr};
+  int m_nAppLook = 0;
+  bool m_serverRunning = false;
+  plat::MessageWindow m_messages{this};
+};
