@@ -31,6 +31,7 @@ bool CKexDocument::OnNewDocument() {
 
 bool CKexDocument::OnOpenDocument(const wxString& filename) {
   if (!wxFileName::FileExists(filename)) return false;
+  m_hold.Hold(filename.ToStdWstring());
   SetFilename(filename, true);
   SetTitle(wxFileName(filename).GetFullName());
   m_bDirty = false;

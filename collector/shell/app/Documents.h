@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/wx/wxpch.h"
 
 #include <wx/docmdi.h>
@@ -24,6 +25,11 @@ class CKexDocument : public wxDocument {
   bool OnSaveDocument(const wxString& filename) override;
   // The "new" title of the kind ("새 KVD 문서").
   virtual std::wstring NewTitle() const = 0;
+
+ protected:
+  // The open file, held as the document's data-file object will hold it: moving or
+  // deleting it fails with a sharing violation while the document is open.
+  plat::FileHold m_hold;
 
  private:
   wxDECLARE_ABSTRACT_CLASS(CKexDocument);

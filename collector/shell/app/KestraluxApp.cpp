@@ -81,6 +81,9 @@ bool CKestraluxApp::InitInstance() {
   // The main frame; the command line is not looked at, so no document opens at start.
   m_pMainFrame = new CMainFrame(m_pDocManager, m_startup->ProgramFolder());
   m_nAppLook = m_pMainFrame->AppLook();
+  m_pMainFrame->askSaveModifiedKvd = [this](const StringArray& names, bool all) {
+    return AskSaveModifiedKvd(names, all);
+  };
   SetTopWindow(m_pMainFrame);
   m_pMainFrame->Show();
   m_started = true;
@@ -155,7 +158,7 @@ void CKestraluxApp::OnFileOpen() {
                             L"TLS 문서 (*.tls)|*.tls|RST 문서 (*.rst)|*.rst"),
                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dlg.ShowModal() != wxID_OK) return;
-  m_pMainFrame->OpenDocumentFile(dlg.GetPath().ToStdWstring());
+  m_pMainFrame->OpenDocument(plat::ToWindowsPath(std::string(dlg.GetPath().utf8_str())));
 }
 
 bool CKestraluxApp::CanRunAgent() const {
@@ -179,5 +182,6 @@ void CKestraluxApp::OnAggregateAll() {
       L"왼쪽 개별 점검 파일을\r\n선택하고 마우스를 우클릭하여 취합을 진행하세요.",
       kCaption, plat::MB_YESNO);
   if (answer != plat::IDYES || !m_pMainFrame) return;
-  if (IFilePane* pane = m_pMainFrame->Pane(FilePaneKind::Kvd)) pane->AggregateAll();
+  // The pane's aggregation over every file of CheckOut\KVD.
+  if (CKvdFileView* pane = m_pMainFrame->KvdPane()) pane->OnAggregateAll();
 }

@@ -9,6 +9,7 @@
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
+#include "platform/paths.h"
 
 using namespace res;
 
@@ -23,7 +24,7 @@ class FrameDropTarget : public wxFileDropTarget {
  public:
   explicit FrameDropTarget(CMainFrame* frame) : m_frame(frame) {}
   bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
-    for (const auto& f : files) m_frame->OpenDocumentFile(f.ToStdWstring());
+    for (const auto& f : files) m_frame->OpenDocument(f.ToStdWstring());
     return true;
   }
 
@@ -201,10 +202,6 @@ CMainFrame* CMainFrame::Instance() { return g_mainFrame; }
 CMainFrame::~CMainFrame() {
   if (g_mainFrame == this) g_mainFrame = nullptr;
   m_mgr.UnInit();
-  for (auto*& p : m_panes) {
-    delete p;
-    p = nullptr;
-  }
 }
 
 void CMainFrame::CreateToolbar() {
@@ -231,43 +228,66 @@ void CMainFrame::CreateStatusFields() {
 }
 
 void CMainFrame::CreatePanes() {
+  // Created per-PC, aggregate, result; stacked in that order at the left.
+  m_wndKvdView = new CKvdFileView(this, *this);
+  m_wndTlsView = new CTlsFileView(this, *this);
+  m_wndRstView = new CRstFileView(this, *this);
   struct Slot {
-    FilePaneKind kind;
+    wxWindow* pane;
     int id;
     const wchar_t* caption;
-    int row;
+    int position;
+    int height;
   };
-  // Created per-PC, aggregate, result; stacked in that order at the left.
-  const Slot slots[] = {{FilePaneKind::Kvd, IDW_KVD_PANE, L"KVD", 0},
-                        {FilePaneKind::Tls, IDW_TLS_PANE, L"TLS", 1},
-                        {FilePaneKind::Rst, IDW_RST_PANE, L"RST", 2}};
-  for (const auto& s : slots) {
-    IFilePane* pane = CreateFilePane(s.kind, this, this);
-    m_panes[static_cast<int>(s.kind)] = pane;
-    wxString name = wxString::Format(L"pane%d", s.id);
-    m_mgr.AddPane(pane->GetWindow(), wxAuiPaneInfo()
-                                         .Name(name)
-                                         .Caption(wxString(s.caption))
-                                         .Left()
-                                         .Layer(0)
-                                         .Row(0)
-                                         .Position(s.row)
-                                         .BestSize(260, s.kind == FilePaneKind::Rst ? 150 : 200)
-                                         .MinSize(120, 60)
-                                         .CloseButton(false)
-                                         .Floatable(true)
-                                         .Dockable(true));
-  }
+  const Slot slots[] = {{m_wndKvdView, IDW_KVD_PANE, L"KVD", 0, 200},
+                        {m_wndTlsView, IDW_TLS_PANE, L"TLS", 1, 200},
+                        {m_wndRstView, IDW_RST_PANE, L"RST", 2, 150}};
+  for (const auto& s : slots)
+    m_mgr.AddPane(s.pane, wxAuiPaneInfo()
+                              .Name(wxString::Format(L"pane%d", s.id))
+                              .Caption(wxString(s.caption))
+                              .Left()
+                              .Layer(0)
+                              .Row(0)
+                              .Position(s.position)
+                              .BestSize(260, s.height)
+                              .MinSize(120, 60)
+                              .CloseButton(false)
+                              .Floatable(true)
+                              .Dockable(true));
   m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name(wxString(L"documents")).CenterPane());
   std::wstring layout = ReadWorkspaceString(kPerspectiveValue, L"");
   if (!layout.empty()) m_mgr.LoadPerspective(wxString(layout), false);
   m_mgr.Update();
 }
 
-IFilePane* CMainFrame::Pane(FilePaneKind kind) const { return m_panes[static_cast<int>(kind)]; }
+CFileViewBase* CMainFrame::Pane(FilePaneKind kind) const {
+  switch (kind) {
+    case FilePaneKind::Kvd: return m_wndKvdView;
+    case FilePaneKind::Tls: return m_wndTlsView;
+    default: return m_wndRstView;
+  }
+}
 
-wxDocument* CMainFrame::OpenDocumentFile(const std::wstring& path) {
-  return GetDocumentManager()->CreateDocument(wxString(path), wxDOC_SILENT);
+wxDocument* CMainFrame::OpenDocument(const std::wstring& path) {
+  // The document manager works on native paths; the panes hand over Windows-form ones.
+  std::string native = plat::ResolveNativePath(path);
+  if (native.empty()) return nullptr;
+  return GetDocumentManager()->CreateDocument(wxString::FromUTF8(native), wxDOC_SILENT);
+}
+
+bool CMainFrame::AskSaveModifiedKvd(const StringArray& names, bool all) {
+  return askSaveModifiedKvd ? askSaveModifiedKvd(names, all) : true;
+}
+
+void CMainFrame::RefreshFilePanes() {
+  for (CFileViewBase* pane : {static_cast<CFileViewBase*>(m_wndKvdView), static_cast<CFileViewBase*>(m_wndTlsView),
+                              static_cast<CFileViewBase*>(m_wndRstView)})
+    if (pane) pane->FillFileList();
+}
+
+void CMainFrame::SetStatusMessage(const std::wstring& text) {
+  if (GetStatusBar()) GetStatusBar()->SetStatusText(wxString(text), 0);
 }
 
 void CMainFrame::OnApplicationLook(int id) {

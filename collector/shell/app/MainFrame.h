@@ -1,14 +1,16 @@
 // The collector's main window: menus, the main toolbar, the five-field status bar, the
 // three file panes stacked at the left (per-PC, aggregate, result) and the MDI client
 // of the documents (the toolkit's doc/view MDI frame; on GTK the documents show as
-// tabs). The pane layout, the look and the placement persist in the workspace.
+// tabs). The pane layout, the look and the placement persist in the workspace. The
+// frame serves the panes as their host.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "collector/shell/app/FilePaneSlot.h"
+#include "collector/shell/panes/FileViews.h"
+#include <functional>
 #include "platform/wx/messagewindow.h"
 #include "platform/wx/wxpch.h"
 
@@ -17,7 +19,7 @@
 
 struct InspectEventVersion;
 
-class CMainFrame : public wxDocMDIParentFrame {
+class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
  public:
   CMainFrame(wxDocManager* manager, const std::wstring& programFolder);
   ~CMainFrame() override;
@@ -27,8 +29,17 @@ class CMainFrame : public wxDocMDIParentFrame {
   static wxMenuBar* BuildMenuBar(bool forDocument);
 
   const std::wstring& ProgramFolder() const { return m_programFolder; }
-  // Opens a file as a document of the template of its extension; null on failure.
-  wxDocument* OpenDocumentFile(const std::wstring& path);
+  // Opens a file as a document of the template of its extension (one open already is
+  // activated); null on failure.
+  wxDocument* OpenDocument(const std::wstring& path);
+
+  // IFilePaneHost
+  void OpenDocumentFile(const std::wstring& path) override { OpenDocument(path); }
+  bool AskSaveModifiedKvd(const StringArray& names, bool all) override;
+  void RefreshFilePanes() override;
+  void SetStatusMessage(const std::wstring& text) override;
+  // The application's save question (CKestraluxApp::AskSaveModifiedKvd).
+  std::function<bool(const StringArray&, bool)> askSaveModifiedKvd;
   void OnApplicationLook(int id);
   int AppLook() const { return m_nAppLook; }
   // Closes every document (each asks its own save question); true when none is left.
@@ -41,7 +52,8 @@ class CMainFrame : public wxDocMDIParentFrame {
   // Texts of what could not be read at start, shown in the message field.
   void ShowStartProblems(const std::vector<std::wstring>& problems);
 
-  IFilePane* Pane(FilePaneKind kind) const;
+  CFileViewBase* Pane(FilePaneKind kind) const;
+  CKvdFileView* KvdPane() const { return m_wndKvdView; }
   // The main frame of the process (null before it is made and after it is gone).
   static CMainFrame* Instance();
   wxAuiManager& Aui() { return m_mgr; }
@@ -58,7 +70,9 @@ class CMainFrame : public wxDocMDIParentFrame {
 
   std::wstring m_programFolder;
   wxAuiManager m_mgr;
-  IFilePane* m_panes[3] = {nullptr, nullptr, nullptr};
+  CKvdFileView* m_wndKvdView = nullptr;
+  CTlsFileView* m_wndTlsView = nullptr;
+  CRstFileView* m_wndRstView = nullptr;
   int m_nAppLook = 0;
   bool m_serverRunning = false;
   plat::MessageWindow m_messages{this};
