@@ -1,6 +1,7 @@
 #include "collector/shell/app/Documents.h"
 
 #include <wx/choicdlg.h>
+#include <wx/filehistory.h>
 #include <wx/filename.h>
 
 #include "collector/res/CollectorResource.h"
@@ -78,12 +79,16 @@ CKexDocTemplate::CKexDocTemplate(wxDocManager* manager, int resourceId, const wx
       m_nResourceId(resourceId),
       m_strFileNewName(fileNewName) {}
 
-CDocManager::CDocManager() {
+CDocManager::CDocManager() : wxDocManager(0, false) {
+  // Initialised here, so that the recent-file list is this class's.
+  Initialize();
   Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
     if (onFileOpen) onFileOpen();
     else e.Skip();
   }, wxID_OPEN);
 }
+
+wxFileHistory* CDocManager::OnCreateFileHistory() { return new wxFileHistory(4, wxID_FILE1); }
 
 wxDocTemplate* CDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool) {
   std::vector<CKexDocTemplate*> offered;

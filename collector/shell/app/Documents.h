@@ -99,6 +99,8 @@ class CDocManager : public wxDocManager {
   std::function<void()> onFileOpen;
   // Offers the templates that have a "new" name, by that name.
   wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
+  // The recent-file list: four entries.
+  wxFileHistory* OnCreateFileHistory() override;
   // The template of a file's extension (any folder), ignoring A-Z case.
   wxDocTemplate* FindTemplateForPath(const wxString& path) override;
 };

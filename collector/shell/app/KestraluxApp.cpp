@@ -165,16 +165,7 @@ bool CKestraluxApp::CanRunAgent() const {
   return m_startup && !FindAgentProgram(m_startup->ProgramFolder()).empty();
 }
 
-void CKestraluxApp::OnRunAgent() {
-  std::wstring agent = FindAgentProgram(m_startup->ProgramFolder());
-  if (agent.empty()) {
-    plat::Prompts().MessageBox(L"프로그램 폴더에서 KestraluxAgent(Kex2025A)를 찾을 수 없습니다.", kCaption,
-                               plat::MB_OK | plat::MB_ICONWARNING);
-    return;
-  }
-  // No arguments, no shell; a failed start shows nothing.
-  plat::StartProgram(agent, {});
-}
+void CKestraluxApp::OnRunAgent() { RunAgentProgram(m_startup->ProgramFolder()); }
 
 void CKestraluxApp::OnAggregateAll() {
   int answer = plat::Prompts().MessageBox(

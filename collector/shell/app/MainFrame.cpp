@@ -3,6 +3,7 @@
 #include <wx/artprov.h>
 #include <wx/choicdlg.h>
 #include <wx/dnd.h>
+#include <wx/filehistory.h>
 #include <wx/utils.h>
 
 #include "collector/res/CollectorResource.h"
@@ -98,8 +99,8 @@ wxMenuBar* CMainFrame::BuildMenuBar(bool forDocument) {
   Append(file, ID_FILE_PRINT_SETUP, L"인쇄 설정(&R)...");
   if (!forDocument) {
     file->AppendSeparator();
-    Append(file, ID_FILE_MRU_FILE1, L"최근에 사용한 파일");
-    file->Enable(ID_FILE_MRU_FILE1, false);
+    // The document manager fills it with the recent files.
+    file->AppendSubMenu(new wxMenu, wxString(L"최근에 사용한 파일"));
   }
   file->AppendSeparator();
   Append(file, ID_APP_EXIT, forDocument ? L"종료(&X)" : L"끝내기(&X)");
@@ -159,6 +160,17 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   g_mainFrame = this;
   m_nAppLook = ReadWorkspaceInt(L"ApplicationLook", kDefaultAppLook);
   SetMenuBar(BuildMenuBar(false));
+  // Recent files of the last run, most recent first.
+  if (wxFileHistory* history = manager->GetFileHistory()) {
+    std::vector<std::wstring> recent = ReadRecentFiles(4);
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) history->AddFileToHistory(wxString(*it));
+    wxMenu* file = GetMenuBar()->GetMenu(0);
+    for (wxMenuItem* item : file->GetMenuItems())
+      if (item->IsSubMenu()) {
+        history->UseMenu(item->GetSubMenu());
+        history->AddFilesToMenu(item->GetSubMenu());
+      }
+  }
   CreateToolbar();
   CreateStatusFields();
   m_mgr.SetManagedWindow(this);
@@ -344,6 +356,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     return;
   }
   WriteWorkspaceString(kPerspectiveValue, m_mgr.SavePerspective().ToStdWstring());
+  if (wxFileHistory* history = GetDocumentManager()->GetFileHistory()) {
+    std::vector<std::wstring> recent;
+    for (std::size_t i = 0; i < history->GetCount(); ++i) recent.push_back(history->GetHistoryFile(i).ToStdWstring());
+    WriteRecentFiles(recent);
+  }
   if (!IsIconized() && !IsMaximized()) {
     wxRect r = GetRect();
     WriteWorkspaceString(kPlacementValue, wxString::Format(L"%d,%d,%d,%d", r.x, r.y, r.width, r.height).ToStdWstring());

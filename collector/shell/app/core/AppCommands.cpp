@@ -8,6 +8,8 @@
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/prompt.h"
 #include "platform/text.h"
 
 std::wstring FormatThousandsInt64(const std::wstring& text) {
@@ -35,6 +37,16 @@ std::wstring FindAgentProgram(const std::wstring& programFolder) {
     if (original == kAgentOriginalFilename) return path;
   }
   return std::wstring();
+}
+
+bool RunAgentProgram(const std::wstring& programFolder) {
+  std::wstring agent = FindAgentProgram(programFolder);
+  if (agent.empty()) {
+    plat::Prompts().MessageBox(kNoAgentText, L"Kestralux", plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  }
+  // A failed start shows nothing, as before.
+  return plat::StartProgram(agent, {});
 }
 
 std::wstring BuildSaveModifiedKvdText(const std::vector<std::wstring>& firstTitles, int count, bool all) {

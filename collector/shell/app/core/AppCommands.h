@@ -21,6 +21,10 @@ inline constexpr const wchar_t* kAgentOriginalFilename = L"kex2025a.exe";
 // lower-cased, kAgentOriginalFilename. Empty when there is none. A file of another name
 // is never taken, whatever its version record says.
 std::wstring FindAgentProgram(const std::wstring& programFolder);
+// "KestraluxAgent 실행": starts the agent of the program folder with no arguments and no
+// shell; without one, says so. False when nothing was started.
+inline constexpr const wchar_t* kNoAgentText = L"프로그램 폴더에서 KestraluxAgent(Kex2025A)를 찾을 수 없습니다.";
+bool RunAgentProgram(const std::wstring& programFolder);
 
 // The text of the save question before an aggregation: titles of the first five
 // modified documents, count of all of them, all = "전체 취합".

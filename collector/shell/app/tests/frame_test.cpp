@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <wx/aui/aui.h>
+#include <wx/filehistory.h>
 
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
@@ -93,6 +94,9 @@ TEST_F(Frame, OpenDocumentsHoldTheirFilesUntilClosed) {
   EXPECT_EQ(frame->OpenDocument(kvd), doc);
   EXPECT_NE(dynamic_cast<CRstDoc*>(frame->OpenDocument(GetFolder() + L"CheckOut\\RST\\r.rst")), nullptr);
   EXPECT_EQ(manager->GetDocuments().GetCount(), 2u);
+  ASSERT_NE(manager->GetFileHistory(), nullptr);
+  EXPECT_EQ(manager->GetFileHistory()->GetCount(), 2u);
+  EXPECT_EQ(manager->GetFileHistory()->GetMaxFiles(), 4);
 
   // The pane's delete of a held file fails with the sharing violation.
   EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"PC-1.kvd"), plat::kErrorSharingViolation);

@@ -14,6 +14,7 @@
 #include "collector/data/CollectorUtil.h"
 #include "collector/shell/app/core/Workspace.h"
 #include "platform/process.h"
+#include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
@@ -36,14 +37,23 @@ TEST(RunAgent, OnlyTheAgentUnderItsOwnNameIsStarted) {
   std::wstring agent = FindAgentProgram(Folder(tmp.path()));
   EXPECT_EQ(agent, FromUtf8((tmp / "Kex2025A").string()));
 
-  std::vector<std::string> argv;
+  std::vector<std::vector<std::string>> started;
   plat::SetStartProgramHook([&](const std::string&, const std::vector<std::string>& a) {
-    argv = a;
+    started.push_back(a);
     return true;
   });
-  EXPECT_TRUE(plat::StartProgram(agent, {}));
+  plat::ScriptedPrompts prompts;
+  plat::SetPromptService(&prompts);
+  EXPECT_TRUE(RunAgentProgram(Folder(tmp.path())));
+  EXPECT_TRUE(prompts.texts.empty());
+  // No agent at all: the message, nothing started.
+  kextest::TempDir empty;
+  EXPECT_FALSE(RunAgentProgram(Folder(empty.path())));
   plat::SetStartProgramHook({});
-  EXPECT_EQ(argv, std::vector<std::string>{(tmp / "Kex2025A").string()});
+  plat::SetPromptService(nullptr);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], std::vector<std::string>{(tmp / "Kex2025A").string()});
+  EXPECT_EQ(prompts.texts, std::vector<std::wstring>{kNoAgentText});
 }
 
 TEST(CollectorProcess, StartsOnItsFolderAndEndsCleanlyOnClose) {
