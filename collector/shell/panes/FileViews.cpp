@@ -55,7 +55,7 @@ CFileViewBase::CFileViewBase(wxWindow* parent, FilePaneKind kind, IFilePaneHost&
   Bind(wxEVT_SIZE, &CFileViewBase::OnSize, this);
   Bind(wxEVT_PAINT, &CFileViewBase::OnPaint, this);
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_wndFileList->SetFocus(); });
-  Bind(wxEVT_MENU, &CFileViewBase::OnMenu, this, ID_FILEVIEW_DELETE, ID_FILEVIEW_AGGREGATE_ALL);
+  Bind(wxEVT_MENU, &CFileViewBase::OnMenu, this);
   // Clicks on the pane itself, outside the list, do nothing.
   Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent&) {});
   Bind(wxEVT_LEFT_DCLICK, [](wxMouseEvent&) {});
@@ -105,12 +105,12 @@ void CFileViewBase::OnDelete() {
 void CFileViewBase::ShowContextMenu(const wxPoint& at) {
   const bool selected = m_wndFileList->GetSelectedItemCount() > 0;
   wxMenu menu;
-  menu.Append(ID_FILEVIEW_REFRESH, wxString(L"목록 갱신"));
+  menu.Append(WxCommandId(ID_FILEVIEW_REFRESH), wxString(L"목록 갱신"));
   menu.Append(ID_FILEVIEW_OPEN, wxString(L"열기"))->Enable(selected);
   menu.Append(ID_FILEVIEW_DELETE, wxString(L"삭제"))->Enable(selected);
   menu.AppendSeparator();
   menu.Append(ID_FILEVIEW_AGGREGATE, wxString(L"취합"))->Enable(CanAggregate() && selected);
-  menu.Append(ID_FILEVIEW_AGGREGATE_ALL, wxString(L"전체 취합"))->Enable(CanAggregate());
+  menu.Append(WxCommandId(ID_FILEVIEW_AGGREGATE_ALL), wxString(L"전체 취합"))->Enable(CanAggregate());
   PopupMenu(&menu, at);
 }
 
@@ -173,17 +173,20 @@ void CFileViewBase::OnPaint(wxPaintEvent&) {
 }
 
 void CFileViewBase::OnMenu(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_FILEVIEW_REFRESH: FillFileList(); break;
-    case ID_FILEVIEW_OPEN: OnOpen(); break;
-    case ID_FILEVIEW_DELETE: OnDelete(); break;
-    case ID_FILEVIEW_AGGREGATE:
-      if (CanAggregate()) OnAggregate();
-      break;
-    case ID_FILEVIEW_AGGREGATE_ALL:
-      if (CanAggregate()) OnAggregateAll();
-      break;
-    default: event.Skip();
+  const int id = event.GetId();
+  if (id == WxCommandId(ID_FILEVIEW_REFRESH)) {
+    FillFileList();
+  } else if (id == WxCommandId(ID_FILEVIEW_AGGREGATE_ALL)) {
+    if (CanAggregate()) OnAggregateAll();
+  } else {
+    switch (id) {
+      case ID_FILEVIEW_OPEN: OnOpen(); break;
+      case ID_FILEVIEW_DELETE: OnDelete(); break;
+      case ID_FILEVIEW_AGGREGATE:
+        if (CanAggregate()) OnAggregate();
+        break;
+      default: event.Skip();
+    }
   }
 }
 
