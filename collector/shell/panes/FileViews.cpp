@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include <wx/artprov.h>
+#include <wx/imaglist.h>
+
 #include "collector/data/CollectorUtil.h"
 #include "collector/shell/MakeTlsDlg.h"
 #include "platform/file.h"
@@ -47,6 +50,18 @@ CFileViewBase::CFileViewBase(wxWindow* parent, FilePaneKind kind, IFilePaneHost&
 
   m_wndFileList = new CKexListCtrl(this, IDC_FILEVIEW_LIST, wxPoint(1, 1), wxSize(198, 198), wxBORDER_NONE);
   m_wndFileList->AppendColumn(wxString(spec_.columnTitle), wxLIST_FORMAT_LEFT, kColumnWidth);
+  // The column header carries the pane's picture (rows have none).
+  const wxSize icon(16, 16);
+  auto* images = new wxImageList(icon.x, icon.y, true, 1);
+  const char* art = spec_.kind == FilePaneKind::Kvd   ? wxART_NORMAL_FILE
+                    : spec_.kind == FilePaneKind::Tls ? wxART_REPORT_VIEW
+                                                      : wxART_LIST_VIEW;
+  images->Add(wxArtProvider::GetBitmap(wxString::FromAscii(art), wxString::FromAscii(wxART_MENU), icon));
+  m_wndFileList->AssignImageList(images, wxIMAGE_LIST_SMALL);
+  wxListItem header;
+  header.SetMask(wxLIST_MASK_IMAGE);
+  header.SetImage(0);
+  m_wndFileList->SetColumn(0, header);
   m_wndFileList->m_pfnDblClk = [this](CKexListCtrl&, unsigned, int, int) { OpenSelectedByType(); };
 
   m_wndFileList->RowsWindow()->Bind(wxEVT_RIGHT_DOWN, &CFileViewBase::OnRowsRightDown, this);
