@@ -66,6 +66,7 @@ bool CKexListCtrl::SetItemData(long row, long value) {
 long CKexListCtrl::GetItemData(long row) const { return GetCheck(static_cast<int>(std::clamp<long>(row, -1, INT_MAX))); }
 
 bool CKexListCtrl::DeleteAllItems() {
+  wxListCtrl::DeleteAllItems();  // the view forgets its focused and selected rows
   ClearRows();
   SetItemCount(0);
   Refresh();

@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include <wx/artprov.h>
+#include <wx/imaglist.h>
+
 #include "collector/data/CollectorUtil.h"
 #include "collector/shell/MakeTlsDlg.h"
 #include "platform/file.h"
@@ -47,6 +50,18 @@ CFileViewBase::CFileViewBase(wxWindow* parent, FilePaneKind kind, IFilePaneHost&
 
   m_wndFileList = new CKexListCtrl(this, IDC_FILEVIEW_LIST, wxPoint(1, 1), wxSize(198, 198), wxBORDER_NONE);
   m_wndFileList->AppendColumn(wxString(spec_.columnTitle), wxLIST_FORMAT_LEFT, kColumnWidth);
+  // The column header carries the pane's picture (rows have none).
+  const wxSize icon(16, 16);
+  auto* images = new wxImageList(icon.x, icon.y, true, 1);
+  const char* art = spec_.kind == FilePaneKind::Kvd   ? wxART_NORMAL_FILE
+                    : spec_.kind == FilePaneKind::Tls ? wxART_REPORT_VIEW
+                                                      : wxART_LIST_VIEW;
+  images->Add(wxArtProvider::GetBitmap(wxString::FromAscii(art), wxString::FromAscii(wxART_MENU), icon));
+  m_wndFileList->AssignImageList(images, wxIMAGE_LIST_SMALL);
+  wxListItem header;
+  header.SetMask(wxLIST_MASK_IMAGE);
+  header.SetImage(0);
+  m_wndFileList->SetColumn(0, header);
   m_wndFileList->m_pfnDblClk = [this](CKexListCtrl&, unsigned, int, int) { OpenSelectedByType(); };
 
   m_wndFileList->RowsWindow()->Bind(wxEVT_RIGHT_DOWN, &CFileViewBase::OnRowsRightDown, this);
@@ -55,7 +70,7 @@ CFileViewBase::CFileViewBase(wxWindow* parent, FilePaneKind kind, IFilePaneHost&
   Bind(wxEVT_SIZE, &CFileViewBase::OnSize, this);
   Bind(wxEVT_PAINT, &CFileViewBase::OnPaint, this);
   Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_wndFileList->SetFocus(); });
-  Bind(wxEVT_MENU, &CFileViewBase::OnMenu, this, ID_FILEVIEW_DELETE, ID_FILEVIEW_AGGREGATE_ALL);
+  Bind(wxEVT_MENU, &CFileViewBase::OnMenu, this);
   // Clicks on the pane itself, outside the list, do nothing.
   Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent&) {});
   Bind(wxEVT_LEFT_DCLICK, [](wxMouseEvent&) {});
@@ -105,12 +120,12 @@ void CFileViewBase::OnDelete() {
 void CFileViewBase::ShowContextMenu(const wxPoint& at) {
   const bool selected = m_wndFileList->GetSelectedItemCount() > 0;
   wxMenu menu;
-  menu.Append(ID_FILEVIEW_REFRESH, wxString(L"목록 갱신"));
+  menu.Append(WxCommandId(ID_FILEVIEW_REFRESH), wxString(L"목록 갱신"));
   menu.Append(ID_FILEVIEW_OPEN, wxString(L"열기"))->Enable(selected);
   menu.Append(ID_FILEVIEW_DELETE, wxString(L"삭제"))->Enable(selected);
   menu.AppendSeparator();
   menu.Append(ID_FILEVIEW_AGGREGATE, wxString(L"취합"))->Enable(CanAggregate() && selected);
-  menu.Append(ID_FILEVIEW_AGGREGATE_ALL, wxString(L"전체 취합"))->Enable(CanAggregate());
+  menu.Append(WxCommandId(ID_FILEVIEW_AGGREGATE_ALL), wxString(L"전체 취합"))->Enable(CanAggregate());
   PopupMenu(&menu, at);
 }
 
@@ -173,17 +188,20 @@ void CFileViewBase::OnPaint(wxPaintEvent&) {
 }
 
 void CFileViewBase::OnMenu(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_FILEVIEW_REFRESH: FillFileList(); break;
-    case ID_FILEVIEW_OPEN: OnOpen(); break;
-    case ID_FILEVIEW_DELETE: OnDelete(); break;
-    case ID_FILEVIEW_AGGREGATE:
-      if (CanAggregate()) OnAggregate();
-      break;
-    case ID_FILEVIEW_AGGREGATE_ALL:
-      if (CanAggregate()) OnAggregateAll();
-      break;
-    default: event.Skip();
+  const int id = event.GetId();
+  if (id == WxCommandId(ID_FILEVIEW_REFRESH)) {
+    FillFileList();
+  } else if (id == WxCommandId(ID_FILEVIEW_AGGREGATE_ALL)) {
+    if (CanAggregate()) OnAggregateAll();
+  } else {
+    switch (id) {
+      case ID_FILEVIEW_OPEN: OnOpen(); break;
+      case ID_FILEVIEW_DELETE: OnDelete(); break;
+      case ID_FILEVIEW_AGGREGATE:
+        if (CanAggregate()) OnAggregate();
+        break;
+      default: event.Skip();
+    }
   }
 }
 

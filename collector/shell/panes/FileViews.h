@@ -25,6 +25,10 @@ enum : int {
   IDC_FILEVIEW_LIST = 4,              // the pane's list
 };
 
+// The id a command has in a wx menu: wx keeps menu ids below 0x7FFF, so commands
+// numbered from there on are used 0x7000 lower (32782 as 4110, 32803 as 4131).
+constexpr int WxCommandId(int command) { return command >= 0x7FFF ? command - 0x7000 : command; }
+
 // What the panes need of the main frame and the application.
 class IFilePaneHost {
  public:

@@ -237,6 +237,22 @@ TEST_F(Panes, StoppedAggregateAllLeavesTheNextAggregateToTheSelection) {
   EXPECT_EQ(kvd->m_bAllFiles, 0);
 }
 
+TEST_F(Panes, MenuCommandsReachThePane) {
+  auto command = [&](CFileViewBase& pane, int id) {
+    wxCommandEvent e(wxEVT_MENU, WxCommandId(id));
+    e.SetEventObject(&pane);
+    pane.ProcessWindowEvent(e);
+  };
+  kextest::WriteFileText(Native("CheckOut/KVD/new.kvd"), "");
+  command(*kvd, ID_FILEVIEW_REFRESH);
+  EXPECT_EQ(kvd->List().GetItemCount(), 3);
+  command(*kvd, ID_FILEVIEW_AGGREGATE_ALL);
+  EXPECT_EQ(savePrompts.size(), 1u);
+  auto* tls = new CTlsFileView(frame, host);
+  command(*tls, ID_FILEVIEW_AGGREGATE_ALL);  // not a command of the aggregate pane
+  EXPECT_EQ(savePrompts.size(), 1u);
+}
+
 TEST_F(Panes, AggregateAllOfAnEmptyFolderAsksForTheOutputFirst) {
   fs::remove_all(Native("CheckOut/KVD"));
   tlsPath = Path("x.tls");
