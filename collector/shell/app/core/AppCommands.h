@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "collector/shell/DataServices.h"
+
 // "12345" -> "12,345"; a text with "," comes back unchanged; zero, a non-number, a
 // negative number and the two 64-bit extremes (overflow) give the empty text.
 std::wstring FormatThousandsInt64(const std::wstring& text);
@@ -30,13 +32,6 @@ bool RunAgentProgram(const std::wstring& programFolder);
 // modified documents, count of all of them, all = "전체 취합".
 std::wstring BuildSaveModifiedKvdText(const std::vector<std::wstring>& firstTitles, int count, bool all);
 
-// The message of the key-file download worker to the main frame: lParam is a new
-// InspectEventVersion that the receiver owns and deletes.
-inline constexpr std::uint32_t WM_DOWNLOAD_TIME = 0x592;
-struct InspectEventVersion {
-  int nCode = 0;
-  std::wstring strVersion;  // the download date, "%Y-%m-%d"
-};
 // LatestUpdateDate of section Setting: written when it differs from date; true when
 // written.
 bool StoreLatestUpdateDate(const std::wstring& iniPath, const std::wstring& date);

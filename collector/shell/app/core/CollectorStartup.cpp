@@ -1,8 +1,6 @@
 #include "collector/shell/app/core/CollectorStartup.h"
 
-#include "collector/data/CollectorUtil.h"
-#include "collector/data/KeyFileStore.h"
-#include "collector/data/codec/DataCodec.h"
+#include "collector/shell/DataServices.h"
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -12,7 +10,6 @@
 
 namespace {
 constexpr const wchar_t* kCaption = L"Kestralux";
-constexpr std::size_t kMaxKeyFileFolder = 259;
 
 void Tell(const std::wstring& text) { plat::Prompts().MessageBox(text, kCaption, plat::MB_OK); }
 }  // namespace

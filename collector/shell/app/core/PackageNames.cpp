@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "collector/data/FileCheckList.h"
-#include "collector/data/FilePackage.h"
+#include "collector/shell/DataServices.h"
 #include "platform/text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "collector/data/CollectorUtil.h"
+#include "collector/shell/DataServices.h"
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/registry.h"
