@@ -4,8 +4,7 @@
 
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/PackageNames.h"
-#include "collector/data/FilePackage.h"
-#include "collector/data/KeyFileStore.h"
+#include "collector/shell/DataServices.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -48,6 +47,19 @@ TEST(PackageNames, MapsEditionsAndLooksUp) {
   }
   std::wstring id, company, price, type;
   EXPECT_FALSE(names.LookupSoftwareNames(L"no such package", id, company, price, type, true, nullptr, package.get()));
+  // Program names come from the check list: the first row of that DISP_PRODUCT.
+  auto checkList = GetCheckListFile();
+  ASSERT_TRUE(checkList);
+  CTable* rows = checkList->GetTable(L"#CHECKLIST");
+  ASSERT_TRUE(rows && rows->GetRowCount() > 0);
+  const std::wstring product = rows->GetCell(0, L"DISP_PRODUCT");
+  EXPECT_TRUE(names.LookupSoftwareNames(product, id, company, price, type, false, checkList.get(), nullptr));
+  EXPECT_EQ(id, rows->GetCell(0, L"DB_ID"));
+  EXPECT_EQ(company, rows->GetCell(0, L"DISP_COMPANY"));
+  EXPECT_EQ(type, rows->GetCell(0, L"SW_TYPE"));
+  id = L"kept";
+  EXPECT_FALSE(names.LookupSoftwareNames(L"no such program", id, company, price, type, false, checkList.get(), nullptr));
+  EXPECT_EQ(id, L"kept");
   EXPECT_FALSE(names.Load(nullptr));
   EXPECT_TRUE(names.m_mapPackageDbId.empty());
   UnloadKeyFiles();
