@@ -45,13 +45,14 @@ CKestraluxApp::CKestraluxApp() {
 CKestraluxApp::~CKestraluxApp() = default;
 
 bool CKestraluxApp::OnInit() {
+  // Noted from the start; acted on once the main loop runs.
+  std::signal(SIGTERM, OnTerminateSignal);
   plat::SetPromptService(&m_prompts);
   if (!InitInstance()) {
     // OnExit does not follow a refused start: release what was taken here.
     plat::SetPromptService(nullptr);
     return false;
   }
-  std::signal(SIGTERM, OnTerminateSignal);
   m_terminateTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (g_terminateRequested && CMainFrame::Instance()) {
       g_terminateRequested = 0;

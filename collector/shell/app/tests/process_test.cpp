@@ -77,17 +77,24 @@ TEST(CollectorProcess, StartsOnItsFolderAndEndsCleanlyOnClose) {
     ::execl(exe.c_str(), exe.c_str(), "ignored.kvd", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // Up: the work folders exist and the page set-up came from property.ini.
-  fs::path userReg = fs::path(cfg) / "kex" / "user.reg";
+  // Up: the page set-up came from property.ini, which happens after the frame shows.
   bool up = false;
-  for (int i = 0; i < 150 && !up; ++i) {
+  for (int i = 0; i < 300 && !up; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    up = fs::is_directory(prog / "CheckOut" / "TMP_RST");
+    plat::Registry::SetUserStoreFolder(FromUtf8((fs::path(cfg) / "kex").string()));
+    std::wstring v;
+    up = RegGetUserString(L"Software\\Microsoft\\Internet Explorer\\PageSetup", L"margin_top", v) &&
+         v == L"0.98425";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  plat::Registry::SetUserStoreFolder(L"");
+  EXPECT_TRUE(fs::is_directory(prog / "CheckOut" / "TMP_RST"));
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the collector ended by itself";
-  EXPECT_TRUE(up);
+  if (!up) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the collector did not come up";
+  }
   ::kill(pid, SIGTERM);
   bool ended = false;
   for (int i = 0; i < 100 && !ended; ++i) {

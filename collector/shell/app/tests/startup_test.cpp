@@ -47,8 +47,8 @@ TEST_F(CollectorStart, FirstRunDefaultsOnlyWhenIsCloseIsAbsentOrF) {
       "[Setting]\r\nIsDetail=0\r\nIsClose=0\r\nIsExist=1\r\nIsFont=0\r\nIsFontOnly=0\r\nStraight=0\r\n"
       "Packaging=0\r\nMonitoringLog=0\r\nHashCompare=0\r\nAlertMsg=Y";
   EXPECT_TRUE(WriteFirstRunSettings(Ini()));
-  std::string written(kextest::ReadFileBytes(Prog() / "KexSetting.ini").begin(),
-                      kextest::ReadFileBytes(Prog() / "KexSetting.ini").end());
+  auto bytes = kextest::ReadFileBytes(Prog() / "KexSetting.ini");
+  std::string written(bytes.begin(), bytes.end());
   EXPECT_EQ(written.substr(0, expected.size()), expected);
   // Literally "F" is a first run again; any other value leaves the file byte for byte.
   kextest::WriteFileText(Prog() / "KexSetting.ini", "[Setting]\r\nIsClose=F\r\nIsFont=1\r\n");
