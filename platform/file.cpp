@@ -741,6 +741,51 @@ bool MoveFileW(const std::wstring& from, const std::wstring& to) {
   return true;
 }
 
+bool MoveFileExW(const std::wstring& from, const std::wstring& to, unsigned flags) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileW(from, to);
+  std::string src = ResolveNativePath(from);
+  struct stat st {};
+  if (src.empty() || ::lstat(src.c_str(), &st) != 0) {
+    SetLastError(src.empty() ? kErrorPathNotFound : ErrorFromErrno(errno, src));
+    return false;
+  }
+  std::string dst = ResolveNativePath(to);
+  if (dst.empty()) {
+    SetLastError(kErrorPathNotFound);
+    return false;
+  }
+  struct stat dt {};
+  if (::lstat(dst.c_str(), &dt) != 0 || KeyOf(dt) == KeyOf(st)) return MoveFileW(from, to);
+  if (!S_ISDIR(st.st_mode) && IsOpenAnywhere(src, st)) {
+    SetLastError(kErrorSharingViolation);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode) || S_ISDIR(dt.st_mode) ||
+      (!S_ISLNK(dt.st_mode) && (ReadStoredAttributes(-1, dst, dt) & FILE_ATTRIBUTE_READONLY)) ||
+      IsOpenAnywhere(dst, dt)) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  int err = ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
+  if (err == EXDEV && S_ISREG(st.st_mode)) {
+    if (!(flags & MOVEFILE_COPY_ALLOWED)) {
+      SetLastError(kErrorNotSameDevice);
+      return false;
+    }
+    // The copy links itself in and never replaces: make room first.
+    err = ::unlink(dst.c_str()) == 0 ? CopyAcross(src, dst, st) : errno;
+  }
+  if (err) {
+    SetLastError(ErrorFromErrno(err, src));
+    return false;
+  }
+  if (dt.st_nlink <= 1) ForgetFallbackAttributes(dt);
+  SetLastError(0);
+  return true;
+}
+
+bool FileHold::Hold(const std::wstring& path) { return file_.Open(path, kFileRead | kShareDenyNone); }
+
 bool FileExists(const std::wstring& path) {
   std::string native = ResolveNativePath(path);
   struct stat st {};
@@ -941,6 +986,7 @@ std::uint32_t FindFiles(const std::wstring& pathAndPattern, std::vector<FindData
     std::wstring name = FromUtf8(e->d_name);
     if (wildcard ? !MatchesPattern(name, pattern) : !EqualsNoCaseAZ(name, pattern)) continue;
     FindData fd;
+    fd.nameIsText = ToUtf8(name) == e->d_name;
     fd.name = std::move(name);
     if (FillFindData(::dirfd(dir), folder, e->d_name, fd)) out.push_back(std::move(fd));
   }

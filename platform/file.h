@@ -150,6 +150,17 @@ bool DeleteFileW(const std::wstring& path);
 // target exists, 32 while the source file is open. A file moves across file systems
 // by copying; a folder cannot (kErrorNotSameDevice).
 bool MoveFileW(const std::wstring& from, const std::wstring& to);
+// MoveFileExW flags.
+enum MoveFileFlags : unsigned {
+  MOVEFILE_REPLACE_EXISTING = 0x1,
+  MOVEFILE_COPY_ALLOWED = 0x2,
+};
+// MoveFileExW: without MOVEFILE_REPLACE_EXISTING the same as MoveFileW. With it, an
+// existing target file is replaced in one step (a rename over it); refused with 5 when
+// the target is a folder, read-only or open (here or in another of our processes), and
+// with 32 while the source file is open. Across file systems a file moves by copying
+// only with MOVEFILE_COPY_ALLOWED, else the move fails with kErrorNotSameDevice.
+bool MoveFileExW(const std::wstring& from, const std::wstring& to, unsigned flags);
 // True when the path names an existing file (anything but a folder) / folder.
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
@@ -186,6 +197,25 @@ class AtomicFileWriter {
 // One-shot form of AtomicFileWriter: Windows error code, 0 on success.
 std::uint32_t ReplaceFileAtomically(const std::wstring& path, std::string_view bytes);
 
+// Holds a file for an open document of this process: while held, moving or deleting
+// the file fails with kErrorSharingViolation, as on Windows where a document keeps
+// its file open without delete sharing. Other opens (reading, writing, replacing the
+// contents) stay allowed. A data-file object that keeps its file open through File
+// holds it the same way; this is for a document that holds a file without keeping an
+// open File of its own.
+class FileHold {
+ public:
+  // Releases a file held before; false (LastError tells why) when the file cannot be
+  // opened for reading.
+  bool Hold(const std::wstring& path);
+  void Release() { file_.Close(); }
+  bool IsHeld() const { return file_.IsOpen(); }
+  std::uint32_t LastError() const { return file_.LastError(); }
+
+ private:
+  File file_;
+};
+
 // One entry of a folder listing (WIN32_FIND_DATA).
 struct FindData {
   std::wstring name;
@@ -194,6 +224,9 @@ struct FindData {
   FileTimes times;
   bool isFolder = false;         // a folder, or a symbolic link to one
   bool isSymlink = false;
+  // False when the native name is not valid UTF-8: name then holds U+FFFD for the
+  // bytes that could not be read, and a path built from it does not reach the entry.
+  bool nameIsText = true;
 };
 
 // FindFirstFile/FindNextFile over "folder\pattern": the entries of the folder whose

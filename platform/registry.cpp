@@ -123,8 +123,15 @@ class Store {
       std::vector<std::uint8_t> bytes;
       if (!path.empty() && ReadNative(path, bytes)) {
         loadingUser_ = true;
-        ImportBytesLocked(bytes.data(), bytes.size(), kMaskUser);
+        bool imported = ImportBytesLocked(bytes.data(), bytes.size(), kMaskUser);
         loadingUser_ = false;
+        // A file that is no registry export is set aside before the first save could
+        // replace it, so nothing of it is lost; the programs report it.
+        if (!imported && !bytes.empty()) {
+          std::string aside = path + ".unreadable";
+          if (::rename(path.c_str(), aside.c_str()) == 0) userProblem_ = aside;
+          else userProblem_ = path;
+        }
       }
     }
     if (!machineLoaded_) {
@@ -149,12 +156,14 @@ class Store {
     for (auto& r : roots_) ClearNode(r);
     machineLoaded_ = false;
     userLoaded_ = false;
+    userProblem_.clear();
   }
 
   void SetUserFolder(const std::wstring& folder) {
     userFolder_ = folder;
     ClearNode(roots_[static_cast<int>(Hive::CurrentUser)]);
     userLoaded_ = false;
+    userProblem_.clear();
   }
 
   // ---- keys ----
@@ -417,6 +426,9 @@ class Store {
   bool userLoaded_ = false;
   bool loadingUser_ = false;
   std::optional<std::wstring> userFolder_;
+
+ public:
+  std::string userProblem_;
 };
 
 Store& TheStore() {
@@ -971,6 +983,13 @@ void Registry::Clear() {
   Store& s = TheStore();
   std::lock_guard<std::mutex> lock(s.mu);
   s.Clear();
+}
+
+std::wstring Registry::UserStoreProblem() {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.EnsureLoaded();
+  return FromUtf8(s.userProblem_);
 }
 
 void Registry::SetUserStoreFolder(const std::wstring& folder) {

@@ -96,6 +96,9 @@ class Registry {
   // first use and saved after every change. An empty folder keeps the current user's
   // part in memory only.
   static void SetUserStoreFolder(const std::wstring& folder);
+  // When the current user's file was no registry export: the native path where it was
+  // set aside (its name + ".unreadable"); the part starts empty. Else empty.
+  static std::wstring UserStoreProblem();
 };
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -269,6 +270,91 @@ const Identity& OwnIdentity() {
   return id;
 }
 
+// ---- the version record of our own programs ----
+// An ELF program of ours carries its record in the section ".kexver": the magic
+// "KEXVER1" and a NUL, then UTF-8 lines "Name=value" (FileVersion as a.b.c.d), ended
+// by a NUL. Only little-endian files are read; every offset is checked.
+constexpr char kRecordSection[] = ".kexver";
+constexpr char kRecordMagic[] = "KEXVER1";  // with its NUL: 8 bytes
+constexpr std::uint64_t kMaxRecord = 64 * 1024;
+
+std::uint64_t U64(const std::uint8_t* p) { return U32(p) | static_cast<std::uint64_t>(U32(p + 4)) << 32; }
+
+bool ReadElfSection(Source& src, std::string_view wanted, std::vector<std::uint8_t>& out) {
+  std::uint8_t eh[64];
+  if (!src.Read(0, eh, 52) || eh[0] != 0x7F || eh[1] != 'E' || eh[2] != 'L' || eh[3] != 'F') return false;
+  const bool is64 = eh[4] == 2;
+  if ((eh[4] != 1 && !is64) || eh[5] != 1) return false;
+  if (is64 && !src.Read(0, eh, 64)) return false;
+  std::uint64_t shoff = is64 ? U64(eh + 0x28) : U32(eh + 0x20);
+  std::uint16_t shentsize = U16(eh + (is64 ? 0x3A : 0x2E));
+  std::uint16_t shnum = U16(eh + (is64 ? 0x3C : 0x30));
+  std::uint16_t shstrndx = U16(eh + (is64 ? 0x3E : 0x32));
+  const std::size_t need = is64 ? 64 : 40;
+  if (shoff == 0 || shnum == 0 || shentsize < need || shstrndx >= shnum) return false;
+  struct Sh {
+    std::uint32_t name = 0, type = 0;
+    std::uint64_t offset = 0, size = 0;
+  };
+  auto readSh = [&](std::uint32_t i, Sh& sh) {
+    std::uint8_t b[64];
+    if (!src.Read(shoff + static_cast<std::uint64_t>(i) * shentsize, b, need)) return false;
+    sh.name = U32(b);
+    sh.type = U32(b + 4);
+    sh.offset = is64 ? U64(b + 0x18) : U32(b + 0x10);
+    sh.size = is64 ? U64(b + 0x20) : U32(b + 0x14);
+    return true;
+  };
+  Sh strtab;
+  if (!readSh(shstrndx, strtab) || strtab.size > (1u << 24)) return false;
+  std::vector<std::uint8_t> names(static_cast<std::size_t>(strtab.size));
+  if (!names.empty() && !src.Read(strtab.offset, names.data(), names.size())) return false;
+  for (std::uint32_t i = 1; i < shnum; ++i) {
+    Sh sh;
+    if (!readSh(i, sh)) return false;
+    if (sh.name >= names.size()) continue;
+    const char* n = reinterpret_cast<const char*>(names.data()) + sh.name;
+    std::size_t len = strnlen(n, names.size() - sh.name);
+    if (std::string_view(n, len) != wanted) continue;
+    if (sh.type == 8 /* SHT_NOBITS */ || sh.size > kMaxRecord) return false;
+    out.resize(static_cast<std::size_t>(sh.size));
+    return out.empty() || src.Read(sh.offset, out.data(), out.size());
+  }
+  return false;
+}
+
+bool ParseRecordText(const std::vector<std::uint8_t>& bytes, OwnVersionRecord& rec) {
+  const std::size_t magic = sizeof kRecordMagic;
+  if (bytes.size() < magic || std::memcmp(bytes.data(), kRecordMagic, magic) != 0) return false;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()) + magic, bytes.size() - magic);
+  text = text.substr(0, text.find('\0'));
+  rec = OwnVersionRecord();
+  bool any = false;
+  while (!text.empty()) {
+    std::size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, eq);
+    std::wstring value = FromUtf8(line.substr(eq + 1));
+    if (key == "ProductName") rec.productName = value;
+    else if (key == "FileDescription") rec.fileDescription = value;
+    else if (key == "CompanyName") rec.companyName = value;
+    else if (key == "OriginalFilename") rec.originalFilename = value;
+    else if (key == "FileVersion") {
+      unsigned v[4] = {0, 0, 0, 0};
+      int n = std::swscanf(value.c_str(), L"%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]);
+      if (n != 4) continue;
+      for (int i = 0; i < 4; ++i) rec.version[i] = static_cast<std::uint16_t>(std::min(v[i], 0xFFFFu));
+    } else {
+      continue;
+    }
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 bool VersionInfo::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
@@ -294,8 +380,17 @@ bool VersionInfo::Load(const std::wstring& path) {
     if (pe.ReadVersionBlock(block) && ParseBlock(block)) return true;
     *this = VersionInfo();
   }
-  // Not a PE file: it may be our own program, which carries its record instead.
+  // Not a PE file: one of our ELF programs carries its record in a section.
   OwnVersionRecord rec;
+  if (statted) {
+    FileSource src(f.fd(), static_cast<std::uint64_t>(st.st_size));
+    std::vector<std::uint8_t> section;
+    if (ReadElfSection(src, kRecordSection, section) && ParseRecordText(section, rec)) {
+      FromRecord(rec);
+      return true;
+    }
+  }
+  // The running program may have set its record at run time instead.
   {
     std::lock_guard<std::mutex> lock(g_ownMutex);
     if (!g_own) return false;

@@ -1,6 +1,8 @@
 // Version information of program files: a bounds-checked reader of the version
 // resource of PE files (GetFileVersionInfo / VerQueryValue), and the version record of
-// our own programs, which the same reader returns.
+// our own programs, which the same reader returns: an ELF program of ours carries it in
+// its section ".kexver" (see kex_version_record in cmake/KexBuild.cmake), read from any
+// path; a program may also set it at run time.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,10 @@ struct FixedFileInfo {
 // A loaded version resource.
 class VersionInfo {
  public:
-  // Reads the version resource of the file (Windows-form or native path). False when
-  // the file is not a PE file, has no version resource, or it is malformed. The
-  // running program's own file gives the record set by SetOwnVersionRecord.
+  // Reads the version resource of the file (Windows-form or native path), or the
+  // version record of one of our ELF programs. False when the file has neither, or it
+  // is malformed. The running program's own file also gives the record set by
+  // SetOwnVersionRecord.
   bool Load(const std::wstring& path);
   bool LoadFromBytes(const std::uint8_t* data, std::size_t size);
   bool HasFixed() const { return hasFixed_; }
@@ -50,9 +53,9 @@ class VersionInfo {
   std::vector<Block> blocks_;
 };
 
-// Version record of this program (product name, versions, OriginalFilename), set at
-// start-up by each program; VersionInfo::Load of the running program's own path
-// returns it, since an ELF file has no version resource.
+// Version record of a program of ours (product name, versions, OriginalFilename):
+// carried in the program file, or set at run time (tests, programs built without it);
+// VersionInfo::Load gives it as string block 041204b0.
 struct OwnVersionRecord {
   std::wstring productName;
   std::wstring fileDescription;

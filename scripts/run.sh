@@ -1,35 +1,38 @@
 #!/usr/bin/env bash
-# Builds everything, lays out a ready program folder under out/program (programs,
-# sample key files, CheckOut tree) and starts the agent there. Without a display the
-# agent runs under Xvfb, a screenshot is saved and its path printed.
+# Builds the two programs and the sample data, lays out a ready program folder under
+# out/program (programs, sample key files, CheckOut tree with a few generated per-PC
+# files) and starts the collector there; `bash scripts/run.sh --agent` starts the agent
+# instead. Without a display the program runs under Xvfb, a screenshot is saved and
+# its path printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+WHICH=Kex2025
+if [ "${1:-}" = "--agent" ]; then WHICH=Kex2025A; shift; fi
 bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+# Only what the run needs, not every test and benchmark.
+cmake --build build/release -j "$(nproc)" --target Kex2025 Kex2025A kex-kvdgen kex_sample_keyfiles
 PROG=out/program
 mkdir -p "$PROG"
 for d in KVD TLS RST LOGS TEMP TMP_KVD TMP_TLS TMP_RST; do mkdir -p "$PROG/CheckOut/$d"; done
-for exe in Kex2025A Kex2025; do
-  f=$(find build/release -maxdepth 4 -type f -name "$exe" -perm -u+x | head -n 1)
-  [ -n "$f" ] && cp -f "$f" "$PROG/"
-done
-if [ -d build/release/sample ]; then cp -f build/release/sample/* "$PROG/"; fi
+cp -f build/release/collector/shell/app/Kex2025 build/release/agent/app/Kex2025A "$PROG/"
+cp -f build/release/sample/* "$PROG/"
+# A handful of per-PC files for the collector's panes (kept when already there).
+if ! ls "$PROG/CheckOut/KVD/"*.kvd >/dev/null 2>&1; then
+  build/release/tools/kvdgen/kex-kvdgen --pcs 5 --rows 60 "$PROG/CheckOut/KVD" >/dev/null
+fi
 echo "Program folder: $(pwd)/$PROG"
-if [ ! -x "$PROG/Kex2025A" ]; then
-  echo "The agent program is not built yet; the program folder is ready."
-  exit 0
-fi
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$PROG/Kex2025A" "$@"
+  exec "$PROG/$WHICH" "$@"
 fi
-SHOT="$(pwd)/out/agent-screenshot.png"
+NAME=collector; [ "$WHICH" = Kex2025A ] && NAME=agent
+SHOT="$(pwd)/out/$NAME-screenshot.png"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
-  '$PROG/Kex2025A' $* &
+  '$PROG/$WHICH' $* &
   pid=\$!
   sleep 4
   import -window root '$SHOT' || true
   kill \$pid 2>/dev/null || true
   wait \$pid 2>/dev/null || true
 "
-echo "No display: the agent ran under Xvfb; screenshot saved to $SHOT"
+echo "No display: the $NAME ran under Xvfb; screenshot saved to $SHOT"

@@ -248,6 +248,52 @@ TEST_F(FileTest, MoveNeverReplaces) {
   EXPECT_EQ(GetLastError(), kErrorSharingViolation);
 }
 
+TEST_F(FileTest, MoveWithReplaceAndHeldFiles) {
+  kextest::WriteFileText(N("a.txt"), "new");
+  kextest::WriteFileText(N("b.txt"), "old");
+  fs::create_directories(N("dir"));
+
+  // A held file neither moves nor goes away; the same move works once it is let go.
+  FileHold hold;
+  ASSERT_TRUE(hold.Hold(L"C:\\A.TXT"));
+  EXPECT_FALSE(MoveFileExW(L"C:\\a.txt", L"C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  EXPECT_FALSE(MoveFileExW(L"C:\\a.txt", L"C:\\c.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  EXPECT_FALSE(DeleteFileW(L"C:\\a.txt"));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  File reader;  // others may still read it
+  EXPECT_TRUE(reader.Open(L"C:\\a.txt", kFileRead));
+  reader.Close();
+  hold.Release();
+
+  EXPECT_TRUE(MoveFileExW(L"C:\\a.txt", L"C:\\B.TXT", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(FileExists(L"C:\\a.txt"));
+  EXPECT_EQ(Text("b.txt"), "new");
+
+  // A target that is a folder, read-only or held is not replaced.
+  kextest::WriteFileText(N("c.txt"), "c");
+  EXPECT_FALSE(MoveFileExW(L"C:\\c.txt", L"C:\\dir", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  ASSERT_TRUE(hold.Hold(L"C:\\b.txt"));
+  EXPECT_FALSE(MoveFileExW(L"C:\\c.txt", L"C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  hold.Release();
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\b.txt", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(MoveFileExW(L"C:\\c.txt", L"C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  EXPECT_EQ(Text("b.txt"), "new");
+  EXPECT_EQ(Text("c.txt"), "c");
+
+  // Without the flag nothing is replaced; a missing source reports 2.
+  EXPECT_FALSE(MoveFileExW(L"C:\\c.txt", L"C:\\b.txt", 0));
+  EXPECT_EQ(GetLastError(), kErrorAlreadyExists);
+  EXPECT_FALSE(MoveFileExW(L"C:\\gone.txt", L"C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  EXPECT_FALSE(hold.Hold(L"C:\\gone.txt"));
+  EXPECT_EQ(hold.LastError(), kErrorFileNotFound);
+}
+
 TEST_F(FileTest, DeleteAndExistence) {
   fs::create_directories(N("dir"));
   kextest::WriteFileText(N("f.txt"), "x");
@@ -392,4 +438,12 @@ TEST_F(FileTest, FindFilesListsLikeFindFirstFile) {
   EXPECT_EQ(FindFiles(L"C:\\*.doc", found), kErrorFileNotFound);
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(FindFiles(L"C:\\missing\\*.*", found), kErrorPathNotFound);
+
+  // A name that is not UTF-8 (code page 949 bytes) is listed but marked.
+  kextest::WriteFileText(N("\xB0\xA1.exe"), "");
+  ASSERT_EQ(FindFiles(L"C:\\*.exe", found), 0u);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_TRUE(found[0].nameIsText);
+  EXPECT_FALSE(found[2].nameIsText);
+  EXPECT_EQ(found[2].name, L"\xFFFD\xFFFD.exe");
 }

@@ -246,3 +246,66 @@ TEST(VersionInfo, OwnProgramGivesItsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A little-endian ELF64 file with the sections "", ".shstrtab" and `name` holding
+// `content`; the record reader needs nothing else of an ELF file.
+std::vector<std::uint8_t> MakeElf(const std::string& name, const std::string& content) {
+  std::string strtab = std::string("\0.shstrtab\0", 11) + name + '\0';
+  std::vector<std::uint8_t> b(64, 0);
+  auto put16 = [&](std::size_t at, std::uint16_t v) { b[at] = v & 0xFF; b[at + 1] = v >> 8; };
+  auto put64 = [&](std::size_t at, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  b[0] = 0x7F; b[1] = 'E'; b[2] = 'L'; b[3] = 'F'; b[4] = 2; b[5] = 1; b[6] = 1;
+  std::size_t strAt = b.size();
+  b.insert(b.end(), strtab.begin(), strtab.end());
+  std::size_t dataAt = b.size();
+  b.insert(b.end(), content.begin(), content.end());
+  while (b.size() % 8) b.push_back(0);
+  std::size_t shAt = b.size();
+  b.resize(shAt + 3 * 64, 0);
+  auto section = [&](int i, std::uint32_t nameOff, std::uint64_t off, std::uint64_t size) {
+    std::size_t at = shAt + 64 * i;
+    b[at] = nameOff & 0xFF; b[at + 1] = (nameOff >> 8) & 0xFF;
+    b[at + 4] = i == 1 ? 3 : 1;  // SHT_STRTAB, SHT_PROGBITS
+    put64(at + 0x18, off);
+    put64(at + 0x20, size);
+  };
+  section(1, 1, strAt, strtab.size());
+  section(2, 11, dataAt, content.size());
+  put64(0x28, shAt);
+  put16(0x3A, 64);
+  put16(0x3C, 3);
+  put16(0x3E, 1);
+  return b;
+}
+
+TEST(VersionInfo, ElfProgramCarriesItsRecordUnderAnyName) {
+  kextest::TempDir tmp;
+  std::string record = std::string("KEXVER1\0", 8) +
+                       "ProductName=케스트랄럭스 2025 - 점검용\nOriginalFilename=Kex2025A.exe\nFileVersion=25.0.0.3\n";
+  kextest::WriteFileBytes(tmp / "renamed", MakeElf(".kexver", record + std::string(1, '\0')));
+  VersionInfo v;
+  ASSERT_TRUE(v.Load(FromUtf8((tmp / "renamed").string())));
+  EXPECT_EQ(Query(v, L"041204b0", L"OriginalFilename"), L"Kex2025A.exe");
+  EXPECT_EQ(Query(v, L"041204b0", L"ProductName"), L"케스트랄럭스 2025 - 점검용");
+  EXPECT_EQ(v.Fixed().fileVersionMS, (25u << 16) | 0u);
+  EXPECT_EQ(v.Fixed().fileVersionLS, 3u);
+
+  // Other sections, no magic, a truncated file, a section beyond the end: no record.
+  std::vector<std::vector<std::uint8_t>> bad = {MakeElf(".other", record), MakeElf(".kexver", "KEXVER2\n")};
+  auto cut = MakeElf(".kexver", record);
+  cut.resize(cut.size() - 70);
+  bad.push_back(cut);
+  auto far = MakeElf(".kexver", record);
+  far[far.size() - 64 + 0x18 + 7] = 0x7F;  // offset of the record section
+  bad.push_back(far);
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    kextest::WriteFileBytes(tmp / "bad", bad[i]);
+    EXPECT_FALSE(v.Load(FromUtf8((tmp / "bad").string()))) << i;
+  }
+}
+
+}  // namespace

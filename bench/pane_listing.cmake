@@ -1,0 +1,5 @@
+if(KEX_BUILD_GUI)
+  add_executable(pane_listing_bench ${CMAKE_CURRENT_LIST_DIR}/pane_listing.cpp)
+  target_link_libraries(pane_listing_bench PRIVATE kex_collector_panes_wx kex_kvdgen benchmark::benchmark)
+  kex_use_wx(pane_listing_bench)
+endif()

@@ -1,0 +1,51 @@
+// Resource numbers of the collector: commands, panes, templates, toolbar and strings.
+#pragma once
+
+#include <wx/defs.h>
+
+namespace res {
+
+// Document templates (menu, icon and document string of each).
+enum : int { IDR_KVDTYPE = 28905, IDR_TLSTYPE = 28906, IDR_RSTTYPE = 28907, IDR_MAINFRAME = 128 };
+
+// Commands of the class library. Menu ids of the toolkit stop at 0x7FFF, so the
+// library's numbers (57600 new, 57601 open, 57602 close, 57603 save, 57604 save as,
+// 57606 printer set-up, 57607 print, 57616 first recent file, 57648 new window, 57649
+// arrange icons, 57650 cascade, 57651 tile, 57664 about, 57665 exit, 59393 status bar)
+// are the toolkit's stock ids, which its document manager handles as the library did.
+enum : int {
+  ID_FILE_NEW = wxID_NEW, ID_FILE_OPEN = wxID_OPEN, ID_FILE_CLOSE = wxID_CLOSE, ID_FILE_SAVE = wxID_SAVE,
+  ID_FILE_SAVE_AS = wxID_SAVEAS, ID_FILE_PRINT_SETUP = wxID_PRINT_SETUP, ID_FILE_PRINT = wxID_PRINT,
+  ID_FILE_MRU_FILE1 = wxID_FILE1, ID_APP_ABOUT = wxID_ABOUT, ID_APP_EXIT = wxID_EXIT,
+  ID_WINDOW_NEW = wxID_HIGHEST + 1, ID_WINDOW_ARRANGE = wxID_HIGHEST + 2, ID_WINDOW_CASCADE = wxID_HIGHEST + 3,
+  ID_WINDOW_TILE_HORZ = wxID_HIGHEST + 4, ID_VIEW_STATUS_BAR = wxID_HIGHEST + 5,
+  ID_WINDOW_MANAGER = 131, ID_VIEW_CUSTOMIZE = 126,
+};
+
+// The collector's own commands.
+enum : int {
+  ID_VIEW_APPLOOK_WIN_2000 = 205, ID_VIEW_APPLOOK_OFF_XP = 206, ID_VIEW_APPLOOK_WIN_XP = 207,
+  ID_VIEW_APPLOOK_OFF_2003 = 208, ID_VIEW_APPLOOK_VS_2005 = 209, ID_VIEW_APPLOOK_VS_2008 = 210,
+  ID_VIEW_APPLOOK_OFF_2007_BLUE = 215, ID_VIEW_APPLOOK_OFF_2007_BLACK = 216,
+  ID_VIEW_APPLOOK_OFF_2007_SILVER = 217, ID_VIEW_APPLOOK_OFF_2007_AQUA = 218, ID_VIEW_APPLOOK_WINDOWS_7 = 219,
+  ID_CHECKLIST = 26798, ID_RUN_AGENT = 26816, ID_CLOSE_ALL_FILES = 26817, ID_DB_UPDATE = 26818,
+  ID_SETTINGS = 26819,
+  // 32792, 32800, 32806 and 32810 lie beyond the toolkit's menu ids: 0x4000 lower.
+  ID_ABOUT_KESTRALUX = 32792 - 0x4000, ID_AGGREGATE_ALL = 32800 - 0x4000, ID_SHARED_FOLDER = 32806 - 0x4000,
+  ID_FILE_SERVER = 32810 - 0x4000,
+};
+
+// Panes of the main frame.
+enum : int { IDW_KVD_PANE = 1000, IDW_RST_PANE = 1001, IDW_TLS_PANE = 1002 };
+
+// Dialogs.
+enum : int { IDD_ABOUTBOX = 100, IDD_ABOUT_KESTRALUX = 163, IDC_ABOUT_VERSION = 26711, IDC_ABOUT_TEXT = 26747 };
+
+// The look the frame starts with when none is stored (Office 2007 black).
+inline constexpr int kDefaultAppLook = ID_VIEW_APPLOOK_OFF_2007_BLACK;
+
+// Status-bar text of the second pane (string 57682).
+inline constexpr const wchar_t* kStatusNotice =
+    L"                  영리 및 민/형사상 증거자료로 활용할 수 없습니다.                                 ";
+
+}  // namespace res

@@ -1,0 +1,128 @@
+#include "collector/shell/app/Documents.h"
+
+#include <wx/choicdlg.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+
+#include "collector/res/CollectorResource.h"
+#include "collector/shell/app/MainFrame.h"
+
+wxIMPLEMENT_ABSTRACT_CLASS(CKexDocument, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CKvdDoc, CKexDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CTlsDoc, CKexDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CRstDoc, CKexDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CKexView, wxView);
+wxIMPLEMENT_DYNAMIC_CLASS(CKvdView, CKexView);
+wxIMPLEMENT_DYNAMIC_CLASS(CTlsView, CKexView);
+wxIMPLEMENT_DYNAMIC_CLASS(CRstView, CKexView);
+
+namespace {
+// Minimum tracking size of the per-PC and aggregate child frames.
+const wxSize kChildMinSize(356, 320);
+}  // namespace
+
+bool CKexDocument::OnNewDocument() {
+  if (!wxDocument::OnNewDocument()) return false;
+  // Numbered as the class library numbers new documents: "새 KVD 문서1".
+  static int counter = 0;
+  SetTitle(wxString(NewTitle()) + wxString::Format(L"%d", ++counter));
+  m_bDirty = false;
+  return true;
+}
+
+bool CKexDocument::OnOpenDocument(const wxString& filename) {
+  if (!wxFileName::FileExists(filename)) return false;
+  m_hold.Hold(filename.ToStdWstring());
+  SetFilename(filename, true);
+  SetTitle(wxFileName(filename).GetFullName());
+  m_bDirty = false;
+  UpdateAllViews();
+  return true;
+}
+
+bool CKexDocument::OnSaveDocument(const wxString& filename) {
+  SetFilename(filename, true);
+  m_bDirty = false;
+  return true;
+}
+
+bool CKvdDoc::DoSaveKvd() { return Save(); }
+
+bool CKexView::OnCreate(wxDocument* doc, long flags) {
+  CMainFrame* parent = CMainFrame::Instance();
+  if (!parent) return false;
+  auto* frame = new wxDocMDIChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName(),
+                                       wxDefaultPosition, wxSize(640, 480));
+  frame->SetMinSize(kChildMinSize);
+  frame->SetMenuBar(CMainFrame::BuildMenuBar(true));
+  new wxPanel(frame, wxID_ANY);
+  SetFrame(frame);
+  frame->Show();
+  return wxView::OnCreate(doc, flags);
+}
+
+bool CKexView::OnClose(bool deleteWindow) {
+  if (!wxView::OnClose(deleteWindow)) return false;
+  Activate(false);
+  if (deleteWindow && GetFrame()) {
+    GetFrame()->Destroy();
+    SetFrame(nullptr);
+  }
+  return true;
+}
+
+CKexDocTemplate::CKexDocTemplate(wxDocManager* manager, int resourceId, const wxString& filterName,
+                                 const wxString& ext, const wxString& docTypeName, const wxString& viewTypeName,
+                                 wxClassInfo* docClass, wxClassInfo* viewClass, const wxString& fileNewName)
+    : wxDocTemplate(manager, filterName, wxString(L"*.") + ext, wxString(), ext, docTypeName, viewTypeName,
+                    docClass, viewClass),
+      m_nResourceId(resourceId),
+      m_strFileNewName(fileNewName) {}
+
+CDocManager::CDocManager() : wxDocManager(0, false) {
+  // Initialised here, so that the recent-file list is this class's.
+  Initialize();
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+    if (onFileOpen) onFileOpen();
+    else e.Skip();
+  }, wxID_OPEN);
+}
+
+wxFileHistory* CDocManager::OnCreateFileHistory() { return new wxFileHistory(4, wxID_FILE1); }
+
+wxDocTemplate* CDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool) {
+  std::vector<CKexDocTemplate*> offered;
+  wxArrayString names;
+  for (int i = 0; i < noTemplates; ++i) {
+    auto* t = dynamic_cast<CKexDocTemplate*>(templates[i]);
+    if (t && !t->m_strFileNewName.empty()) {
+      offered.push_back(t);
+      names.Add(t->m_strFileNewName);
+    }
+  }
+  if (offered.empty()) return nullptr;
+  if (offered.size() == 1) return offered.front();
+  int chosen = wxGetSingleChoiceIndex(wxString(L"새로 만들기"), wxString(L"새로 만들기"), names);
+  return chosen < 0 ? nullptr : offered[static_cast<std::size_t>(chosen)];
+}
+
+wxDocTemplate* CDocManager::FindTemplateForPath(const wxString& path) {
+  wxString ext = wxFileName(path).GetExt().Lower();
+  for (auto node = GetTemplates().GetFirst(); node; node = node->GetNext()) {
+    auto* t = static_cast<wxDocTemplate*>(node->GetData());
+    if (t->GetDefaultExtension().Lower() == ext) return t;
+  }
+  return nullptr;
+}
+
+void AddCollectorTemplates(wxDocManager* manager) {
+  new CKexDocTemplate(manager, res::IDR_KVDTYPE, wxString(L"Kvd Files [*.kvd]"), wxString(L"kvd"),
+                      wxString(L"Kvd.Document"), wxString(L"Kvd Document"), CLASSINFO(CKvdDoc),
+                      CLASSINFO(CKvdView), wxString(L"KVD 만들기"));
+  new CKexDocTemplate(manager, res::IDR_TLSTYPE, wxString(L"TLS Files [*.tls]"), wxString(L"tls"),
+                      wxString(L"Tls.Document"), wxString(L"Tls Document"), CLASSINFO(CTlsDoc),
+                      CLASSINFO(CTlsView), wxString());
+  new CKexDocTemplate(manager, res::IDR_RSTTYPE, wxString(L"Rst Files [*.rst]"), wxString(L"rst"),
+                      wxString(L"Rst.Document"), wxString(L"Rst Document"), CLASSINFO(CRstDoc),
+                      CLASSINFO(CRstView), wxString(L"RST 만들기"));
+}

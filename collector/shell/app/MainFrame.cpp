@@ -1,0 +1,406 @@
+#include "collector/shell/app/MainFrame.h"
+
+#include <wx/artprov.h>
+#include <wx/choicdlg.h>
+#include <wx/dnd.h>
+#include <wx/filehistory.h>
+#include <wx/utils.h>
+
+#include "collector/res/CollectorResource.h"
+#include "collector/shell/app/core/AppCommands.h"
+#include "collector/shell/app/core/CollectorStartup.h"
+#include "collector/shell/app/core/Workspace.h"
+#include "platform/paths.h"
+
+using namespace res;
+
+namespace {
+constexpr const wchar_t* kServerSuffix = L" [서버 실행중....]";
+constexpr const wchar_t* kPerspectiveValue = L"PaneLayout";
+constexpr const wchar_t* kPlacementValue = L"FramePlacement";
+CMainFrame* g_mainFrame = nullptr;
+
+// Dropped files open as documents of the template of their extension.
+class FrameDropTarget : public wxFileDropTarget {
+ public:
+  explicit FrameDropTarget(CMainFrame* frame) : m_frame(frame) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+    for (const auto& f : files) m_frame->OpenDocument(f.ToStdWstring());
+    return true;
+  }
+
+ private:
+  CMainFrame* m_frame;
+};
+
+void Append(wxMenu* m, int id, const wchar_t* text, const wchar_t* help = nullptr) {
+  m->Append(id, wxString(text), help ? wxString(help) : wxString());
+}
+
+// The status prompt of a command (its string's text before "\n").
+struct Tool {
+  int id;
+  const char* art;
+  const wchar_t* label;
+  const wchar_t* prompt;
+};
+const Tool kTools[] = {
+    {ID_FILE_NEW, wxART_NEW, L"새로 만들기", L"새 문서를 만듭니다."},
+    {ID_FILE_OPEN, wxART_FILE_OPEN, L"열기", L"기존 문서를 엽니다."},
+    {ID_AGGREGATE_ALL, wxART_LIST_VIEW, L"전체 취합", L"KVD  문서를 전체 취합합니다."},
+    {ID_FILE_SAVE, wxART_FILE_SAVE, L"저장", L"RST  문서를 저장합니다."},
+    {0, nullptr, nullptr, nullptr},
+    {ID_RUN_AGENT, wxART_EXECUTABLE_FILE, L"KestraluxAgent 실행", L"KestraluxAgent를 실행합니다."},
+    {ID_FILE_PRINT, wxART_PRINT, L"인쇄", L"활성 문서를 인쇄합니다."},
+    {0, nullptr, nullptr, nullptr},
+    {ID_SHARED_FOLDER, wxART_FOLDER, L"공유폴더", L"공유폴더를 설정합니다"},
+    {ID_FILE_SERVER, wxART_HARDDISK, L"파일서버", L"파일서버를 설정합니다"},
+    {ID_APP_ABOUT, wxART_INFORMATION, L"정보", L"프로그램 정보, 버전 번호 및 저작권을 표시합니다."},
+};
+
+// Commands whose windows come with later parts of the collector: shown greyed out.
+const int kNotYetBuilt[] = {ID_CHECKLIST, ID_DB_UPDATE, ID_SETTINGS, ID_SHARED_FOLDER, ID_FILE_SERVER,
+                            ID_FILE_PRINT, ID_VIEW_CUSTOMIZE};
+// Window arrangements GTK's tabbed MDI cannot do.
+const int kNoArrangement[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE};
+
+// The look as AUI art colours: caption gradient of the active pane.
+wxColour LookColour(int id) {
+  switch (id) {
+    case ID_VIEW_APPLOOK_WIN_2000: return wxColour(10, 36, 106);
+    case ID_VIEW_APPLOOK_OFF_XP: return wxColour(49, 106, 197);
+    case ID_VIEW_APPLOOK_WIN_XP: return wxColour(0, 84, 227);
+    case ID_VIEW_APPLOOK_OFF_2003: return wxColour(89, 135, 214);
+    case ID_VIEW_APPLOOK_VS_2005: return wxColour(64, 64, 128);
+    case ID_VIEW_APPLOOK_VS_2008: return wxColour(75, 100, 150);
+    case ID_VIEW_APPLOOK_WINDOWS_7: return wxColour(60, 120, 190);
+    case ID_VIEW_APPLOOK_OFF_2007_BLUE: return wxColour(101, 147, 207);
+    case ID_VIEW_APPLOOK_OFF_2007_SILVER: return wxColour(140, 146, 160);
+    case ID_VIEW_APPLOOK_OFF_2007_AQUA: return wxColour(113, 158, 170);
+    default: return wxColour(60, 60, 60);  // Office 2007 black
+  }
+}
+}  // namespace
+
+wxMenuBar* CMainFrame::BuildMenuBar(bool forDocument) {
+  auto* bar = new wxMenuBar;
+  auto* file = new wxMenu;
+  Append(file, ID_FILE_NEW, forDocument ? L"새 파일(&N)\tCtrl+N" : L"새로 만들기(&N)\tCtrl+N", L"새 문서를 만듭니다.");
+  Append(file, ID_FILE_OPEN, L"열기(&O)...\tCtrl+O", L"기존 문서를 엽니다.");
+  if (forDocument) Append(file, ID_FILE_CLOSE, L"닫기(&C)");
+  Append(file, ID_CLOSE_ALL_FILES, L"모든 파일 닫기(&F)");
+  file->AppendSeparator();
+  if (forDocument) {
+    Append(file, ID_FILE_SAVE, L"저장(&S)\tCtrl+S", L"RST  문서를 저장합니다.");
+    Append(file, ID_FILE_SAVE_AS, L"다른 이름으로 저장(&A)...");
+    file->AppendSeparator();
+    Append(file, ID_FILE_PRINT, L"인쇄(&P)...\tCtrl+P", L"활성 문서를 인쇄합니다.");
+  }
+  Append(file, ID_FILE_PRINT_SETUP, L"인쇄 설정(&R)...");
+  if (!forDocument) {
+    file->AppendSeparator();
+    // The document manager fills it with the recent files.
+    file->AppendSubMenu(new wxMenu, wxString(L"최근에 사용한 파일"));
+  }
+  file->AppendSeparator();
+  Append(file, ID_APP_EXIT, forDocument ? L"종료(&X)" : L"끝내기(&X)");
+  bar->Append(file, wxString(L"파일(&F)"));
+
+  auto* view = new wxMenu;
+  Append(view, ID_CHECKLIST, L"체크리스트", L"현재 등록된 체크리스트를 표시합니다");
+  view->AppendSeparator();
+  auto* docking = new wxMenu;
+  Append(docking, ID_VIEW_CUSTOMIZE, L"사용자 지정...");
+  view->AppendSubMenu(docking, wxString(L"도킹 창(&T)"));
+  view->AppendCheckItem(ID_VIEW_STATUS_BAR, wxString(L"상태 표시줄(&S)"));
+  auto* look = new wxMenu;
+  const std::pair<int, const wchar_t*> looks[] = {
+      {ID_VIEW_APPLOOK_WIN_2000, L"Windows 2000(&2)"}, {ID_VIEW_APPLOOK_OFF_XP, L"Office XP(&X)"},
+      {ID_VIEW_APPLOOK_WIN_XP, L"Windows XP(&W)"},     {ID_VIEW_APPLOOK_OFF_2003, L"Office 2003(&3)"},
+      {ID_VIEW_APPLOOK_VS_2005, L"Visual Studio 200&5"}, {ID_VIEW_APPLOOK_VS_2008, L"Visual Studio 200&8"}};
+  for (const auto& l : looks) look->AppendCheckItem(l.first, wxString(l.second));
+  auto* office = new wxMenu;
+  const std::pair<int, const wchar_t*> styles[] = {
+      {ID_VIEW_APPLOOK_OFF_2007_BLUE, L"파랑 스타일(&B)"}, {ID_VIEW_APPLOOK_OFF_2007_BLACK, L"검정 스타일(&L)"},
+      {ID_VIEW_APPLOOK_OFF_2007_SILVER, L"은색 스타일(&S)"}, {ID_VIEW_APPLOOK_OFF_2007_AQUA, L"바다색 스타일(&A)"}};
+  for (const auto& l : styles) office->AppendCheckItem(l.first, wxString(l.second));
+  look->AppendSubMenu(office, wxString(L"Office 2007(&7)"));
+  view->AppendSubMenu(look, wxString(L"응용 프로그램 모양(&A)"));
+  bar->Append(view, wxString(L"보기(&V)"));
+
+  if (forDocument) {
+    auto* window = new wxMenu;
+    Append(window, ID_WINDOW_NEW, L"다음 창(&N)");
+    Append(window, ID_WINDOW_CASCADE, L"계단식(&C)");
+    Append(window, ID_WINDOW_TILE_HORZ, L"바둑판식(&T)");
+    Append(window, ID_WINDOW_ARRANGE, L"아이콘 정렬(&A)");
+    window->AppendSeparator();
+    Append(window, ID_WINDOW_MANAGER, L"창(&W)...");
+    bar->Append(window, wxString(L"창(&W)"));
+  }
+
+  auto* tools = new wxMenu;
+  Append(tools, ID_DB_UPDATE, L"DB파일 업데이트(&U)...\tCtrl+U", L"DB파일을 업데이트합니다.");
+  tools->AppendSeparator();
+  Append(tools, ID_RUN_AGENT, L"KestraluxAgent 실행", L"KestraluxAgent를 실행합니다.");
+  Append(tools, ID_SETTINGS, L"환경설정(&C)", L"사용자 환경에 맞게 환경을 설정합니다");
+  bar->Append(tools, wxString(L"도구(&T)"));
+
+  auto* help = new wxMenu;
+  Append(help, ID_APP_ABOUT, L"Kestralux 정보(&A)...", L"프로그램 정보, 버전 번호 및 저작권을 표시합니다.");
+  Append(help, ID_ABOUT_KESTRALUX, L"케스트랄럭스는...");
+  bar->Append(help, wxString(L"도움말(&H)"));
+  return bar;
+}
+
+CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, wxString(kCollectorTitle), wxDefaultPosition,
+                          wxSize(1100, 760)),
+      m_programFolder(programFolder) {
+  g_mainFrame = this;
+  m_nAppLook = ReadWorkspaceInt(L"ApplicationLook", kDefaultAppLook);
+  SetMenuBar(BuildMenuBar(false));
+  // Recent files of the last run, most recent first.
+  if (wxFileHistory* history = manager->GetFileHistory()) {
+    std::vector<std::wstring> recent = ReadRecentFiles(4);
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) history->AddFileToHistory(wxString(*it));
+    wxMenu* file = GetMenuBar()->GetMenu(0);
+    for (wxMenuItem* item : file->GetMenuItems())
+      if (item->IsSubMenu()) {
+        history->UseMenu(item->GetSubMenu());
+        history->AddFilesToMenu(item->GetSubMenu());
+      }
+  }
+  CreateToolbar();
+  CreateStatusFields();
+  m_mgr.SetManagedWindow(this);
+  CreatePanes();
+  OnApplicationLook(m_nAppLook);
+  SetDropTarget(new FrameDropTarget(this));
+  UpdateFrameTitle();
+
+  // Placement of the last run.
+  std::wstring placement = ReadWorkspaceString(kPlacementValue, L"");
+  int x = 0, y = 0, w = 0, h = 0;
+  if (std::swscanf(placement.c_str(), L"%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w >= 400 && h >= 300)
+    SetSize(x, y, w, h);
+
+  for (int id = ID_VIEW_APPLOOK_WIN_2000; id <= ID_VIEW_APPLOOK_WINDOWS_7; ++id) {
+    Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { OnApplicationLook(id); }, id);
+    Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& e) { e.Check(m_nAppLook == id); }, id);
+  }
+  for (int id : kNotYetBuilt) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+  for (int id : kNoArrangement) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseAllFiles(); }, ID_CLOSE_ALL_FILES);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+  Bind(wxEVT_MENU, &CMainFrame::OnWindowList, this, ID_WINDOW_MANAGER);
+  Bind(wxEVT_MENU, &CMainFrame::OnWindowNew, this, ID_WINDOW_NEW);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(GetActiveChild() != nullptr); }, ID_WINDOW_NEW);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+    GetStatusBar()->Show(!GetStatusBar()->IsShown());
+    SendSizeEvent();
+  }, ID_VIEW_STATUS_BAR);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
+       ID_VIEW_STATUS_BAR);
+  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+  Bind(wxEVT_IDLE, &CMainFrame::OnIdleIndicators, this);
+  m_messages.Bind(WM_DOWNLOAD_TIME, [this](std::uint32_t, plat::WPARAM, plat::LPARAM l) {
+    OnLatestUpdateDate(reinterpret_cast<InspectEventVersion*>(l));
+  });
+}
+
+CMainFrame* CMainFrame::Instance() { return g_mainFrame; }
+
+CMainFrame::~CMainFrame() {
+  if (g_mainFrame == this) g_mainFrame = nullptr;
+  m_mgr.UnInit();
+}
+
+void CMainFrame::CreateToolbar() {
+  wxToolBar* tb = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, wxID_ANY, wxString(L"표준"));
+  const wxSize size(32, 32);
+  tb->SetToolBitmapSize(size);
+  for (const auto& t : kTools) {
+    if (!t.label) {
+      tb->AddSeparator();
+      continue;
+    }
+    tb->AddTool(t.id, wxString(t.label), wxArtProvider::GetBitmap(wxString::FromAscii(t.art), wxString::FromAscii(wxART_TOOLBAR), size), wxString(t.label),
+                wxITEM_NORMAL);
+    tb->SetToolLongHelp(t.id, wxString(t.prompt));
+  }
+  tb->Realize();
+}
+
+void CMainFrame::CreateStatusFields() {
+  wxStatusBar* sb = CreateStatusBar(5, wxSTB_DEFAULT_STYLE);
+  const int widths[] = {-1, -2, 50, 50, 50};
+  sb->SetStatusWidths(5, widths);
+  sb->SetStatusText(wxString(kStatusNotice).Strip(wxString::both), 1);
+}
+
+void CMainFrame::CreatePanes() {
+  // Created per-PC, aggregate, result; stacked in that order at the left.
+  m_wndKvdView = new CKvdFileView(this, *this);
+  m_wndTlsView = new CTlsFileView(this, *this);
+  m_wndRstView = new CRstFileView(this, *this);
+  struct Slot {
+    wxWindow* pane;
+    int id;
+    const wchar_t* caption;
+    int position;
+    int height;
+  };
+  const Slot slots[] = {{m_wndKvdView, IDW_KVD_PANE, L"KVD", 0, 200},
+                        {m_wndTlsView, IDW_TLS_PANE, L"TLS", 1, 200},
+                        {m_wndRstView, IDW_RST_PANE, L"RST", 2, 150}};
+  for (const auto& s : slots)
+    m_mgr.AddPane(s.pane, wxAuiPaneInfo()
+                              .Name(wxString::Format(L"pane%d", s.id))
+                              .Caption(wxString(s.caption))
+                              .Left()
+                              .Layer(0)
+                              .Row(0)
+                              .Position(s.position)
+                              .BestSize(260, s.height)
+                              .MinSize(120, 60)
+                              .CloseButton(false)
+                              .Floatable(true)
+                              .Dockable(true));
+  m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name(wxString(L"documents")).CenterPane());
+  std::wstring layout = ReadWorkspaceString(kPerspectiveValue, L"");
+  if (!layout.empty()) m_mgr.LoadPerspective(wxString(layout), false);
+  m_mgr.Update();
+}
+
+CFileViewBase* CMainFrame::Pane(FilePaneKind kind) const {
+  switch (kind) {
+    case FilePaneKind::Kvd: return m_wndKvdView;
+    case FilePaneKind::Tls: return m_wndTlsView;
+    default: return m_wndRstView;
+  }
+}
+
+wxDocument* CMainFrame::OpenDocument(const std::wstring& path) {
+  // The document manager works on native paths; the panes hand over Windows-form ones.
+  std::string native = plat::ResolveNativePath(path);
+  if (native.empty()) return nullptr;
+  return GetDocumentManager()->CreateDocument(wxString::FromUTF8(native), wxDOC_SILENT);
+}
+
+bool CMainFrame::AskSaveModifiedKvd(const StringArray& names, bool all) {
+  return askSaveModifiedKvd ? askSaveModifiedKvd(names, all) : true;
+}
+
+void CMainFrame::RefreshFilePanes() {
+  for (CFileViewBase* pane : {static_cast<CFileViewBase*>(m_wndKvdView), static_cast<CFileViewBase*>(m_wndTlsView),
+                              static_cast<CFileViewBase*>(m_wndRstView)})
+    if (pane) pane->FillFileList();
+}
+
+void CMainFrame::SetStatusMessage(const std::wstring& text) {
+  if (GetStatusBar()) GetStatusBar()->SetStatusText(wxString(text), 0);
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+  wxBusyCursor wait;
+  m_nAppLook = id;
+  wxAuiDockArt* art = m_mgr.GetArtProvider();
+  wxColour c = LookColour(id);
+  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, c);
+  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, c.ChangeLightness(140));
+  art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, c.ChangeLightness(170));
+  art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, c.ChangeLightness(190));
+  art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, *wxBLACK);
+  m_mgr.Update();
+  Refresh();
+  WriteWorkspaceInt(L"ApplicationLook", id);
+}
+
+bool CMainFrame::CloseAllFiles() {
+  wxDocManager* dm = GetDocumentManager();
+  // Each document asks its own question; one that stays open does not stop the rest.
+  wxList docs = dm->GetDocuments();
+  for (auto node = docs.GetFirst(); node; node = node->GetNext()) {
+    auto* doc = static_cast<wxDocument*>(node->GetData());
+    if (doc->Close()) {
+      doc->DeleteAllViews();
+    }
+  }
+  return dm->GetDocuments().IsEmpty();
+}
+
+void CMainFrame::UpdateFrameTitle() {
+  SetTitle(wxString(kCollectorTitle) + (m_serverRunning ? wxString(kServerSuffix) : wxString()));
+}
+
+void CMainFrame::SetServerRunning(bool running) {
+  m_serverRunning = running;
+  UpdateFrameTitle();
+}
+
+void CMainFrame::OnLatestUpdateDate(InspectEventVersion* event) {
+  std::unique_ptr<InspectEventVersion> owned(event);
+  if (owned) StoreLatestUpdateDate(m_programFolder + L"KexSetting.ini", owned->strVersion);
+}
+
+void CMainFrame::ShowStartProblems(const std::vector<std::wstring>& problems) {
+  std::wstring text;
+  for (const auto& p : problems) text += (text.empty() ? L"" : L" / ") + p;
+  if (!text.empty() && GetStatusBar()) GetStatusBar()->SetStatusText(wxString(text), 0);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+  if (!CloseAllFiles() && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  WriteWorkspaceString(kPerspectiveValue, m_mgr.SavePerspective().ToStdWstring());
+  if (wxFileHistory* history = GetDocumentManager()->GetFileHistory()) {
+    std::vector<std::wstring> recent;
+    for (std::size_t i = 0; i < history->GetCount(); ++i) recent.push_back(history->GetHistoryFile(i).ToStdWstring());
+    WriteRecentFiles(recent);
+  }
+  if (!IsIconized() && !IsMaximized()) {
+    wxRect r = GetRect();
+    WriteWorkspaceString(kPlacementValue, wxString::Format(L"%d,%d,%d,%d", r.x, r.y, r.width, r.height).ToStdWstring());
+  }
+  m_messages.Detach();
+  Destroy();
+}
+
+void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
+  event.Skip();
+  wxStatusBar* sb = GetStatusBar();
+  if (!sb) return;
+  const std::pair<wxKeyCode, const wchar_t*> keys[] = {
+      {WXK_CAPITAL, L"CAP"}, {WXK_NUMLOCK, L"NUM"}, {WXK_SCROLL, L"SCRL"}};
+  for (int i = 0; i < 3; ++i) {
+    wxString want = wxGetKeyState(keys[i].first) ? wxString(keys[i].second) : wxString();
+    if (sb->GetStatusText(2 + i) != want) sb->SetStatusText(want, 2 + i);
+  }
+}
+
+void CMainFrame::OnWindowList(wxCommandEvent&) {
+  wxArrayString names;
+  std::vector<wxMDIChildFrame*> frames;
+  for (wxWindow* w : GetChildren())
+    if (auto* child = wxDynamicCast(w, wxMDIChildFrame)) {
+      frames.push_back(child);
+      names.Add(child->GetTitle());
+    }
+  if (auto* client = GetClientWindow())
+    for (wxWindow* w : client->GetChildren())
+      if (auto* child = wxDynamicCast(w, wxMDIChildFrame)) {
+        frames.push_back(child);
+        names.Add(child->GetTitle());
+      }
+  if (frames.empty()) return;
+  int i = wxGetSingleChoiceIndex(wxString(L"활성화할 창을 선택하십시오."), wxString(L"창"), names, this);
+  if (i >= 0) frames[static_cast<std::size_t>(i)]->Activate();
+}
+
+void CMainFrame::OnWindowNew(wxCommandEvent&) {
+  wxDocument* doc = GetDocumentManager()->GetCurrentDocument();
+  if (doc && doc->GetDocumentTemplate()) doc->GetDocumentTemplate()->CreateView(doc);
+}

@@ -1,0 +1,79 @@
+// The collector's main window: menus, the main toolbar, the five-field status bar, the
+// three file panes stacked at the left (per-PC, aggregate, result) and the MDI client
+// of the documents (the toolkit's doc/view MDI frame; on GTK the documents show as
+// tabs). The pane layout, the look and the placement persist in the workspace. The
+// frame serves the panes as their host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collector/shell/panes/FileViews.h"
+#include <functional>
+#include "platform/wx/messagewindow.h"
+#include "platform/wx/wxpch.h"
+
+#include <wx/aui/aui.h>
+#include <wx/docmdi.h>
+
+struct InspectEventVersion;
+
+class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
+ public:
+  CMainFrame(wxDocManager* manager, const std::wstring& programFolder);
+  ~CMainFrame() override;
+
+  // The menu bar of the frame without documents (resource 128) or of the document
+  // frames (28905..28907).
+  static wxMenuBar* BuildMenuBar(bool forDocument);
+
+  const std::wstring& ProgramFolder() const { return m_programFolder; }
+  // Opens a file as a document of the template of its extension (one open already is
+  // activated); null on failure.
+  wxDocument* OpenDocument(const std::wstring& path);
+
+  // IFilePaneHost
+  void OpenDocumentFile(const std::wstring& path) override { OpenDocument(path); }
+  bool AskSaveModifiedKvd(const StringArray& names, bool all) override;
+  void RefreshFilePanes() override;
+  void SetStatusMessage(const std::wstring& text) override;
+  // The application's save question (CKestraluxApp::AskSaveModifiedKvd).
+  std::function<bool(const StringArray&, bool)> askSaveModifiedKvd;
+  void OnApplicationLook(int id);
+  int AppLook() const { return m_nAppLook; }
+  // Closes every document (each asks its own save question); true when none is left.
+  bool CloseAllFiles();
+  // The title with the server suffix while the transfer server runs.
+  void UpdateFrameTitle();
+  void SetServerRunning(bool running);
+  // WM_DOWNLOAD_TIME: the date of the latest key-file download; deletes the event.
+  void OnLatestUpdateDate(InspectEventVersion* event);
+  // Texts of what could not be read at start, shown in the message field.
+  void ShowStartProblems(const std::vector<std::wstring>& problems);
+
+  CFileViewBase* Pane(FilePaneKind kind) const;
+  CKvdFileView* KvdPane() const { return m_wndKvdView; }
+  // The main frame of the process (null before it is made and after it is gone).
+  static CMainFrame* Instance();
+  wxAuiManager& Aui() { return m_mgr; }
+  plat::WindowHandle Handle() const { return m_messages.Handle(); }
+
+ private:
+  void CreateToolbar();
+  void CreateStatusFields();
+  void CreatePanes();
+  void OnClose(wxCloseEvent& event);
+  void OnIdleIndicators(wxIdleEvent& event);
+  void OnWindowList(wxCommandEvent& event);
+  void OnWindowNew(wxCommandEvent& event);
+
+  std::wstring m_programFolder;
+  wxAuiManager m_mgr;
+  CKvdFileView* m_wndKvdView = nullptr;
+  CTlsFileView* m_wndTlsView = nullptr;
+  CRstFileView* m_wndRstView = nullptr;
+  int m_nAppLook = 0;
+  bool m_serverRunning = false;
+  plat::MessageWindow m_messages{this};
+};

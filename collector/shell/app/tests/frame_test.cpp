@@ -1,0 +1,126 @@
+// The main frame over a temporary program folder: its bars, the three panes, documents
+// opened from a pane holding their files, the look and the download date.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/aui/aui.h>
+#include <wx/filehistory.h>
+
+#include "collector/shell/app/Documents.h"
+#include "collector/shell/app/MainFrame.h"
+#include "collector/shell/app/core/AppCommands.h"
+#include "collector/shell/app/core/CollectorStartup.h"
+#include "collector/shell/app/core/Workspace.h"
+#include "collector/shell/panes/FilePaneFiles.h"
+#include "platform/file.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/testsupport/testsupport.h"
+#include "platform/text.h"
+#include "platform/wx/testing/guitest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Frame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tmp / "cfg");
+    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
+    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
+    CreateCollectorWorkFolders(GetFolder());
+    for (const char* n : {"PC-1.kvd", "PC-2.kvd"}) kextest::WriteFileText(tmp / "CheckOut" / "KVD" / n, "x");
+    kextest::WriteFileText(tmp / "CheckOut" / "RST" / "r.rst", "x");
+    manager = new CDocManager;
+    AddCollectorTemplates(manager);
+    frame = new CMainFrame(manager, GetFolder());
+    frame->Show();
+  }
+  void TearDown() override {
+    frame->CloseAllFiles();
+    frame->Destroy();
+    kextest::RunEventLoopFor(50);
+    delete manager;
+    plat::SetModuleFileNameOverride(L"");
+    plat::Registry::SetUserStoreFolder(L"");
+  }
+  std::wstring GetFolder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
+
+  kextest::TempDir tmp;
+  CDocManager* manager = nullptr;
+  CMainFrame* frame = nullptr;
+};
+
+TEST_F(Frame, BarsAndThreeStackedPanesListingTheFolders) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabel(0), wxString(L"파일(&F)"));
+  EXPECT_EQ(bar->GetMenuLabel(3), wxString(L"도움말(&H)"));
+  EXPECT_EQ(frame->GetToolBar()->GetToolsCount(), 11u);  // nine buttons, two separators
+  ASSERT_EQ(frame->GetStatusBar()->GetFieldsCount(), 5);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxString(L"영리 및 민/형사상 증거자료로 활용할 수 없습니다."));
+  EXPECT_EQ(frame->GetTitle(), wxString(kCollectorTitle));
+
+  const std::pair<FilePaneKind, const wchar_t*> panes[] = {
+      {FilePaneKind::Kvd, L"KVD"}, {FilePaneKind::Tls, L"TLS"}, {FilePaneKind::Rst, L"RST"}};
+  int position = 0;
+  for (const auto& [kind, caption] : panes) {
+    wxAuiPaneInfo& info = frame->Aui().GetPane(frame->Pane(kind));
+    ASSERT_TRUE(info.IsOk());
+    EXPECT_EQ(info.caption, wxString(caption));
+    EXPECT_EQ(info.dock_direction, wxAUI_DOCK_LEFT);
+    EXPECT_EQ(info.dock_pos, position++);
+  }
+  EXPECT_EQ(frame->Pane(FilePaneKind::Kvd)->List().GetItemCount(), 2);
+  EXPECT_EQ(frame->Pane(FilePaneKind::Tls)->List().GetItemCount(), 0);
+  EXPECT_EQ(frame->Pane(FilePaneKind::Rst)->List().GetItemCount(), 1);
+
+  frame->SetServerRunning(true);
+  EXPECT_EQ(frame->GetTitle(), wxString(kCollectorTitle) + wxString(L" [서버 실행중....]"));
+  frame->SetServerRunning(false);
+  EXPECT_EQ(frame->GetTitle(), wxString(kCollectorTitle));
+}
+
+TEST_F(Frame, OpenDocumentsHoldTheirFilesUntilClosed) {
+  const std::wstring kvd = GetFolder() + L"CheckOut\\KVD\\PC-1.kvd";
+  wxDocument* doc = frame->OpenDocument(kvd);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_NE(dynamic_cast<CKvdDoc*>(doc), nullptr);
+  EXPECT_EQ(doc->GetTitle(), wxString(L"PC-1.kvd"));
+  // Opening it again activates the same document.
+  EXPECT_EQ(frame->OpenDocument(kvd), doc);
+  EXPECT_NE(dynamic_cast<CRstDoc*>(frame->OpenDocument(GetFolder() + L"CheckOut\\RST\\r.rst")), nullptr);
+  EXPECT_EQ(manager->GetDocuments().GetCount(), 2u);
+  ASSERT_NE(manager->GetFileHistory(), nullptr);
+  EXPECT_EQ(manager->GetFileHistory()->GetCount(), 2u);
+  EXPECT_EQ(manager->GetFileHistory()->GetMaxFiles(), 4);
+
+  // The pane's delete of a held file fails with the sharing violation.
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"PC-1.kvd"), plat::kErrorSharingViolation);
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"PC-2.kvd"), 0u);
+
+  EXPECT_TRUE(frame->CloseAllFiles());
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"PC-1.kvd"), 0u);
+  EXPECT_TRUE(fs::exists(tmp / "CheckOut" / "TMP_KVD" / "PC-1.kvd"));
+}
+
+TEST_F(Frame, LookIsStoredAndDownloadDateWrittenOnlyWhenNew) {
+  EXPECT_EQ(frame->AppLook(), 216);
+  frame->OnApplicationLook(219);
+  EXPECT_EQ(ReadWorkspaceInt(L"ApplicationLook", 0), 219);
+  wxMenuItem* item = frame->GetMenuBar()->FindItem(208);
+  ASSERT_NE(item, nullptr);
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(item->IsChecked());
+
+  const std::wstring ini = GetFolder() + L"KexSetting.ini";
+  frame->OnLatestUpdateDate(new InspectEventVersion{1, L"2026-12-01"});
+  EXPECT_EQ(plat::GetProfileText(L"Setting", L"LatestUpdateDate", L"", ini), L"2026-12-01");
+  EXPECT_FALSE(StoreLatestUpdateDate(ini, L"2026-12-01"));
+  EXPECT_TRUE(StoreLatestUpdateDate(ini, L"2026-12-02"));
+}
+
+}  // namespace

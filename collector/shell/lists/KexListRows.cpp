@@ -1,0 +1,166 @@
+#include "collector/shell/lists/KexListRows.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+
+int g_nSortColumn = 0;
+
+namespace {
+
+const std::wstring& SortCell(const CKexListItem& row) {
+  static const std::wstring kEmpty;
+  if (g_nSortColumn < 0 || static_cast<std::size_t>(g_nSortColumn) >= row.m_cells.size()) return kEmpty;
+  return row.m_cells[static_cast<std::size_t>(g_nSortColumn)];
+}
+
+// The order of two code points as their UTF-16 forms compare unit by unit: characters
+// beyond U+FFFF (surrogate pairs, first unit D800-DBFF) come before U+E000-U+FFFF.
+std::uint32_t FirstUtf16Unit(std::uint32_t c) { return c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c; }
+
+int CompareUtf16(const std::wstring& a, const std::wstring& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<std::uint32_t>(a[i]), cb = static_cast<std::uint32_t>(b[i]);
+    if (ca == cb) continue;
+    const std::uint32_t ua = FirstUtf16Unit(ca), ub = FirstUtf16Unit(cb);
+    if (ua != ub) return ua < ub ? -1 : 1;
+    return ca < cb ? -1 : 1;  // same high surrogate: the low ones follow the code points
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsCBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+
+int CompareInts(int a, int b) { return (a > b) - (a < b); }
+
+}  // namespace
+
+int ReadSortNumber(const std::wstring& cell) {
+  std::size_t i = 0;
+  auto next = [&]() -> wchar_t {  // the next character that is not ","
+    while (i < cell.size() && cell[i] == L',') ++i;
+    return i < cell.size() ? cell[i] : L'\0';
+  };
+  while (IsCBlank(next())) ++i;
+  bool negative = false;
+  if (wchar_t c = next(); c == L'+' || c == L'-') {
+    negative = c == L'-';
+    ++i;
+  }
+  long long value = 0;
+  for (wchar_t c = next(); c >= L'0' && c <= L'9'; c = next()) {
+    if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (c - L'0');
+    ++i;
+  }
+  if (negative) value = -value;
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+int CompareTextAscending(const CKexListItem& a, const CKexListItem& b) { return CompareUtf16(SortCell(a), SortCell(b)); }
+int CompareTextDescending(const CKexListItem& a, const CKexListItem& b) { return CompareUtf16(SortCell(b), SortCell(a)); }
+
+// The difference of the two values would overflow for far-apart ones (-5 against
+// 2147483647): only its sign is kept.
+int CompareNumberAscending(const CKexListItem& a, const CKexListItem& b) {
+  return CompareInts(ReadSortNumber(SortCell(a)), ReadSortNumber(SortCell(b)));
+}
+int CompareNumberDescending(const CKexListItem& a, const CKexListItem& b) {
+  return CompareInts(ReadSortNumber(SortCell(b)), ReadSortNumber(SortCell(a)));
+}
+
+int KexListRows::InsertRow(int index, const std::wstring& text) {
+  m_bDisplayReady = 0;
+  CKexListItem row;
+  row.m_cells.push_back(text);
+  row.m_images.push_back(-1);
+  const int before = m_nRowCount;
+  // The store may hold more rows than the count only while an owner broke the fill
+  // protocol; the new row goes at the count all the same.
+  m_rows.resize(static_cast<std::size_t>(m_nRowCount));
+  if (index < 0 || index >= m_nRowCount)
+    m_rows.push_back(std::move(row));
+  else
+    m_rows.insert(m_rows.begin() + index, std::move(row));
+  ++m_nRowCount;
+  return before;
+}
+
+void KexListRows::SetCellText(int row, int column, const std::wstring& text) {
+  if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0)
+    throw std::invalid_argument("KexListRows::SetCellText: no such cell");
+  CKexListItem& r = m_rows[static_cast<std::size_t>(row)];
+  const auto c = static_cast<std::size_t>(column);
+  if (r.m_cells.size() <= c) r.m_cells.resize(c + 1);
+  if (r.m_images.size() <= c) r.m_images.resize(c + 1, -1);
+  r.m_cells[c] = text;
+  r.m_images[c] = -1;
+}
+
+void KexListRows::SetCheck(int row, int value) {
+  if (row < 0) throw std::invalid_argument("KexListRows::SetCheck: negative row");
+  m_bCheckBoxes = 1;
+  if (row < m_nRowCount && row < static_cast<int>(m_rows.size())) m_rows[static_cast<std::size_t>(row)].m_nCheck = value;
+}
+
+int KexListRows::GetCheck(int row) const {
+  if (row < 0) throw std::invalid_argument("KexListRows::GetCheck: negative row");
+  if (row >= m_nRowCount || row >= static_cast<int>(m_rows.size())) return 0;
+  return m_rows[static_cast<std::size_t>(row)].m_nCheck;
+}
+
+bool KexListRows::ToggleCheck(int row) {
+  if (row < 0 || row >= m_nRowCount || row >= static_cast<int>(m_rows.size())) return false;
+  int& check = m_rows[static_cast<std::size_t>(row)].m_nCheck;
+  check = check == 0 ? 1 : 0;
+  return true;
+}
+
+void KexListRows::ClearRows() {
+  m_bDisplayReady = 0;
+  m_sortAscending.clear();
+  m_rows.clear();
+  m_nRowCount = 0;
+}
+
+bool KexListRows::CellText(int row, int column, std::wstring& text) const {
+  if (!m_bDisplayReady || row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0) return false;
+  const CKexListItem& r = m_rows[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(column) >= r.m_cells.size()) return false;
+  text = r.m_cells[static_cast<std::size_t>(column)];
+  return true;
+}
+
+int KexListRows::CellImage(int row, int column) const {
+  if (!m_bDisplayReady || row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0) return -1;
+  const CKexListItem& r = m_rows[static_cast<std::size_t>(row)];
+  return static_cast<std::size_t>(column) < r.m_images.size() ? r.m_images[static_cast<std::size_t>(column)] : -1;
+}
+
+void KexListRows::SortRows(int column) {
+  if (m_nRowCount <= 0 || column < 0) return;
+  g_nSortColumn = column;
+  const auto c = static_cast<std::size_t>(column);
+  if (c < m_sortAscending.size()) {
+    m_sortAscending[c] = m_sortAscending[c] == 0 ? 1 : 0;
+  } else {
+    m_sortAscending.resize(c + 1, 0);
+    m_sortAscending[c] = 1;
+  }
+  const bool ascending = m_sortAscending[c] != 0;
+  auto numeric = m_numericColumns.find(column);
+  const bool byNumber = column == 0 || (numeric != m_numericColumns.end() && numeric->second != 0);
+  int (*compare)(const CKexListItem&, const CKexListItem&) =
+      byNumber ? (ascending ? CompareNumberAscending : CompareNumberDescending)
+               : (ascending ? CompareTextAscending : CompareTextDescending);
+  const auto end = m_rows.begin() + std::min<std::ptrdiff_t>(m_nRowCount, static_cast<std::ptrdiff_t>(m_rows.size()));
+  // Not stable, as the rows with equal keys keep no particular order; rows are moved,
+  // never copied.
+  std::sort(m_rows.begin(), end, [compare](const CKexListItem& a, const CKexListItem& b) { return compare(a, b) < 0; });
+}
+
+bool KexListRows::IsSortedAscending(int column) const {
+  return column >= 0 && static_cast<std::size_t>(column) < m_sortAscending.size() &&
+         m_sortAscending[static_cast<std::size_t>(column)] != 0;
+}

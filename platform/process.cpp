@@ -1,0 +1,72 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+std::mutex g_hookMutex;
+StartProgramHook g_hook;
+
+std::uint32_t WinErrorOf(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return kErrorFileNotFound;
+    case EACCES: case EPERM: return kErrorAccessDenied;
+    case ENOMEM: return kErrorNotEnoughMemory;
+    default: return kErrorInvalidParameter;
+  }
+}
+}  // namespace
+
+void SetStartProgramHook(StartProgramHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_hook = std::move(hook);
+}
+
+bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args, std::uint32_t* error) {
+  if (error) *error = kErrorSuccess;
+  std::string native = ResolveNativePath(program);
+  if (native.empty()) {
+    if (error) *error = kErrorPathNotFound;
+    return false;
+  }
+  std::vector<std::string> argv;
+  argv.reserve(args.size() + 1);
+  argv.push_back(native);
+  for (const auto& a : args) argv.push_back(ToUtf8(a));
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (g_hook) return g_hook(native, argv);
+  }
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  pid_t pid = 0;
+  // posix_spawn, not posix_spawnp: the path is used as given, never searched in PATH.
+  int rc = ::posix_spawn(&pid, native.c_str(), nullptr, nullptr, cargv.data(), environ);
+  if (rc != 0) {
+    if (error) *error = WinErrorOf(rc);
+    return false;
+  }
+  // The started program lives on its own; a waiting thread keeps it from lingering
+  // as a zombie once it ends.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace plat
