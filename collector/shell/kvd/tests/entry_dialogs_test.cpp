@@ -180,6 +180,13 @@ TEST_F(EntryDialogs, UserDialogShowsItsInputsAndKeepsTheCopyOnCancel) {
     EXPECT_EQ(TextOf(d, IDC_USER_EDIT_COMPANY), L"기획실");
     EXPECT_EQ(TextOf(d, IDC_USER_EDIT_USER), L"김철수");
     EXPECT_TRUE(static_cast<wxRadioButton*>(d.FindWindow(IDC_USER_RADIO_BRAND))->GetValue());
+    // The four field labels are drawn in red.
+    for (int id : {IDC_USER_STATIC_COMPUTER, IDC_USER_STATIC_COMPANY, IDC_USER_STATIC_USER, IDC_USER_STATIC_PCKIND}) {
+      auto* label = dynamic_cast<CColorStatic*>(d.FindWindow(id));
+      ASSERT_NE(label, nullptr) << id;
+      EXPECT_EQ(label->TextColour(), wxColour(255, 0, 0));
+      EXPECT_EQ(label->GetForegroundColour(), wxColour(255, 0, 0));
+    }
     Type(d, IDC_USER_EDIT_USER, L"  이영희  ");
     Press(d, IDC_USER_BTN_COPY);
     EXPECT_TRUE(d.IsModal());
