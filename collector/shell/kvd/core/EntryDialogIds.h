@@ -1,0 +1,59 @@
+// Resource numbers of the entry dialogs of the per-PC and result documents: the user
+// dialog, the program dialog and the program information dialog. OK and Cancel are
+// the toolkit's wxID_OK and wxID_CANCEL.
+#pragma once
+
+namespace res {
+
+// User dialog "사용자정보 입력".
+enum : int {
+  IDD_USER_DLG = 28916,
+  IDC_USER_STATIC_COMPUTER = 26681,
+  IDC_USER_EDIT_COMPUTER = 26649,
+  IDC_USER_STATIC_COMPANY = 26682,
+  IDC_USER_EDIT_COMPANY = 26650,
+  IDC_USER_STATIC_USER = 26683,
+  IDC_USER_EDIT_USER = 26648,
+  IDC_USER_STATIC_PCKIND = 26684,
+  IDC_USER_RADIO_BRAND = 26651,
+  IDC_USER_RADIO_ASSEMBLED = 26652,
+  IDC_USER_BTN_COPY = 26746,
+};
+
+// Program dialog "프로그램 정보를 입력해 주세요.".
+enum : int {
+  IDD_SW_INPUT_DLG = 28915,
+  IDC_SW_STATIC_REPRESENT = 1020,
+  IDC_SW_EDIT_REPRESENT = 26671,
+  IDC_SW_STATIC_PRODUCT = 26677,
+  IDC_SW_EDIT_PRODUCT = 26668,
+  IDC_SW_STATIC_COMPANY = 26676,
+  IDC_SW_EDIT_COMPANY = 26667,
+  IDC_SW_STATIC_VERSION = 26678,
+  IDC_SW_EDIT_VERSION = 26672,
+  IDC_SW_STATIC_EXEFILE = 1019,
+  IDC_SW_EDIT_EXEFILE = 26670,
+  IDC_SW_STATIC_ORIGFILE = 1021,
+  IDC_SW_EDIT_ORIGFILE = 26669,
+  IDC_SW_BTN_EXEINFO = 1018,
+};
+
+// Program information dialog "SW 정보 수정".
+enum : int {
+  IDD_PROGRAM_INFO = 322,
+  IDC_PI_EDIT_GUBUN = 1009,
+  IDC_PI_STATIC_ID = 1043,
+  IDC_PI_EDIT_ID = 1010,
+  IDC_PI_EDIT_COMPANY = 1038,
+  IDC_PI_EDIT_PRODUCT = 1039,
+  IDC_PI_EDIT_SWTYPE = 1011,
+  IDC_PI_EDIT_INSTALL_DATE = 1040,
+  IDC_PI_EDIT_EXE_FILE = 1041,
+  IDC_PI_EDIT_PATH = 1042,
+  IDC_PI_CHECK_INSTALL_DATE = 1044,
+  IDC_PI_CHECK_EXE_FILE = 1045,
+  IDC_PI_CHECK_PATH = 1046,
+  IDC_PI_BTN_PACKAGE_EXE = 1018,
+};
+
+}  // namespace res
