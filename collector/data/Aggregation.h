@@ -73,6 +73,7 @@ class Folder {
   int AddProgram(StringArray&& cells, int id);
   void CountInto(int row, int col);
   int AddHistory(StringArray&& cells);
+  int AddHistoryLine(const std::wstring& line);
 
   std::unique_ptr<Target> t_;
   std::shared_ptr<CFilePackage> package_;
