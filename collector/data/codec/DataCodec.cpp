@@ -154,7 +154,7 @@ bool DecipherBytesToLines(StringArray& lines, const ByteArray& bytes) {
     return false;
   }
   ByteArray copy(bytes.size() + 1, 0);
-  std::memcpy(copy.data(), bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), copy.begin());
   DecipherBuffer(copy.data(), bytes.size());
   if (copy[0] == 0) {
     LogError(0, L"Decrypt error", L"MultiByteToWideChar(1)", L"");

@@ -83,6 +83,29 @@ bool CellRef::operator==(std::wstring_view text) const {
   return true;
 }
 
+// ---- RowArena ----
+
+namespace {
+constexpr std::size_t kChunkWords = 64 * 1024;  // 256 KB
+}  // namespace
+
+std::uint32_t* RowArena::Allocate(std::size_t words) {
+  if (words > kChunkWords / 16) return nullptr;
+  if (size_ - used_ < words) {
+    chunks_.emplace_back(new std::uint32_t[kChunkWords]);
+    size_ = kChunkWords;
+    used_ = 0;
+  }
+  std::uint32_t* p = chunks_.back().get() + used_;
+  used_ += words;
+  return p;
+}
+
+void RowArena::Clear() {
+  chunks_.clear();
+  used_ = size_ = 0;
+}
+
 // ---- TableRow ----
 
 TableRow::TableRow(const StringArray& cells) {
@@ -99,7 +122,7 @@ TableRow::TableRow(const StringArray& cells) {
     cells_ = std::make_unique<StringArray>(cells);
     return;
   }
-  Pack(line.data(), line.size(), ends.data(), ends.size());
+  Pack(line.data(), line.size(), ends.data(), ends.size(), nullptr);
 }
 
 TableRow::TableRow(const TableRow& other) { *this = other; }
@@ -108,8 +131,9 @@ TableRow& TableRow::operator=(const TableRow& other) {
   if (this == &other) return *this;
   if (other.block_) {
     std::size_t words = other.BlockWords();
-    block_.reset(new std::uint32_t[words]);
-    std::memcpy(block_.get(), other.block_.get(), words * sizeof(std::uint32_t));
+    auto* copy = new std::uint32_t[words];
+    std::memcpy(copy, other.block_.get(), words * sizeof(std::uint32_t));
+    block_.set(copy, true);
   } else {
     block_.reset();
   }
@@ -126,7 +150,7 @@ std::size_t TableRow::BlockWords() const {
 }
 
 template <class Ch>
-void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n) {
+void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena) {
   std::uint32_t bits = 0;
   for (std::size_t i = 0; i < len; ++i) bits |= static_cast<std::uint32_t>(text[i]);
   if (bits >= 0x10000 || n > kCountMask) {
@@ -149,17 +173,19 @@ void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, 
   const std::size_t endWords = (endBytes + 3) / 4;
   const std::size_t charBytes = len * (wide ? 2 : 1);
   const std::size_t words = 2 + endWords + (charBytes + 3) / 4;
-  std::unique_ptr<std::uint32_t[]> block(new std::uint32_t[words]);
+  std::uint32_t* inArena = arena ? arena->Allocate(words) : nullptr;
+  std::unique_ptr<std::uint32_t[]> owned(inArena ? nullptr : new std::uint32_t[words]);
+  std::uint32_t* block = inArena ? inArena : owned.get();
   block[words - 1] = 0;  // padding bytes defined
   block[0] = static_cast<std::uint32_t>(n) | (wide ? kWide : 0) | (bits < 0x80 ? kAscii : 0) | (ends16 ? kEnds16 : 0);
   block[1] = static_cast<std::uint32_t>(len);
   if (ends16) {
-    auto* e = reinterpret_cast<std::uint16_t*>(block.get() + 2);
+    auto* e = reinterpret_cast<std::uint16_t*>(block + 2);
     for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<std::uint16_t>(ends[i]);
   } else if (n) {
-    std::memcpy(block.get() + 2, ends, n * sizeof(std::uint32_t));
+    std::memcpy(block + 2, ends, n * sizeof(std::uint32_t));
   }
-  void* chars = block.get() + 2 + endWords;
+  void* chars = block + 2 + endWords;
   if (wide) {
     auto* c = static_cast<char16_t*>(chars);
     if constexpr (sizeof(Ch) == 2) {
@@ -175,17 +201,17 @@ void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, 
       for (std::size_t i = 0; i < len; ++i) c[i] = static_cast<unsigned char>(text[i]);
     }
   }
-  block_ = std::move(block);
+  block_.set(inArena ? inArena : owned.release(), !inArena);
   cells_.reset();
 }
 
 template <class Ch>
-bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells) {
+bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells, RowArena* arena) {
   thread_local std::vector<std::uint32_t> ends;
   ends.clear();
   if (len == 0) {
     if (cells != 0) return false;
-    Pack(text, 0, ends.data(), 0);
+    Pack(text, 0, ends.data(), 0, arena);
     return true;
   }
   // Cell ends in the stored line, where every empty piece becomes "-".
@@ -209,7 +235,7 @@ bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells) {
   if (ends.size() != cells) return false;
   if (len > 0xFFFFFFF0u) return false;
   if (!dashes) {
-    Pack(text, len, ends.data(), ends.size());
+    Pack(text, len, ends.data(), ends.size(), arena);
     return true;
   }
   thread_local std::vector<Ch> line;
@@ -226,13 +252,13 @@ bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells) {
     }
     start = tab + 1;
   }
-  Pack(line.data(), o, ends.data(), ends.size());
+  Pack(line.data(), o, ends.data(), ends.size(), arena);
   return true;
 }
 
-template bool TableRow::PackLine(const unsigned char*, std::size_t, std::size_t);
-template bool TableRow::PackLine(const char16_t*, std::size_t, std::size_t);
-template bool TableRow::PackLine(const wchar_t*, std::size_t, std::size_t);
+template bool TableRow::PackLine(const unsigned char*, std::size_t, std::size_t, RowArena*);
+template bool TableRow::PackLine(const char16_t*, std::size_t, std::size_t, RowArena*);
+template bool TableRow::PackLine(const wchar_t*, std::size_t, std::size_t, RowArena*);
 
 std::size_t TableRow::size() const {
   if (block_) return block_[0] & kCountMask;
@@ -371,6 +397,7 @@ int CTableMulti::FindColumn(const std::wstring& column) const { return FindIn(m_
 void CTableMulti::RemoveAll() {
   m_arrRows.clear();
   m_arrColumns.clear();
+  m_arena.Clear();
 }
 
 void CTableMulti::SetColumnsImpl(const std::wstring& text, const std::wstring& delimiter) {

@@ -42,6 +42,19 @@ class CellRef {
   unsigned width_ = sizeof(wchar_t);
 };
 
+// Storage for the packed rows of one table: large chunks handed out in order, freed
+// with the table (or by RemoveAll). A deleted row's space stays until then.
+class RowArena {
+ public:
+  // Words of storage, or null when the request is too large for a chunk.
+  std::uint32_t* Allocate(std::size_t words);
+  void Clear();
+
+ private:
+  std::vector<std::unique_ptr<std::uint32_t[]>> chunks_;
+  std::size_t used_ = 0, size_ = 0;
+};
+
 // One row of a multi-row table. A row is kept packed: its line (the cells joined with
 // TAB) in one block with the end of every cell, one byte per character when every
 // character fits (two bytes otherwise). A row handed out for writing (Cells) is kept
@@ -59,8 +72,10 @@ class TableRow {
   // empty last piece is dropped); refused (false, row unchanged) unless it gives
   // exactly `cells` cells. Ch: unsigned char (CP949 bytes that are all ASCII),
   // char16_t or wchar_t.
+  // The block goes into arena when one is given (the row must then stay in the table
+  // that owns the arena), else into a block of its own.
   template <class Ch>
-  bool PackLine(const Ch* text, std::size_t len, std::size_t cells);
+  bool PackLine(const Ch* text, std::size_t len, std::size_t cells, RowArena* arena = nullptr);
 
   std::size_t size() const;
   // Cell i (< size()).
@@ -73,12 +88,42 @@ class TableRow {
   void AppendCp949(ByteArray& out) const;
 
  private:
+  // The packed block: in an arena, or owned (tagged in the lowest bit).
+  class Block {
+   public:
+    Block() = default;
+    ~Block() { reset(); }
+    Block(Block&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
+    Block& operator=(Block&& o) noexcept {
+      if (this != &o) {
+        reset();
+        bits_ = o.bits_;
+        o.bits_ = 0;
+      }
+      return *this;
+    }
+    void set(std::uint32_t* p, bool owned) {
+      reset();
+      bits_ = reinterpret_cast<std::uintptr_t>(p) | (owned ? 1u : 0u);
+    }
+    void reset() {
+      if (bits_ & 1u) delete[] get();
+      bits_ = 0;
+    }
+    std::uint32_t* get() const { return reinterpret_cast<std::uint32_t*>(bits_ & ~std::uintptr_t(1)); }
+    explicit operator bool() const { return bits_ != 0; }
+    std::uint32_t& operator[](std::size_t i) const { return get()[i]; }
+
+   private:
+    std::uintptr_t bits_ = 0;
+  };
+
   template <class Ch>
-  void Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n);
+  void Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena);
   std::size_t BlockWords() const;
 
-  std::unique_ptr<std::uint32_t[]> block_;  // packed form, or null
-  std::unique_ptr<StringArray> cells_;       // unpacked form, or null
+  Block block_;                         // packed form, or empty
+  std::unique_ptr<StringArray> cells_;  // unpacked form, or null
 };
 
 class CTable {
@@ -145,13 +190,18 @@ class CTableMulti : public CTable {
   template <class Ch>
   int AddLine(const Ch* text, std::size_t len) {
     TableRow row;
-    if (!row.PackLine(text, len, m_arrColumns.size())) return -1;
+    if (!row.PackLine(text, len, m_arrColumns.size(), &m_arena)) return -1;
     m_arrRows.push_back(std::move(row));
     return static_cast<int>(m_arrRows.size()) - 1;
   }
 
   StringArray m_arrColumns;
+  // Rows may keep their cells in this table's storage: copy rows (never move them)
+  // into another table.
   std::vector<TableRow> m_arrRows;
+
+ private:
+  RowArena m_arena;
 };
 
 class CTableSingle : public CTable {
