@@ -35,14 +35,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (direct != lineBased) std::abort();
   if (lineBased) {
     if (header.GetRowText(0) != header2.GetRowText(0) || list.GetRowCount() != list2.GetRowCount()) std::abort();
-    for (int r = 0; r < list.GetRowCount(); ++r)
+    for (int r = 0; r < list.GetRowCount(); ++r) {
       if (list.GetRowText(r) != list2.GetRowText(r)) std::abort();
+      for (int c = 0; c < 4; ++c)
+        if (list.GetCellRef(r, c).str() != list2.GetCellRef(r, c).str()) std::abort();
+    }
+    // Both paths serialise to the same bytes, before and after edits; a row added
+    // from its cells in place equals the row it was read from.
+    if (SerializeTables({&header, &list}) != SerializeTables({&header2, &list2})) std::abort();
     for (int r = 0; r < list.GetRowCount(); ++r) {
       list.GetCell(r, L"D");
       list.SetCell(r, L"A", L"x");
+      if (StringArray* cells = list2.GetRow(r)) (*cells)[0] = L"x";
+      const CellRef refs[] = {list.GetCellRef(r, 0), list.GetCellRef(r, 1), list.GetCellRef(r, 2),
+                              list.GetCellRef(r, 3)};
+      CTableMulti again;
+      again.SetColumns(L"A\tB\tC\tD", L"\t");
+      if (again.AddRowRefs(refs, 4) != 0 || again.GetRowText(0) != list.GetRowText(r)) std::abort();
     }
     header.GetCell(0, L"C");
-    SerializeTables({&header, &list});
+    if (SerializeTables({&header, &list}) != SerializeTables({&header2, &list2})) std::abort();
   }
   return 0;
 }

@@ -62,6 +62,13 @@ int GetNextId(const CTable* table) {
   return largest == INT_MAX ? -1 : largest + 1;
 }
 
+int AddRefsRow(CTable& table, const CellRef* cells, std::size_t n) {
+  if (auto* multi = dynamic_cast<CTableMulti*>(&table)) return multi->AddRowRefs(cells, n);
+  StringArray strings;
+  for (std::size_t i = 0; i < n; ++i) strings.push_back(cells[i].str());
+  return AddJoinedRow(table, std::move(strings));
+}
+
 int AddJoinedRow(CTable& table, StringArray&& cells) {
   for (const auto& c : cells) {
     if (c.find(L'\t') != std::wstring::npos) {
@@ -181,10 +188,7 @@ int Folder::AddHistory(StringArray&& cells) {
   return t_->history ? AddJoinedRow(*t_->history, std::move(cells)) : -1;
 }
 
-int Folder::AddHistoryLine(const std::wstring& line) {
-  // The cells joined with TAB read back as AddJoinedRow adds them.
-  return t_->history ? t_->history->AddRowText(line, L"\t") : -1;
-}
+
 
 bool Folder::AddKvd(CFileKVD* kvd) {
   if (!kvd) return false;
@@ -206,7 +210,7 @@ bool Folder::AddKvd(CFileKVD* kvd) {
   const KvdColumns c(*pcSw);
   const std::wstring userText = std::to_wstring(userId);
   // The per-PC rows are read in place (never unpacked); the strings are reused.
-  std::wstring gubun, dispCompany, dispProduct, etc, line;
+  std::wstring gubun, dispCompany, dispProduct, etc;
   for (int i = 0; i < pcSw->GetRowCount(); ++i) {
     auto cell = [&](int col) { return pcSw->GetCellRef(i, col).str(); };
     auto read = [&](int col, std::wstring& out) {
@@ -218,14 +222,15 @@ bool Folder::AddKvd(CFileKVD* kvd) {
     read(c.dispProduct, dispProduct);
     read(c.etc, etc);
     auto history = [&](CellRef programId) {
-      line.assign(userText);
-      line.push_back(L'\t');
-      programId.AppendTo(line);
-      for (int col : {c.exeFile, c.path, c.createDate, c.serialNo, c.installDate}) {
-        line.push_back(L'\t');
-        pcSw->GetCellRef(i, col).AppendTo(line);
-      }
-      return AddHistoryLine(line);
+      if (!t_->history) return -1;
+      const CellRef cells[] = {CellRef(userText),
+                               programId,
+                               pcSw->GetCellRef(i, c.exeFile),
+                               pcSw->GetCellRef(i, c.path),
+                               pcSw->GetCellRef(i, c.createDate),
+                               pcSw->GetCellRef(i, c.serialNo),
+                               pcSw->GetCellRef(i, c.installDate)};
+      return AddRefsRow(*t_->history, cells, 7);
     };
     const bool licensedOs = brandPc && IsSameText(etc, L"OS", true);
 

@@ -86,14 +86,17 @@ bool CellRef::operator==(std::wstring_view text) const {
 // ---- RowArena ----
 
 namespace {
-constexpr std::size_t kChunkWords = 64 * 1024;  // 256 KB
+// Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small.
+constexpr std::size_t kFirstChunkWords = 1024, kChunkWords = 64 * 1024;
 }  // namespace
 
 std::uint32_t* RowArena::Allocate(std::size_t words) {
   if (words > kChunkWords / 16) return nullptr;
   if (size_ - used_ < words) {
-    chunks_.emplace_back(new std::uint32_t[kChunkWords]);
-    size_ = kChunkWords;
+    std::size_t next = size_ == 0 ? kFirstChunkWords : std::min(size_ * 2, kChunkWords);
+    while (next < words) next *= 2;
+    chunks_.emplace_back(new std::uint32_t[next]);
+    size_ = next;
     used_ = 0;
   }
   std::uint32_t* p = chunks_.back().get() + used_;
@@ -106,7 +109,52 @@ void RowArena::Clear() {
   used_ = size_ = 0;
 }
 
+bool CellRef::Contains(wchar_t c) const {
+  if (width_ == 1) return c < 0x100 && c >= 0 && std::memchr(p_, static_cast<int>(c), n_) != nullptr;
+  for (std::size_t i = 0; i < n_; ++i)
+    if ((*this)[i] == c) return true;
+  return false;
+}
+
 // ---- TableRow ----
+
+void TableRow::PackCells(const CellRef* cells, std::size_t n, RowArena* arena) {
+  thread_local std::vector<std::uint32_t> ends;
+  thread_local std::vector<unsigned char> narrow;
+  thread_local std::vector<wchar_t> wide;
+  ends.clear();
+  bool allNarrow = true;
+  std::size_t len = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A wider cell whose characters all fit one byte goes the narrow way too.
+    for (std::size_t k = 0; allNarrow && cells[i].width() != 1 && k < cells[i].size(); ++k)
+      allNarrow = static_cast<std::uint32_t>(cells[i][k]) < 0x100;
+    len += cells[i].size() + (i ? 1 : 0);
+    ends.push_back(static_cast<std::uint32_t>(len));
+  }
+  if (allNarrow) {
+    narrow.resize(len);
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) narrow[o++] = '\t';
+      if (cells[i].width() == 1) {
+        if (cells[i].size()) std::memcpy(&narrow[o], cells[i].data(), cells[i].size());
+        o += cells[i].size();
+      } else {
+        for (std::size_t k = 0; k < cells[i].size(); ++k) narrow[o++] = static_cast<unsigned char>(cells[i][k]);
+      }
+    }
+    Pack(narrow.data(), len, ends.data(), n, arena);
+    return;
+  }
+  wide.resize(len);
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) wide[o++] = L'\t';
+    for (std::size_t k = 0; k < cells[i].size(); ++k) wide[o++] = cells[i][k];
+  }
+  Pack(wide.data(), len, ends.data(), n, arena);
+}
 
 TableRow::TableRow(const StringArray& cells) {
   thread_local std::wstring line;
@@ -340,6 +388,14 @@ void TableRow::AppendCp949(ByteArray& out) const {
   }
 }
 
+std::size_t TableRow::Cp949SizeBound() const {
+  if (block_) return static_cast<std::size_t>(block_[1]) * ((block_[0] & kAscii) ? 1 : 2);
+  std::size_t n = 0;
+  if (cells_)
+    for (const auto& c : *cells_) n += c.size() * 2 + 1;
+  return n;
+}
+
 // ---- CTable ----
 
 std::wstring CTable::GetCell(int row, const std::wstring& column) const {
@@ -422,6 +478,29 @@ int CTableMulti::AddRowTextImpl(const std::wstring& line, const std::wstring& de
   cells.reserve(m_arrColumns.size());
   SplitString(line, delimiter, cells);
   return AddRowCells(std::move(cells));
+}
+
+int CTableMulti::AddRowRefs(const CellRef* cells, std::size_t n) {
+  bool tab = false;
+  for (std::size_t i = 0; i < n && !tab; ++i) tab = cells[i].Contains(L'\t');
+  if (tab) {
+    std::wstring line;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) line.push_back(L'\t');
+      cells[i].AppendTo(line);
+    }
+    return AddRowText(line, L"\t");
+  }
+  if (n > 0 && cells[n - 1].empty()) --n;  // no piece after a trailing TAB
+  if (n != m_arrColumns.size()) return -1;
+  thread_local std::vector<CellRef> pieces;
+  pieces.assign(cells, cells + n);
+  for (auto& c : pieces)
+    if (c.empty()) c = CellRef(reinterpret_cast<const unsigned char*>("-"), 1, 1);
+  TableRow row;
+  row.PackCells(pieces.data(), n, &m_arena);
+  m_arrRows.push_back(std::move(row));
+  return static_cast<int>(m_arrRows.size()) - 1;
 }
 
 StringArray* CTableMulti::GetRow(int row) {
@@ -646,9 +725,6 @@ ByteArray SerializeTables(const std::vector<const CTable*>& tables) {
   // Rows are encoded straight into one output buffer, which is then enciphered in
   // place in one pass.
   ByteArray out;
-  std::size_t estimate = 0;
-  for (const CTable* t : tables) estimate += static_cast<std::size_t>(t->GetRowCount()) * 256 + 64;
-  out.reserve(estimate);
   AppendTablesCp949(out, tables);
   EncipherBytes(out);
   return out;
@@ -659,6 +735,18 @@ void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables)
     out.push_back('\r');
     out.push_back('\n');
   };
+  // Room for everything first, so that the buffer is never moved while it grows.
+  std::size_t bound = out.size();
+  for (const CTable* t : tables) {
+    bound += (t->m_strName.size() * 2 + 16) * 2;
+    if (const auto* multi = dynamic_cast<const CTableMulti*>(t)) {
+      for (const TableRow& row : multi->m_arrRows) bound += row.Cp949SizeBound() + 2;
+    } else if (const StringArray* cells = t->GetRowCount() ? t->GetRow(0) : nullptr) {
+      for (const auto& c : *cells) bound += c.size() * 2 + 1;
+      bound += 2;
+    }
+  }
+  out.reserve(bound);
   for (const CTable* t : tables) {
     AppendCp949(out, MakeSectionStart(t->m_strName));
     lineEnd();

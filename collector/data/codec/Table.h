@@ -33,6 +33,9 @@ class CellRef {
     return s;
   }
   void AppendTo(std::wstring& out) const;
+  bool Contains(wchar_t c) const;
+  unsigned width() const { return width_; }
+  const void* data() const { return p_; }
   bool operator==(std::wstring_view text) const;
   bool operator!=(std::wstring_view text) const { return !(*this == text); }
 
@@ -77,6 +80,9 @@ class TableRow {
   template <class Ch>
   bool PackLine(const Ch* text, std::size_t len, std::size_t cells, RowArena* arena = nullptr);
 
+  // Packs the cells, which must hold no TAB, as they stand.
+  void PackCells(const CellRef* cells, std::size_t n, RowArena* arena);
+
   std::size_t size() const;
   // Cell i (< size()).
   CellRef Cell(std::size_t i) const;
@@ -86,6 +92,8 @@ class TableRow {
   std::wstring Text() const;
   // Appends the line's CP949 bytes.
   void AppendCp949(ByteArray& out) const;
+  // At least the number of bytes AppendCp949 appends (exact for ASCII rows).
+  std::size_t Cp949SizeBound() const;
 
  private:
   // The packed block: in an arena, or owned (tagged in the lowest bit).
@@ -194,6 +202,11 @@ class CTableMulti : public CTable {
     m_arrRows.push_back(std::move(row));
     return static_cast<int>(m_arrRows.size()) - 1;
   }
+
+  // Adds the cells as AddRowText adds them joined with TAB: an empty cell reads "-",
+  // an empty last cell is lost, a cell holding a TAB splits. The new row index, or -1
+  // when the cell count is wrong.
+  int AddRowRefs(const CellRef* cells, std::size_t n);
 
   StringArray m_arrColumns;
   // Rows may keep their cells in this table's storage: copy rows (never move them)
