@@ -18,9 +18,9 @@ if(KEX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# The programs and benchmarks allocate millions of small strings (one per data-file
-# cell); tcmalloc halves the time of loading and aggregating. Not with the sanitizers,
-# which bring their own allocator.
+# The programs and benchmarks allocate many small strings and blocks (edited table
+# rows, keys, texts); tcmalloc makes that cheaper. Not with the sanitizers, which bring
+# their own allocator.
 if(NOT KEX_SANITIZE AND NOT KEX_FUZZ)
   find_library(KEX_TCMALLOC NAMES tcmalloc_minimal libtcmalloc_minimal.so.4)
 endif()
