@@ -4,12 +4,13 @@
 // a temporary folder (kept for later runs) and are in the page cache when timed.
 //
 // Reported per case: the time of the whole run, of loading and folding alone, and of
-// sorting and saving; the peak resident memory of the process during the case (the
+// sorting and saving, as wall-clock and as processor time; the peak resident memory of the process during the case (the
 // peak is reset before it); the size of the aggregate written. After both cases the
 // ratio of their times.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,13 +78,20 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 class Marks : public MakeTlsReport {
  public:
   void Status(const std::wstring& text) override {
-    if (text == L"취합 완료") saved = Clock::now();
+    if (text == L"취합 완료") {
+      saved = Clock::now();
+      savedCpu = std::clock();
+    }
   }
   void Progress(int done, int total) override {
-    if (done == total) lastFile = Clock::now();
+    if (done == total) {
+      lastFile = Clock::now();
+      lastFileCpu = std::clock();
+    }
   }
   void Finished(MakeTlsEnd e) override { end = e; }
   Clock::time_point lastFile, saved;
+  std::clock_t lastFileCpu = 0, savedCpu = 0;
   MakeTlsEnd end = MakeTlsEnd::Cancel;
 };
 
@@ -101,7 +109,7 @@ void BM_Aggregate(benchmark::State& state) {
   StringArray names;
   for (int i = 0; i < pcs; ++i) names.push_back(kvdgen::KvdName(i));
   const fs::path out = dir / ("aggregate-" + std::to_string(pcs) + ".tls");
-  double peak = 0, fold = 0, save = 0, total = 0;
+  double peak = 0, fold = 0, save = 0, total = 0, foldCpu = 0, saveCpu = 0, cpu = 0;
   for (auto _ : state) {
     ResetPeak();
     auto marks = std::make_shared<Marks>();
@@ -110,8 +118,14 @@ void BM_Aggregate(benchmark::State& state) {
     options.packageFile = [package] { return package; };
     MakeTlsJob job(names, plat::ToWindowsPath(out.string()), marks, options);
     auto t0 = Clock::now();
+    const std::clock_t c0 = std::clock();
     job.Run();
     auto t1 = Clock::now();
+    const std::clock_t c1 = std::clock();
+    auto secs = [](std::clock_t a, std::clock_t b) { return static_cast<double>(b - a) / CLOCKS_PER_SEC; };
+    foldCpu = secs(c0, marks->lastFileCpu);
+    saveCpu = secs(marks->lastFileCpu, marks->savedCpu);
+    cpu = secs(c0, c1);
     if (marks->end != MakeTlsEnd::Done) state.SkipWithError("the run did not save its aggregate");
     peak = PeakMb();
     fold = std::chrono::duration<double>(marks->lastFile - t0).count();
@@ -123,6 +137,11 @@ void BM_Aggregate(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
   state.counters["fold_s"] = fold;
   state.counters["sort_save_s"] = save;
+  // Processor time of this process: what the run costs on one core, also when the
+  // machine is busy with other work.
+  state.counters["cpu_s"] = cpu;
+  state.counters["fold_cpu_s"] = foldCpu;
+  state.counters["sort_save_cpu_s"] = saveCpu;
   state.counters["tls_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 BENCHMARK(BM_Aggregate)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

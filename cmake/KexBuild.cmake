@@ -40,9 +40,9 @@ if(KEX_FUZZ)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kex_fuzz_only_in_all ${CMAKE_SOURCE_DIR})
 endif()
 
-# The programs and benchmarks allocate millions of small strings (one per data-file
-# cell); tcmalloc halves the time of loading and aggregating. Not with the sanitizers,
-# which bring their own allocator.
+# The programs and benchmarks allocate many small strings and blocks (edited table
+# rows, keys, texts); tcmalloc makes that cheaper. Not with the sanitizers, which bring
+# their own allocator.
 if(NOT KEX_SANITIZE AND NOT KEX_FUZZ)
   find_library(KEX_TCMALLOC NAMES tcmalloc_minimal libtcmalloc_minimal.so.4)
 endif()

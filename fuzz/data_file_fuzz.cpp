@@ -64,15 +64,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The direct loaders and the line-based steps must agree.
   if ((directLoad == DataFileLoad::Ok) != lineBased || fileLoad != directLoad) std::abort();
   if (lineBased) {
-    for (const Tables* t : {&direct, &fromFile})
-      if (!SameRows(byLines.header, t->header) || !SameRows(byLines.list, t->list)) std::abort();
+    CTableSingle& header = byLines.header;
     CTableMulti& list = byLines.list;
+    for (const Tables* t : {&direct, &fromFile}) {
+      if (!SameRows(header, t->header) || !SameRows(list, t->list)) std::abort();
+      for (int r = 0; r < list.GetRowCount(); ++r)
+        for (int c = 0; c < 4; ++c)
+          if (list.GetCellRef(r, c).str() != t->list.GetCellRef(r, c).str()) std::abort();
+    }
+    CTableSingle& header2 = direct.header;
+    CTableMulti& list2 = direct.list;
+    // Both paths serialise to the same bytes, before and after edits; a row added
+    // from its cells in place equals the row it was read from.
+    if (SerializeTables({&header, &list}) != SerializeTables({&header2, &list2})) std::abort();
     for (int r = 0; r < list.GetRowCount(); ++r) {
       list.GetCell(r, L"D");
       list.SetCell(r, L"A", L"x");
+      if (StringArray* cells = list2.GetRow(r)) (*cells)[0] = L"x";
+      const CellRef refs[] = {list.GetCellRef(r, 0), list.GetCellRef(r, 1), list.GetCellRef(r, 2),
+                              list.GetCellRef(r, 3)};
+      CTableMulti again;
+      again.SetColumns(L"A\tB\tC\tD", L"\t");
+      if (again.AddRowRefs(refs, 4) != 0 || again.GetRowText(0) != list.GetRowText(r)) std::abort();
     }
-    byLines.header.GetCell(0, L"C");
-    SerializeTables({&byLines.header, &list});
+    header.GetCell(0, L"C");
+    if (SerializeTables({&header, &list}) != SerializeTables({&header2, &list2})) std::abort();
   }
   return 0;
 }

@@ -78,13 +78,14 @@ const Cp949Tables& Tables() {
   return tables;
 }
 
-template <class Out>
-void EncodeCp949(std::wstring_view text, Out& out) {
+template <class Out, class Ch>
+void EncodeCp949(const Ch* text, std::size_t n, Out& out) {
   using V = typename Out::value_type;
   std::size_t pos = out.size();
-  out.resize(pos + text.size() * 2);
+  out.resize(pos + n * 2);
   const std::uint16_t* enc = nullptr;
-  for (wchar_t wc : text) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Ch wc = text[i];
     auto c = static_cast<std::uint32_t>(wc);
     if (c < 0x80) {
       out[pos++] = static_cast<V>(c);
@@ -105,9 +106,9 @@ void EncodeCp949(std::wstring_view text, Out& out) {
 // Decodes CP949. lenient: a byte that does not begin a valid sequence becomes '?'
 // (a bad pair costs its lead byte only, so a following valid character is still
 // found). Returns false on the first invalid sequence when not lenient.
-bool DecodeCp949(std::string_view bytes, std::wstring& out, bool lenient) {
-  out.clear();
-  out.resize(bytes.size());
+template <class Ch>
+std::size_t DecodeCp949To(std::string_view bytes, Ch* out, bool lenient, bool& ok) {
+  ok = true;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const char16_t* dec = nullptr;
@@ -118,14 +119,14 @@ bool DecodeCp949(std::string_view bytes, std::wstring& out, bool lenient) {
       std::uint64_t word;
       std::memcpy(&word, p + i, 8);
       if (word & 0x8080808080808080ULL) break;
-      for (int k = 0; k < 8; ++k) out[o + k] = static_cast<wchar_t>(p[i + k]);
+      for (int k = 0; k < 8; ++k) out[o + k] = static_cast<Ch>(p[i + k]);
       o += 8;
       i += 8;
     }
     if (i >= n) break;
     unsigned char b = p[i];
     if (b < 0x80) {
-      out[o++] = static_cast<wchar_t>(b);
+      out[o++] = static_cast<Ch>(b);
       ++i;
       continue;
     }
@@ -133,27 +134,46 @@ bool DecodeCp949(std::string_view bytes, std::wstring& out, bool lenient) {
     char16_t c = 0;
     if (b >= 0x81 && b <= 0xFE && i + 1 < n) c = dec[static_cast<std::size_t>(b - 0x80) * 256 + p[i + 1]];
     if (c != 0) {
-      out[o++] = static_cast<wchar_t>(c);
+      out[o++] = static_cast<Ch>(c);
       i += 2;
     } else {
-      if (!lenient) return false;
-      out[o++] = L'?';
+      if (!lenient) {
+        ok = false;
+        return o;
+      }
+      out[o++] = static_cast<Ch>('?');
       ++i;
     }
   }
-  out.resize(o);
-  return true;
+  return o;
+}
+
+bool DecodeCp949(std::string_view bytes, std::wstring& out, bool lenient) {
+  out.clear();
+  out.resize(bytes.size());
+  bool ok = true;
+  out.resize(DecodeCp949To(bytes, out.data(), lenient, ok));
+  return ok;
 }
 
 }  // namespace
 
 std::string ToCp949(std::wstring_view text) {
   std::string out;
-  EncodeCp949(text, out);
+  EncodeCp949(text.data(), text.size(), out);
   return out;
 }
 
-void AppendCp949Bytes(std::vector<std::uint8_t>& out, std::wstring_view text) { EncodeCp949(text, out); }
+void AppendCp949Bytes(std::vector<std::uint8_t>& out, std::wstring_view text) { EncodeCp949(text.data(), text.size(), out); }
+void AppendCp949Bytes(std::vector<std::uint8_t>& out, std::u16string_view text) { EncodeCp949(text.data(), text.size(), out); }
+void AppendLatin1AsCp949(std::vector<std::uint8_t>& out, std::string_view latin1) {
+  EncodeCp949(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size(), out);
+}
+
+std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out) {
+  bool ok = true;
+  return DecodeCp949To(bytes, out, true, ok);
+}
 
 std::wstring FromCp949(std::string_view bytes) {
   std::wstring out;

@@ -15,9 +15,16 @@ namespace plat {
 std::string ToCp949(std::wstring_view text);
 // Appends the CP949 bytes of text to out.
 void AppendCp949Bytes(std::vector<std::uint8_t>& out, std::wstring_view text);
+// The same for UTF-16 units taken one by one as characters (a surrogate has no CP949
+// form), and for Latin-1 characters held one per byte.
+void AppendCp949Bytes(std::vector<std::uint8_t>& out, std::u16string_view text);
+void AppendLatin1AsCp949(std::vector<std::uint8_t>& out, std::string_view latin1);
 // Decodes CP949 bytes leniently: a byte (or pair) that is not valid CP949 becomes
 // '?' and decoding goes on, so any input yields text.
 std::wstring FromCp949(std::string_view bytes);
+// FromCp949 into UTF-16 units (every CP949 character is one unit); out must hold
+// bytes.size() units. Returns the units written.
+std::size_t DecodeCp949Into(std::string_view bytes, char16_t* out);
 // Strict decoding: false on the first invalid sequence (out is then unspecified).
 bool TryFromCp949(std::string_view bytes, std::wstring& out);
 

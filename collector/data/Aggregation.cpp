@@ -62,6 +62,13 @@ int GetNextId(const CTable* table) {
   return largest == INT_MAX ? -1 : largest + 1;
 }
 
+int AddRefsRow(CTable& table, const CellRef* cells, std::size_t n) {
+  if (auto* multi = dynamic_cast<CTableMulti*>(&table)) return multi->AddRowRefs(cells, n);
+  StringArray strings;
+  for (std::size_t i = 0; i < n; ++i) strings.push_back(cells[i].str());
+  return AddJoinedRow(table, std::move(strings));
+}
+
 int AddJoinedRow(CTable& table, StringArray&& cells) {
   for (const auto& c : cells) {
     if (c.find(L'\t') != std::wstring::npos) {
@@ -132,7 +139,7 @@ void Folder::IndexPrograms() {
   if (CTable* users = t_->users) {
     int idCol = users->FindColumn(L"ID");
     for (int r = 0, n = users->GetRowCount(); r < n; ++r)
-      maxUserId_ = std::max(maxUserId_, ReadCountCell(CellAt(users->GetRow(r), idCol)));
+      maxUserId_ = std::max(maxUserId_, ReadCountCell(users->GetCellRef(r, idCol).str()));
   }
   CTable* sw = t_->programs;
   if (!sw) return;
@@ -143,9 +150,10 @@ void Folder::IndexPrograms() {
   t_->installCnt = sw->FindColumn(L"INSTALL_CNT");
   t_->rightCnt = sw->FindColumn(L"RIGHT_CNT");
   for (int r = 0, n = sw->GetRowCount(); r < n; ++r) {
-    const StringArray* row = sw->GetRow(r);
-    maxProgramId_ = std::max(maxProgramId_, ReadCountCell(CellAt(row, t_->id)));
-    programs_.emplace(ProgramKey(CellAt(row, t_->gubun), CellAt(row, t_->company), CellAt(row, t_->product)), r);
+    maxProgramId_ = std::max(maxProgramId_, ReadCountCell(sw->GetCellRef(r, t_->id).str()));
+    programs_.emplace(ProgramKey(sw->GetCellRef(r, t_->gubun).str(), sw->GetCellRef(r, t_->company).str(),
+                                 sw->GetCellRef(r, t_->product).str()),
+                      r);
   }
 }
 
@@ -162,9 +170,11 @@ int Folder::NextProgramId() const {
 int Folder::AddProgram(StringArray&& cells, int id) {
   int r = AddJoinedRow(*t_->programs, std::move(cells));
   if (r < 0) return r;
-  const StringArray* row = t_->programs->GetRow(r);
+  const CTable& sw = *t_->programs;
   // The key of the row as stored (an empty cell reads "-" there), the first with it wins.
-  programs_.emplace(ProgramKey(CellAt(row, t_->gubun), CellAt(row, t_->company), CellAt(row, t_->product)), r);
+  programs_.emplace(ProgramKey(sw.GetCellRef(r, t_->gubun).str(), sw.GetCellRef(r, t_->company).str(),
+                               sw.GetCellRef(r, t_->product).str()),
+                    r);
   maxProgramId_ = std::max(maxProgramId_, id);
   return r;
 }
@@ -177,6 +187,8 @@ void Folder::CountInto(int row, int col) {
 int Folder::AddHistory(StringArray&& cells) {
   return t_->history ? AddJoinedRow(*t_->history, std::move(cells)) : -1;
 }
+
+
 
 bool Folder::AddKvd(CFileKVD* kvd) {
   if (!kvd) return false;
@@ -197,15 +209,28 @@ bool Folder::AddKvd(CFileKVD* kvd) {
 
   const KvdColumns c(*pcSw);
   const std::wstring userText = std::to_wstring(userId);
+  // The per-PC rows are read in place (never unpacked); the strings are reused.
+  std::wstring gubun, dispCompany, dispProduct, etc;
   for (int i = 0; i < pcSw->GetRowCount(); ++i) {
-    const StringArray* row = pcSw->GetRow(i);
-    const std::wstring& gubun = CellAt(row, c.gubun);
-    const std::wstring& dispCompany = CellAt(row, c.dispCompany);
-    const std::wstring& dispProduct = CellAt(row, c.dispProduct);
-    const std::wstring& etc = CellAt(row, c.etc);
-    auto history = [&](std::wstring programId) {
-      return StringArray{userText,           std::move(programId),   CellAt(row, c.exeFile),    CellAt(row, c.path),
-                         CellAt(row, c.createDate), CellAt(row, c.serialNo), CellAt(row, c.installDate)};
+    auto cell = [&](int col) { return pcSw->GetCellRef(i, col).str(); };
+    auto read = [&](int col, std::wstring& out) {
+      out.clear();
+      pcSw->GetCellRef(i, col).AppendTo(out);
+    };
+    read(c.gubun, gubun);
+    read(c.dispCompany, dispCompany);
+    read(c.dispProduct, dispProduct);
+    read(c.etc, etc);
+    auto history = [&](CellRef programId) {
+      if (!t_->history) return -1;
+      const CellRef cells[] = {CellRef(userText),
+                               programId,
+                               pcSw->GetCellRef(i, c.exeFile),
+                               pcSw->GetCellRef(i, c.path),
+                               pcSw->GetCellRef(i, c.createDate),
+                               pcSw->GetCellRef(i, c.serialNo),
+                               pcSw->GetCellRef(i, c.installDate)};
+      return AddRefsRow(*t_->history, cells, 7);
     };
     const bool licensedOs = brandPc && IsSameText(etc, L"OS", true);
 
@@ -214,7 +239,7 @@ bool Folder::AddKvd(CFileKVD* kvd) {
       int j = found->second;
       CountInto(j, t_->installCnt);
       if (licensedOs) CountInto(j, t_->rightCnt);
-      AddHistory(history(CellAt(t_->programs->GetRow(j), t_->id)));
+      history(t_->programs->GetCellRef(j, t_->id));
       continue;
     }
 
@@ -222,27 +247,21 @@ bool Folder::AddKvd(CFileKVD* kvd) {
     if (id < 0) continue;
     StringArray cells;
     if (t_->result) {
-      cells = {std::to_wstring(id),     gubun,
-               CellAt(row, c.dbId),     dispCompany,
-               dispProduct,             CellAt(row, c.price),
-               L"1",                    etc,
-               CellAt(row, c.swType),   CellAt(row, c.grpId),
-               CellAt(row, c.grpName),  CellAt(row, c.grpSeq),
+      cells = {std::to_wstring(id), gubun,          cell(c.dbId),    dispCompany,
+               dispProduct,         cell(c.price),  L"1",            etc,
+               cell(c.swType),      cell(c.grpId),  cell(c.grpName), cell(c.grpSeq),
                licensedOs ? L"1" : L"0"};
     } else {
       // An aggregate keeps the version-resource identity of the first installation in
       // its three group columns.
-      cells = {std::to_wstring(id),   gubun,
-               CellAt(row, c.dbId),   dispCompany,
-               dispProduct,           CellAt(row, c.price),
-               L"1",                  etc == L"OS" ? L"OS" : L"-",
-               CellAt(row, c.swType), CellAt(row, c.product),
-               CellAt(row, c.originalFile), CellAt(row, c.version)};
+      cells = {std::to_wstring(id), gubun,           cell(c.dbId),         dispCompany,
+               dispProduct,         cell(c.price),   L"1",                 etc == L"OS" ? L"OS" : L"-",
+               cell(c.swType),      cell(c.product), cell(c.originalFile), cell(c.version)};
     }
-    if (AddProgram(std::move(cells), id) >= 0) AddHistory(history(std::to_wstring(id)));
+    if (AddProgram(std::move(cells), id) >= 0) history(CellRef(std::to_wstring(id)));
     if (!t_->result && t_->keys && (gubun == L"2" || gubun == L"99"))
-      AddJoinedRow(*t_->keys, {CellAt(row, c.company), CellAt(row, c.product), CellAt(row, c.version),
-                               CellAt(row, c.originalFile), CellAt(row, c.exeFile)});
+      AddJoinedRow(*t_->keys,
+                   {cell(c.company), cell(c.product), cell(c.version), cell(c.originalFile), cell(c.exeFile)});
   }
   return true;
 }
@@ -292,7 +311,7 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
   std::unordered_map<std::wstring, std::vector<int>> rowsOf;
   auto indexRows = [&] {
     rowsOf.clear();
-    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) rowsOf[CellAt(pcSw->GetRow(r), c.dbId)].push_back(r);
+    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) rowsOf[pcSw->GetCellRef(r, c.dbId).str()].push_back(r);
   };
   indexRows();
   // Only packages with a member installed can fold; folding removes rows, never adds.
@@ -341,14 +360,17 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
 
     auto list = [&](int col) {
       std::wstring s;
-      for (std::uint32_t r : rows) s += CellAt(pcSw->GetRow(static_cast<int>(r)), col) + L";";
+      for (std::uint32_t r : rows) {
+        pcSw->GetCellRef(static_cast<int>(r), col).AppendTo(s);
+        s += L";";
+      }
       return s;
     };
     std::wstring programId;
     auto found = programs_.find(ProgramKey(L"0", p.company, name));
     if (found != programs_.end()) {
       CountInto(found->second, t_->installCnt);
-      programId = CellAt(t_->programs->GetRow(found->second), t_->id);
+      programId = t_->programs->GetCellRef(found->second, t_->id).str();
     } else {
       int id = NextProgramId();
       if (id < 0) continue;

@@ -36,6 +36,9 @@ int GetNextId(const CTable* table);
 // when the table refuses the row.
 int AddJoinedRow(CTable& table, StringArray&& cells);
 
+// AddJoinedRow for cells read in place.
+int AddRefsRow(CTable& table, const CellRef* cells, std::size_t n);
+
 // The matching key of a program row: kind, company and product folded to lower case
 // (A-Z only) and joined with a separator that no cell holds.
 std::wstring ProgramKey(const std::wstring& gubun, const std::wstring& company, const std::wstring& product);

@@ -151,3 +151,9 @@ const std::wstring& CellAt(const StringArray* row, int col) {
   if (!row || static_cast<std::size_t>(col) >= row->size()) return kNoRow;
   return (*row)[static_cast<std::size_t>(col)];
 }
+
+CellRef CellAt(const TableRow* row, int col) {
+  if (!row || col < 0) return CellAt(static_cast<const StringArray*>(nullptr), col);
+  if (static_cast<std::size_t>(col) >= row->size()) return CellAt(static_cast<const StringArray*>(nullptr), col);
+  return row->Cell(static_cast<std::size_t>(col));
+}

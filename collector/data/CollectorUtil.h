@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collector/data/codec/DataCodec.h"
+#include "collector/data/codec/Table.h"
 
 namespace plat {
 class VersionInfo;
@@ -55,6 +56,8 @@ int ReadCountCell(const std::wstring& cell);
 // "ERROR : Out Of Bounds Index" for a negative column, "ERROR : NULL" for no row or a
 // column beyond the row.
 const std::wstring& CellAt(const StringArray* row, int col);
+// The same for a row of a multi-row table, without unpacking it.
+CellRef CellAt(const TableRow* row, int col);
 
 // ---- sorting ----
 

@@ -70,49 +70,38 @@ bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, cons
 }
 
 void AppendTables(ByteArray& bytes, std::initializer_list<const CTable*> tables) {
-  // Cells are encoded straight into the output; no wide text of a whole section is built.
-  auto lineEnd = [&bytes] {
-    bytes.push_back('\r');
-    bytes.push_back('\n');
-  };
-  for (const CTable* t : tables) {
-    AppendCp949(bytes, MakeSectionStart(t->m_strName));
-    lineEnd();
-    int n = t->GetRowCount();
-    for (int r = 0; r < n; ++r) {
-      const StringArray* cells = t->GetRow(r);
-      if (!cells) continue;
-      for (std::size_t c = 0; c < cells->size(); ++c) {
-        if (c) bytes.push_back('\t');
-        AppendCp949(bytes, (*cells)[c]);
-      }
-      lineEnd();
-    }
-    AppendCp949(bytes, MakeSectionEnd(t->m_strName));
-    lineEnd();
-  }
+  // Rows are encoded straight into the output; no wide text of a section is built.
+  AppendTablesCp949(bytes, std::vector<const CTable*>(tables));
 }
 
 void SortRows(CTableMulti& table, const std::wstring& key1, bool ascending, const std::wstring& key2) {
   int c1 = table.FindColumn(key1);
   if (c1 < 0) return;
   int c2 = key2.empty() ? -1 : table.FindColumn(key2);
-  auto cell = [](const StringArray& row, int col) -> std::wstring_view {
-    return static_cast<std::size_t>(col) < row.size() ? std::wstring_view(row[static_cast<std::size_t>(col)])
-                                                       : std::wstring_view();
+  auto cell = [](const TableRow& row, int col) -> CellRef {
+    return static_cast<std::size_t>(col) < row.size() ? row.Cell(static_cast<std::size_t>(col)) : CellRef();
+  };
+  // A-Z folded comparison of two cells, as CompareNoCaseAZ compares texts.
+  auto compareCells = [](CellRef a, CellRef b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      auto x = static_cast<std::uint32_t>(plat::FoldLowerAZ(a[i]));
+      auto y = static_cast<std::uint32_t>(plat::FoldLowerAZ(b[i]));
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
   };
   // The bubble sort swaps neighbours only when strictly out of order, so it is stable:
   // a stable sort under the same strict order gives the same sequence.
-  auto compare = [&](const StringArray& a, const StringArray& b) {
-    int r = plat::CompareNoCaseAZ(cell(a, c1), cell(b, c1));
-    if (r == 0 && c2 >= 0) r = plat::CompareNoCaseAZ(cell(a, c2), cell(b, c2));
+  auto compare = [&](const TableRow& a, const TableRow& b) {
+    int r = compareCells(cell(a, c1), cell(b, c1));
+    if (r == 0 && c2 >= 0) r = compareCells(cell(a, c2), cell(b, c2));
     return r;
   };
-  std::stable_sort(table.m_arrRows.begin(), table.m_arrRows.end(),
-                   [&](const StringArray& a, const StringArray& b) {
-                     int r = compare(a, b);
-                     return ascending ? r < 0 : r > 0;
-                   });
+  std::stable_sort(table.m_arrRows.begin(), table.m_arrRows.end(), [&](const TableRow& a, const TableRow& b) {
+    int r = compare(a, b);
+    return ascending ? r < 0 : r > 0;
+  });
 }
 
 }  // namespace datafile

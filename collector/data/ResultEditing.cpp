@@ -112,7 +112,7 @@ bool CFileRST::DeleteSwRows(std::vector<unsigned>* rows) {
   }
   if (!ids.empty()) {
     const int col = m_pPcHistory->FindColumn(L"SW_ID");
-    EraseRowsIf(*m_pPcHistory, [&](const StringArray& h) { return ids.count(CellAt(&h, col)) > 0; });
+    EraseRowsIf(*m_pPcHistory, [&](const TableRow& h) { return ids.count(CellAt(&h, col).str()) > 0; });
   }
   RemoveUninstalledRows();
   return true;
@@ -131,7 +131,7 @@ bool CFileRST::DeleteUserRows(std::vector<unsigned>* rows) {
     if (m_pUserInfo->DeleteRow(RowIndex(r))) result = true;
   }
   const int col = m_pPcHistory->FindColumn(L"USER_ID");
-  EraseRowsIf(*m_pPcHistory, [&](const StringArray& h) { return ids.count(CellAt(&h, col)) > 0; });
+  EraseRowsIf(*m_pPcHistory, [&](const TableRow& h) { return ids.count(CellAt(&h, col).str()) > 0; });
   if (result) RecountTotals();
   RemoveUninstalledRows();
   return result;
@@ -147,11 +147,12 @@ bool CFileRST::ClearPersonalInfo(int kind) {
 void CFileRST::RecountTotals() {
   std::unordered_map<std::wstring, int> installs;
   const int swIdCol = m_pPcHistory->FindColumn(L"SW_ID");
-  for (const auto& h : m_pPcHistory->m_arrRows) ++installs[CellAt(&h, swIdCol)];
+  for (const auto& h : m_pPcHistory->m_arrRows) ++installs[CellAt(&h, swIdCol).str()];
   const int idCol = m_pSwList->FindColumn(L"ID");
   const int installCol = m_pSwList->FindColumn(L"INSTALL_CNT");
   const int rightCol = m_pSwList->FindColumn(L"RIGHT_CNT");
-  for (auto& row : m_pSwList->m_arrRows) {
+  for (auto& packed : m_pSwList->m_arrRows) {
+    StringArray& row = packed.Cells();
     auto it = installs.find(CellAt(&row, idCol));
     int inst = it == installs.end() ? 0 : it->second;
     int right = std::min(ReadCountCell(CellAt(&row, rightCol)), inst);
@@ -167,7 +168,7 @@ void CFileRST::RecountTotals() {
 
 bool CFileRST::RemoveUninstalledRows() {
   const int col = m_pSwList->FindColumn(L"INSTALL_CNT");
-  EraseRowsIf(*m_pSwList, [&](const StringArray& row) { return ReadCountCell(CellAt(&row, col)) == 0; });
+  EraseRowsIf(*m_pSwList, [&](const TableRow& row) { return ReadCountCell(CellAt(&row, col).str()) == 0; });
   return true;
 }
 

@@ -26,29 +26,34 @@ void SetDataFileKey(const std::string& key) {
   g_pszDataFileKey = KeyStorage().c_str();
 }
 
-namespace {
-void XorWithKey(std::uint8_t* data, std::size_t n) {
-  const char* key = g_pszDataFileKey;
-  std::size_t len = std::strlen(key);
-  if (len == 0) return;
-  if (len == 16) {
-    // Common case: unrolled by the compiler for the fixed key length.
-    std::uint8_t k[16];
-    std::memcpy(k, key, 16);
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-      for (std::size_t j = 0; j < 16; ++j) data[i + j] ^= k[j];
-    for (std::size_t j = 0; i < n; ++i, ++j) data[i] ^= k[j];
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) data[i] ^= static_cast<std::uint8_t>(key[i % len]);
-}
-}  // namespace
 
 bool EncipherBytes(ByteArray& bytes) {
-  XorWithKey(bytes.data(), bytes.size());
-  std::reverse(bytes.begin(), bytes.end());
+  EncipherBuffer(bytes.data(), bytes.size());
   return true;
+}
+
+void EncipherBuffer(std::uint8_t* data, std::size_t n) {
+  const char* key = g_pszDataFileKey;
+  const std::size_t len = std::strlen(key);
+  if (len == 0) {
+    std::reverse(data, data + n);
+    return;
+  }
+  // XOR and reverse in one pass: the byte at i moves to n-1-i, XORed with key[i % len]
+  // on its way.
+  const auto* k = reinterpret_cast<const std::uint8_t*>(key);
+  std::size_t i = 0, j = n;
+  std::size_t ki = 0, kj = n == 0 ? 0 : (n - 1) % len;
+  while (j > i + 1) {
+    --j;
+    std::uint8_t a = data[i], b = data[j];
+    data[i] = static_cast<std::uint8_t>(b ^ k[kj]);
+    data[j] = static_cast<std::uint8_t>(a ^ k[ki]);
+    ++i;
+    if (++ki == len) ki = 0;
+    kj = kj == 0 ? len - 1 : kj - 1;
+  }
+  if (j == i + 1) data[i] = static_cast<std::uint8_t>(data[i] ^ k[ki]);  // middle byte of an odd length
 }
 
 void DecipherBuffer(std::uint8_t* data, std::size_t n) {
@@ -149,7 +154,7 @@ bool DecipherBytesToLines(StringArray& lines, const ByteArray& bytes) {
     return false;
   }
   ByteArray copy(bytes.size() + 1, 0);
-  std::memcpy(copy.data(), bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), copy.begin());
   DecipherBuffer(copy.data(), bytes.size());
   if (copy[0] == 0) {
     LogError(0, L"Decrypt error", L"MultiByteToWideChar(1)", L"");

@@ -31,7 +31,8 @@ void LoadDataFileKeySetting(const std::wstring& iniPath);
 bool EncipherBytes(ByteArray& bytes);
 // The inverse: reverse, then XOR.
 void DecipherBytes(ByteArray& bytes);
-// Same two steps on a raw buffer.
+// The same two steps on raw buffers.
+void EncipherBuffer(std::uint8_t* data, std::size_t n);
 void DecipherBuffer(std::uint8_t* data, std::size_t n);
 
 // Appends the CP949 form of text ('?' for characters without one). Always true.

@@ -13,20 +13,404 @@ int FindIn(const StringArray& cols, const std::wstring& name) {
     if (cols[i] == name) return static_cast<int>(i);
   return -1;
 }
+
+const std::wstring& OutOfBoundsText() {
+  static const std::wstring text = L"ERROR : Out Of Bounds Index";
+  return text;
+}
+const std::wstring& NoRowText() {
+  static const std::wstring text = L"ERROR : NULL";
+  return text;
+}
+
+// Packed block: word 0 holds the cell count (low 24 bits) and the flags, word 1 the
+// length of the line; then the cell ends (16 or 32 bits each), then the characters.
+constexpr std::uint32_t kWide = 1u << 24;    // two bytes per character
+constexpr std::uint32_t kAscii = 2u << 24;   // every character below 0x80
+constexpr std::uint32_t kEnds16 = 4u << 24;  // 16-bit cell ends
+constexpr std::uint32_t kCountMask = (1u << 24) - 1;
+
+template <class Ch>
+std::size_t FindTab(const Ch* text, std::size_t from, std::size_t len) {
+  if constexpr (sizeof(Ch) == 1) {
+    const void* p = std::memchr(text + from, '\t', len - from);
+    return p ? static_cast<std::size_t>(static_cast<const Ch*>(p) - text) : len;
+  } else {
+    for (std::size_t i = from; i < len; ++i)
+      if (text[i] == Ch('\t')) return i;
+    return len;
+  }
+}
+
+bool IsAscii(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+  return true;
+}
 }  // namespace
+
+// ---- CellRef ----
+
+void CellRef::AppendTo(std::wstring& out) const {
+  std::size_t at = out.size();
+  out.resize(at + n_);
+  switch (width_) {
+    case 1: {
+      const auto* p = static_cast<const unsigned char*>(p_);
+      for (std::size_t i = 0; i < n_; ++i) out[at + i] = static_cast<wchar_t>(p[i]);
+      break;
+    }
+    case 2: {
+      const auto* p = static_cast<const char16_t*>(p_);
+      for (std::size_t i = 0; i < n_; ++i) out[at + i] = static_cast<wchar_t>(p[i]);
+      break;
+    }
+    default:
+      if (n_) std::memcpy(&out[at], p_, n_ * sizeof(wchar_t));
+  }
+}
+
+bool CellRef::operator==(std::wstring_view text) const {
+  if (text.size() != n_) return false;
+  for (std::size_t i = 0; i < n_; ++i)
+    if ((*this)[i] != text[i]) return false;
+  return true;
+}
+
+// ---- RowArena ----
+
+namespace {
+// Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small.
+constexpr std::size_t kFirstChunkWords = 1024, kChunkWords = 64 * 1024;
+}  // namespace
+
+std::uint32_t* RowArena::Allocate(std::size_t words) {
+  if (words > kChunkWords / 16) return nullptr;
+  if (size_ - used_ < words) {
+    std::size_t next = size_ == 0 ? kFirstChunkWords : std::min(size_ * 2, kChunkWords);
+    while (next < words) next *= 2;
+    chunks_.emplace_back(new std::uint32_t[next]);
+    size_ = next;
+    used_ = 0;
+  }
+  std::uint32_t* p = chunks_.back().get() + used_;
+  used_ += words;
+  return p;
+}
+
+void RowArena::Clear() {
+  chunks_.clear();
+  used_ = size_ = 0;
+}
+
+bool CellRef::Contains(wchar_t c) const {
+  if (width_ == 1) return c < 0x100 && c >= 0 && std::memchr(p_, static_cast<int>(c), n_) != nullptr;
+  for (std::size_t i = 0; i < n_; ++i)
+    if ((*this)[i] == c) return true;
+  return false;
+}
+
+// ---- TableRow ----
+
+void TableRow::PackCells(const CellRef* cells, std::size_t n, RowArena* arena) {
+  thread_local std::vector<std::uint32_t> ends;
+  thread_local std::vector<unsigned char> narrow;
+  thread_local std::vector<wchar_t> wide;
+  ends.clear();
+  bool allNarrow = true;
+  std::size_t len = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A wider cell whose characters all fit one byte goes the narrow way too.
+    for (std::size_t k = 0; allNarrow && cells[i].width() != 1 && k < cells[i].size(); ++k)
+      allNarrow = static_cast<std::uint32_t>(cells[i][k]) < 0x100;
+    len += cells[i].size() + (i ? 1 : 0);
+    ends.push_back(static_cast<std::uint32_t>(len));
+  }
+  if (allNarrow) {
+    narrow.resize(len);
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) narrow[o++] = '\t';
+      if (cells[i].width() == 1) {
+        if (cells[i].size()) std::memcpy(&narrow[o], cells[i].data(), cells[i].size());
+        o += cells[i].size();
+      } else {
+        for (std::size_t k = 0; k < cells[i].size(); ++k) narrow[o++] = static_cast<unsigned char>(cells[i][k]);
+      }
+    }
+    Pack(narrow.data(), len, ends.data(), n, arena);
+    return;
+  }
+  wide.resize(len);
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) wide[o++] = L'\t';
+    for (std::size_t k = 0; k < cells[i].size(); ++k) wide[o++] = cells[i][k];
+  }
+  Pack(wide.data(), len, ends.data(), n, arena);
+}
+
+TableRow::TableRow(const StringArray& cells) {
+  thread_local std::wstring line;
+  thread_local std::vector<std::uint32_t> ends;
+  line.clear();
+  ends.clear();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i) line.push_back(L'\t');
+    line += cells[i];
+    ends.push_back(static_cast<std::uint32_t>(line.size()));
+  }
+  if (line.size() > 0xFFFFFFFEu) {
+    cells_ = std::make_unique<StringArray>(cells);
+    return;
+  }
+  Pack(line.data(), line.size(), ends.data(), ends.size(), nullptr);
+}
+
+TableRow::TableRow(const TableRow& other) { *this = other; }
+
+TableRow& TableRow::operator=(const TableRow& other) {
+  if (this == &other) return *this;
+  if (other.block_) {
+    std::size_t words = other.BlockWords();
+    auto* copy = new std::uint32_t[words];
+    std::memcpy(copy, other.block_.get(), words * sizeof(std::uint32_t));
+    block_.set(copy, true);
+  } else {
+    block_.reset();
+  }
+  cells_ = other.cells_ ? std::make_unique<StringArray>(*other.cells_) : nullptr;
+  return *this;
+}
+
+std::size_t TableRow::BlockWords() const {
+  const std::uint32_t head = block_[0];
+  const std::size_t n = head & kCountMask, len = block_[1];
+  const std::size_t endBytes = n * ((head & kEnds16) ? 2 : 4);
+  const std::size_t charBytes = len * ((head & kWide) ? 2 : 1);
+  return 2 + (endBytes + 3) / 4 + (charBytes + 3) / 4;
+}
+
+template <class Ch>
+void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < len; ++i) bits |= static_cast<std::uint32_t>(text[i]);
+  if (bits >= 0x10000 || n > kCountMask) {
+    // Characters beyond two bytes (or an absurd cell count): kept as strings.
+    auto cells = std::make_unique<StringArray>();
+    cells->reserve(n);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::wstring cell;
+      for (std::size_t k = start; k < ends[i]; ++k) cell.push_back(static_cast<wchar_t>(text[k]));
+      cells->push_back(std::move(cell));
+      start = ends[i] + 1;
+    }
+    block_.reset();
+    cells_ = std::move(cells);
+    return;
+  }
+  const bool wide = bits >= 0x100, ends16 = len <= 0xFFFF;
+  const std::size_t endBytes = n * (ends16 ? 2 : 4);
+  const std::size_t endWords = (endBytes + 3) / 4;
+  const std::size_t charBytes = len * (wide ? 2 : 1);
+  const std::size_t words = 2 + endWords + (charBytes + 3) / 4;
+  std::uint32_t* inArena = arena ? arena->Allocate(words) : nullptr;
+  std::unique_ptr<std::uint32_t[]> owned(inArena ? nullptr : new std::uint32_t[words]);
+  std::uint32_t* block = inArena ? inArena : owned.get();
+  block[words - 1] = 0;  // padding bytes defined
+  block[0] = static_cast<std::uint32_t>(n) | (wide ? kWide : 0) | (bits < 0x80 ? kAscii : 0) | (ends16 ? kEnds16 : 0);
+  block[1] = static_cast<std::uint32_t>(len);
+  if (ends16) {
+    auto* e = reinterpret_cast<std::uint16_t*>(block + 2);
+    for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<std::uint16_t>(ends[i]);
+  } else if (n) {
+    std::memcpy(block + 2, ends, n * sizeof(std::uint32_t));
+  }
+  void* chars = block + 2 + endWords;
+  if (wide) {
+    auto* c = static_cast<char16_t*>(chars);
+    if constexpr (sizeof(Ch) == 2) {
+      if (len) std::memcpy(c, text, len * 2);
+    } else {
+      for (std::size_t i = 0; i < len; ++i) c[i] = static_cast<char16_t>(text[i]);
+    }
+  } else {
+    auto* c = static_cast<unsigned char*>(chars);
+    if constexpr (sizeof(Ch) == 1) {
+      if (len) std::memcpy(c, text, len);
+    } else {
+      for (std::size_t i = 0; i < len; ++i) c[i] = static_cast<unsigned char>(text[i]);
+    }
+  }
+  block_.set(inArena ? inArena : owned.release(), !inArena);
+  cells_.reset();
+}
+
+template <class Ch>
+bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells, RowArena* arena) {
+  thread_local std::vector<std::uint32_t> ends;
+  ends.clear();
+  if (len == 0) {
+    if (cells != 0) return false;
+    Pack(text, 0, ends.data(), 0, arena);
+    return true;
+  }
+  // Cell ends in the stored line, where every empty piece becomes "-".
+  bool dashes = false;
+  std::size_t start = 0, out = 0;
+  for (;;) {
+    std::size_t tab = FindTab(text, start, len);
+    if (tab == len && start == len) {
+      dashes = true;  // a trailing TAB: no last piece
+      break;
+    }
+    std::size_t piece = tab - start;
+    if (piece == 0) dashes = true;
+    out += piece == 0 ? 1 : piece;
+    ends.push_back(static_cast<std::uint32_t>(out));
+    if (ends.size() > cells) return false;
+    if (tab == len) break;
+    ++out;
+    start = tab + 1;
+  }
+  if (ends.size() != cells) return false;
+  if (len > 0xFFFFFFF0u) return false;
+  if (!dashes) {
+    Pack(text, len, ends.data(), ends.size(), arena);
+    return true;
+  }
+  thread_local std::vector<Ch> line;
+  line.resize(ends.back());
+  std::size_t o = 0;
+  start = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    std::size_t tab = FindTab(text, start, len);
+    if (i) line[o++] = Ch('\t');
+    if (tab == start) line[o++] = Ch('-');
+    else {
+      std::copy(text + start, text + tab, line.begin() + static_cast<std::ptrdiff_t>(o));
+      o += tab - start;
+    }
+    start = tab + 1;
+  }
+  Pack(line.data(), o, ends.data(), ends.size(), arena);
+  return true;
+}
+
+template bool TableRow::PackLine(const unsigned char*, std::size_t, std::size_t, RowArena*);
+template bool TableRow::PackLine(const char16_t*, std::size_t, std::size_t, RowArena*);
+template bool TableRow::PackLine(const wchar_t*, std::size_t, std::size_t, RowArena*);
+
+std::size_t TableRow::size() const {
+  if (block_) return block_[0] & kCountMask;
+  return cells_ ? cells_->size() : 0;
+}
+
+CellRef TableRow::Cell(std::size_t i) const {
+  if (!block_) return CellRef((*cells_)[i]);
+  const std::uint32_t head = block_[0];
+  const std::size_t n = head & kCountMask;
+  std::size_t begin, end;
+  if (head & kEnds16) {
+    const auto* e = reinterpret_cast<const std::uint16_t*>(block_.get() + 2);
+    end = e[i];
+    begin = i ? e[i - 1] + 1u : 0;
+  } else {
+    const std::uint32_t* e = block_.get() + 2;
+    end = e[i];
+    begin = i ? e[i - 1] + 1u : 0;
+  }
+  const std::size_t endWords = (n * ((head & kEnds16) ? 2 : 4) + 3) / 4;
+  const void* chars = block_.get() + 2 + endWords;
+  if (head & kWide) return CellRef(static_cast<const char16_t*>(chars) + begin, end - begin, 2);
+  return CellRef(static_cast<const unsigned char*>(chars) + begin, end - begin, 1);
+}
+
+StringArray& TableRow::Cells() {
+  if (!cells_) {
+    auto cells = std::make_unique<StringArray>();
+    const std::size_t n = block_ ? size() : 0;
+    cells->reserve(n);
+    for (std::size_t i = 0; i < n; ++i) cells->push_back(Cell(i).str());
+    cells_ = std::move(cells);
+    block_.reset();
+  }
+  return *cells_;
+}
+
+std::wstring TableRow::Text() const {
+  std::wstring out;
+  if (block_) {
+    const std::size_t n = size();
+    if (n == 0) return out;
+    // The cells lie one after another with a TAB between them: the line itself.
+    const std::size_t len = block_[1];
+    const std::uint32_t head = block_[0];
+    const std::size_t endWords = (n * ((head & kEnds16) ? 2 : 4) + 3) / 4;
+    CellRef(block_.get() + 2 + endWords, len, (head & kWide) ? 2 : 1).AppendTo(out);
+    return out;
+  }
+  if (!cells_) return out;
+  for (std::size_t i = 0; i < cells_->size(); ++i) {
+    if (i) out.push_back(L'\t');
+    out += (*cells_)[i];
+  }
+  return out;
+}
+
+void TableRow::AppendCp949(ByteArray& out) const {
+  if (block_) {
+    const std::uint32_t head = block_[0];
+    const std::size_t n = head & kCountMask, len = block_[1];
+    const std::size_t endWords = (n * ((head & kEnds16) ? 2 : 4) + 3) / 4;
+    const void* chars = block_.get() + 2 + endWords;
+    if (head & kWide) {
+      plat::AppendCp949Bytes(out, std::u16string_view(static_cast<const char16_t*>(chars), len));
+    } else if (head & kAscii) {
+      const auto* p = static_cast<const std::uint8_t*>(chars);
+      out.insert(out.end(), p, p + len);
+    } else {
+      plat::AppendLatin1AsCp949(out, std::string_view(static_cast<const char*>(chars), len));
+    }
+    return;
+  }
+  if (!cells_) return;
+  for (std::size_t i = 0; i < cells_->size(); ++i) {
+    if (i) out.push_back('\t');
+    plat::AppendCp949Bytes(out, (*cells_)[i]);
+  }
+}
+
+std::size_t TableRow::Cp949SizeBound() const {
+  if (block_) return static_cast<std::size_t>(block_[1]) * ((block_[0] & kAscii) ? 1 : 2);
+  std::size_t n = 0;
+  if (cells_)
+    for (const auto& c : *cells_) n += c.size() * 2 + 1;
+  return n;
+}
+
+// ---- CTable ----
 
 std::wstring CTable::GetCell(int row, const std::wstring& column) const {
   int col = FindColumn(column);
-  if (col < 0) return L"ERROR : Out Of Bounds Index";
-  if (GetRowCount() == 0) return L"ERROR : NULL";
-  const StringArray* cells = GetRow(row);
-  // A row may be shorter than the column list after SetColumns or a value removal.
-  if (!cells || static_cast<std::size_t>(col) >= cells->size()) return L"ERROR : NULL";
-  return (*cells)[static_cast<std::size_t>(col)];
+  if (col < 0) return OutOfBoundsText();
+  if (GetRowCount() == 0) return NoRowText();
+  return GetCellRef(row, col).str();
 }
 
 std::wstring CTable::GetRowText(int row) const {
   if (GetRowCount() == 0) return L"";
+  if (const auto* multi = dynamic_cast<const CTableMulti*>(this)) {
+    if (row < 0 || row >= multi->GetRowCount()) return L"";
+    return multi->m_arrRows[static_cast<std::size_t>(row)].Text();
+  }
   const StringArray* cells = GetRow(row);
   if (!cells) return L"";
   std::wstring out;
@@ -35,6 +419,15 @@ std::wstring CTable::GetRowText(int row) const {
     out += (*cells)[i];
   }
   return out;
+}
+
+void CTable::AppendRowCp949(int row, ByteArray& out) const {
+  const StringArray* cells = GetRow(row);
+  if (!cells) return;
+  for (std::size_t c = 0; c < cells->size(); ++c) {
+    if (c) out.push_back('\t');
+    AppendCp949(out, (*cells)[c]);
+  }
 }
 
 // ---- CTableMulti ----
@@ -49,9 +442,9 @@ bool CTableMulti::SetCell(int row, const std::wstring& column, const std::wstrin
   if (row < 0 || row >= GetRowCount()) return false;
   int col = FindColumn(column);
   if (col < 0) return false;
-  StringArray& cells = m_arrRows[static_cast<std::size_t>(row)];
-  if (static_cast<std::size_t>(col) >= cells.size()) return false;
-  cells[static_cast<std::size_t>(col)] = value;
+  TableRow& r = m_arrRows[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(col) >= r.size()) return false;
+  r.Cells()[static_cast<std::size_t>(col)] = value;
   return true;
 }
 
@@ -60,6 +453,7 @@ int CTableMulti::FindColumn(const std::wstring& column) const { return FindIn(m_
 void CTableMulti::RemoveAll() {
   m_arrRows.clear();
   m_arrColumns.clear();
+  m_arena.Clear();
 }
 
 void CTableMulti::SetColumnsImpl(const std::wstring& text, const std::wstring& delimiter) {
@@ -68,26 +462,63 @@ void CTableMulti::SetColumnsImpl(const std::wstring& text, const std::wstring& d
 
 int CTableMulti::AddRow(const StringArray& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
-  m_arrRows.push_back(cells);
+  m_arrRows.emplace_back(cells);
   return static_cast<int>(m_arrRows.size()) - 1;
 }
 
 int CTableMulti::AddRowCells(StringArray&& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
-  m_arrRows.push_back(std::move(cells));
+  m_arrRows.emplace_back(cells);
   return static_cast<int>(m_arrRows.size()) - 1;
 }
 
 int CTableMulti::AddRowTextImpl(const std::wstring& line, const std::wstring& delimiter) {
+  if (delimiter == L"\t") return AddLine(line.data(), line.size());
   StringArray cells;
   cells.reserve(m_arrColumns.size());
   SplitString(line, delimiter, cells);
   return AddRowCells(std::move(cells));
 }
 
+int CTableMulti::AddRowRefs(const CellRef* cells, std::size_t n) {
+  bool tab = false;
+  for (std::size_t i = 0; i < n && !tab; ++i) tab = cells[i].Contains(L'\t');
+  if (tab) {
+    std::wstring line;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) line.push_back(L'\t');
+      cells[i].AppendTo(line);
+    }
+    return AddRowText(line, L"\t");
+  }
+  if (n > 0 && cells[n - 1].empty()) --n;  // no piece after a trailing TAB
+  if (n != m_arrColumns.size()) return -1;
+  thread_local std::vector<CellRef> pieces;
+  pieces.assign(cells, cells + n);
+  for (auto& c : pieces)
+    if (c.empty()) c = CellRef(reinterpret_cast<const unsigned char*>("-"), 1, 1);
+  TableRow row;
+  row.PackCells(pieces.data(), n, &m_arena);
+  m_arrRows.push_back(std::move(row));
+  return static_cast<int>(m_arrRows.size()) - 1;
+}
+
 StringArray* CTableMulti::GetRow(int row) {
   if (row < 0 || row >= GetRowCount()) return nullptr;
-  return &m_arrRows[static_cast<std::size_t>(row)];
+  return &m_arrRows[static_cast<std::size_t>(row)].Cells();
+}
+
+CellRef CTableMulti::GetCellRef(int row, int col) const {
+  if (col < 0) return CellRef(OutOfBoundsText());
+  if (row < 0 || row >= GetRowCount()) return CellRef(NoRowText());
+  const TableRow& r = m_arrRows[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(col) >= r.size()) return CellRef(NoRowText());
+  return r.Cell(static_cast<std::size_t>(col));
+}
+
+void CTableMulti::AppendRowCp949(int row, ByteArray& out) const {
+  if (row < 0 || row >= GetRowCount()) return;
+  m_arrRows[static_cast<std::size_t>(row)].AppendCp949(out);
 }
 
 // ---- CTableSingle ----
@@ -99,6 +530,12 @@ bool CTableSingle::DeleteRow(int row) {
 }
 
 int CTableSingle::FindColumn(const std::wstring& column) const { return FindIn(m_arrColumns, column); }
+
+CellRef CTableSingle::GetCellRef(int, int col) const {
+  if (col < 0) return CellRef(OutOfBoundsText());
+  if (static_cast<std::size_t>(col) >= m_arrValues.size()) return CellRef(NoRowText());
+  return CellRef(m_arrValues[static_cast<std::size_t>(col)]);
+}
 
 void CTableSingle::RemoveAll() {
   m_arrValues.clear();
@@ -211,9 +648,10 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
   for (CTable* t : tables)
     if (t->m_nStartLine < 0 || t->m_nStartLine >= t->m_nEndLine) return DataFileLoad::NoSections;
 
+  thread_local std::vector<char16_t> units;
   for (CTable* t : tables) {
-    if (auto* multi = dynamic_cast<CTableMulti*>(t))
-      multi->ReserveRows(multi->m_arrRows.size() + static_cast<std::size_t>(t->m_nEndLine - t->m_nStartLine - 1));
+    auto* multi = dynamic_cast<CTableMulti*>(t);
+    if (multi) multi->ReserveRows(multi->m_arrRows.size() + static_cast<std::size_t>(t->m_nEndLine - t->m_nStartLine - 1));
     const std::size_t columns = t->GetColumns().size();
     for (int i = t->m_nStartLine + 1; i < t->m_nEndLine; ++i) {
       const Span& span = lines[static_cast<std::size_t>(i)];
@@ -223,6 +661,20 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
         std::wstring w = plat::FromCp949(line);
         w.erase(std::remove(w.begin(), w.end(), L'\r'), w.end());
         t->AddRowText(w, L"\t");
+        continue;
+      }
+      if (multi) {
+        // Packed straight from the bytes: an ASCII line as it is, any other decoded
+        // once into two-byte units (TAB is never part of a CP949 pair).
+        if (line.empty()) {
+          multi->AddLine(reinterpret_cast<const unsigned char*>("-"), 1);
+        } else if (IsAscii(line.data(), line.size())) {
+          multi->AddLine(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+        } else {
+          if (units.size() < line.size()) units.resize(line.size());
+          std::size_t n = plat::DecodeCp949Into(line, units.data());
+          multi->AddLine(units.data(), n);
+        }
         continue;
       }
       StringArray cells;
@@ -270,30 +722,43 @@ DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*
 }
 
 ByteArray SerializeTables(const std::vector<const CTable*>& tables) {
-  // Cells are encoded straight into the output; no wide text of the whole file is built.
+  // Rows are encoded straight into one output buffer, which is then enciphered in
+  // place in one pass.
   ByteArray out;
-  std::size_t estimate = 0;
-  for (const CTable* t : tables) estimate += static_cast<std::size_t>(t->GetRowCount()) * 256 + 64;
-  out.reserve(estimate);
-  auto appendAscii = [&out](const char* s) {
-    while (*s) out.push_back(static_cast<std::uint8_t>(*s++));
-  };
-  for (const CTable* t : tables) {
-    AppendCp949(out, MakeSectionStart(t->m_strName));
-    appendAscii("\r\n");
-    int n = t->GetRowCount();
-    for (int r = 0; r < n; ++r) {
-      const StringArray* cells = t->GetRow(r);
-      if (!cells) continue;
-      for (std::size_t c = 0; c < cells->size(); ++c) {
-        if (c) out.push_back('\t');
-        AppendCp949(out, (*cells)[c]);
-      }
-      appendAscii("\r\n");
-    }
-    AppendCp949(out, MakeSectionEnd(t->m_strName));
-    appendAscii("\r\n");
-  }
+  AppendTablesCp949(out, tables);
   EncipherBytes(out);
   return out;
+}
+
+void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables) {
+  auto lineEnd = [&out] {
+    out.push_back('\r');
+    out.push_back('\n');
+  };
+  // Room for everything first, so that the buffer is never moved while it grows.
+  std::size_t bound = out.size();
+  for (const CTable* t : tables) {
+    bound += (t->m_strName.size() * 2 + 16) * 2;
+    if (const auto* multi = dynamic_cast<const CTableMulti*>(t)) {
+      for (const TableRow& row : multi->m_arrRows) bound += row.Cp949SizeBound() + 2;
+    } else if (const StringArray* cells = t->GetRowCount() ? t->GetRow(0) : nullptr) {
+      for (const auto& c : *cells) bound += c.size() * 2 + 1;
+      bound += 2;
+    }
+  }
+  out.reserve(bound);
+  for (const CTable* t : tables) {
+    AppendCp949(out, MakeSectionStart(t->m_strName));
+    lineEnd();
+    const int n = t->GetRowCount();
+    const bool multi = dynamic_cast<const CTableMulti*>(t) != nullptr;
+    for (int r = 0; r < n; ++r) {
+      // A single-row table has its values (if any) at every index.
+      if (!multi && !t->GetRow(r)) continue;
+      t->AppendRowCp949(r, out);
+      lineEnd();
+    }
+    AppendCp949(out, MakeSectionEnd(t->m_strName));
+    lineEnd();
+  }
 }

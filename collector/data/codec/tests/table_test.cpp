@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "collector/data/codec/Table.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -167,6 +168,103 @@ TEST(LoadDataFile, SameResultAsLineBasedLoading) {
   }
   TablesUnderTest none;
   EXPECT_EQ(LoadDataFileBytes({}, none.all()), DataFileLoad::Empty);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows are kept packed one byte per character, two bytes, or as strings (characters
+// beyond two bytes); every form must read, edit, copy and serialise alike.
+TEST(CTableMulti, EveryStorageFormReadsEditsAndSerialisesAlike) {
+  const std::wstring longCell(70000, L'x');  // cell ends beyond 16 bits
+  const std::vector<StringArray> rows = {
+      {L"ascii", L"-", L"c"},
+      {L"caf\u00e9", L"\u00ff", L"z"},                // Latin-1, one byte each
+      {L"\ud55c\uae00", L"mixed \ud55c", L"3"},       // Hangul, two bytes each
+      {L"\U0001F600", L"beyond", L"BMP"},             // kept as strings
+      {longCell, L"", L"end"},                        // long row, one empty cell
+  };
+  CTableMulti t;
+  t.m_strName = L"#SWLIST";
+  t.SetColumns(L"A\tB\tC", L"\t");
+  for (const auto& r : rows) ASSERT_GE(t.AddRow(r), 0);
+  ASSERT_EQ(t.GetRowCount(), 5);
+  for (int r = 0; r < 5; ++r) {
+    const auto& want = rows[static_cast<std::size_t>(r)];
+    EXPECT_EQ(t.GetCell(r, L"A"), want[0]) << r;
+    EXPECT_EQ(t.GetCell(r, L"B"), want[1]) << r;  // AddRow keeps an empty cell as it is
+    EXPECT_EQ(t.GetRowText(r), want[0] + L"\t" + want[1] + L"\t" + want[2]) << r;
+    EXPECT_TRUE(t.GetCellRef(r, 2) == want[2]) << r;
+  }
+
+  // A copy of the rows is independent of the table it came from.
+  CTableMulti copy;
+  copy.SetColumns(L"A\tB\tC", L"\t");
+  {
+    CTableMulti source;
+    source.SetColumns(L"A\tB\tC", L"\t");
+    source.AddRowText(L"s\t\xd55c\tt", L"\t");
+    copy.m_arrRows = source.m_arrRows;
+  }
+  EXPECT_EQ(copy.GetRowText(0), L"s\t\xd55c\tt");
+
+  // Writing through GetRow and SetCell: later reads and the serialiser see the edit.
+  (*t.GetRow(2))[1] = L"\ud55c edited";
+  EXPECT_TRUE(t.SetCell(1, L"C", L"\U0001F600"));
+  EXPECT_EQ(t.GetCell(2, L"B"), L"\ud55c edited");
+  EXPECT_EQ(t.GetCell(1, L"C"), L"\U0001F600");
+
+  ByteArray bytes = SerializeTables({&t});
+  DecipherBytes(bytes);
+  std::string expected = "#SWLIST_START\r\n";
+  for (int r = 0; r < 5; ++r) expected += plat::ToCp949(t.GetRowText(r)) + "\r\n";
+  expected += "#SWLIST_END\r\n";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
+// Loaded rows are packed straight from the bytes: an ASCII row, a Hangul row, a row
+// with a byte that is not CP949, empty cells and an empty line.
+TEST(LoadDataFile, PacksRowsStraightFromTheBytes) {
+  const std::string text =
+      "#SWLIST_START\r\na\t\tc\r\n\xC7\xD1\t\xB1\xDB\tx\r\n\x81\tq\tr\r\n\r\n#SWLIST_END\r\n";
+  ByteArray bytes(text.begin(), text.end());
+  EncipherBytes(bytes);
+  CTableMulti one;
+  one.m_strName = L"#SWLIST";
+  one.SetColumns(L"A", L"\t");
+  CTableMulti three;
+  three.m_strName = L"#SWLIST";
+  three.SetColumns(L"A\tB\tC", L"\t");
+  ASSERT_EQ(LoadDataFileBytes(bytes, {&three}), DataFileLoad::Ok);
+  ASSERT_EQ(LoadDataFileBytes(bytes, {&one}), DataFileLoad::Ok);
+  ASSERT_EQ(three.GetRowCount(), 3);
+  EXPECT_EQ(three.GetRowText(0), L"a\t-\tc");
+  EXPECT_EQ(three.GetRowText(1), L"\ud55c\t\uae00\tx");
+  EXPECT_EQ(three.GetRowText(2), L"?\tq\tr");
+  ASSERT_EQ(one.GetRowCount(), 1);
+  EXPECT_EQ(one.GetRowText(0), L"-");  // the empty line
+}
+
+}  // namespace
+
+namespace {
+
+// Cells added in place give exactly what AddRowText gives for them joined with TAB.
+TEST(CTableMulti, AddRowRefsMatchesTheJoinedLine) {
+  const std::vector<StringArray> cases = {
+      {L"a", L"", L"c"}, {L"a", L"b", L""}, {L"a\tb", L"c"}, {L"a", L"b", L"c", L""}, {L"\ud55c", L"\u00e9", L"x"},
+      {L"", L"", L""},   {L"a", L"b"},
+  };
+  for (const auto& cells : cases) {
+    CTableMulti byRefs, byText;
+    byRefs.SetColumns(L"A\tB\tC", L"\t");
+    byText.SetColumns(L"A\tB\tC", L"\t");
+    std::vector<CellRef> refs(cells.begin(), cells.end());
+    const std::wstring line = plat::JoinW(cells, L"\t");
+    EXPECT_EQ(byRefs.AddRowRefs(refs.data(), refs.size()), byText.AddRowText(line, L"\t")) << line;
+    EXPECT_EQ(byRefs.GetRowText(0), byText.GetRowText(0)) << line;
+  }
 }
 
 }  // namespace
