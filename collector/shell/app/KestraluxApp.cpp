@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
+#include "platform/wx/koreantexts.h"
 
 using namespace res;
 
@@ -47,6 +48,10 @@ CKestraluxApp::~CKestraluxApp() = default;
 bool CKestraluxApp::OnInit() {
   // Noted from the start; acted on once the main loop runs.
   std::signal(SIGTERM, OnTerminateSignal);
+  // The toolkit's own texts in Korean, and the program's title on every message box
+  // that names no caption of its own.
+  plat::SelectKoreanToolkitTexts();
+  plat::SetPromptCaption(kCollectorTitle);
   plat::SetPromptService(&m_prompts);
   if (!InitInstance()) {
     // OnExit does not follow a refused start: release what was taken here.
