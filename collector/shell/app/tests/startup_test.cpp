@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "collector/data/CollectorUtil.h"
 #include "collector/shell/app/core/CollectorStartup.h"
@@ -26,11 +29,22 @@ class CollectorStart : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(tmp.path() / "prog");
     fs::create_directories(tmp.path() / "cfg");
+    // The single-instance lock lives in the runtime folder: a private one per test, so
+    // tests running side by side (and collectors running on the machine) do not meet.
+    fs::create_directories(tmp.path() / "run");
+    fs::permissions(tmp.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    savedRuntime_ = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+    ::setenv("XDG_RUNTIME_DIR", (tmp.path() / "run").c_str(), 1);
     plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp.path() / "prog" / "Kex2025").string()));
     plat::Registry::SetUserStoreFolder(FromUtf8((tmp.path() / "cfg").string()));
     plat::SetPromptService(&prompts);
   }
   void TearDown() override {
+    if (savedRuntime_)
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
     plat::SetPromptService(nullptr);
     plat::SetModuleFileNameOverride(L"");
     plat::Registry::SetUserStoreFolder(L"");
@@ -40,6 +54,7 @@ class CollectorStart : public ::testing::Test {
 
   kextest::TempDir tmp;
   plat::ScriptedPrompts prompts;
+  std::optional<std::string> savedRuntime_;
 };
 
 TEST_F(CollectorStart, FirstRunDefaultsOnlyWhenIsCloseIsAbsentOrF) {
@@ -92,12 +107,18 @@ TEST_F(CollectorStart, SecondProcessIsRefusedAfterTheUpdateCheck) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // Only the ends the child uses stay open, so that it sees the end of the release
+    // pipe when the test process goes away.
+    ::close(ready[0]);
+    ::close(release[1]);
     plat::SingleInstanceLock lock(kCollectorMutexName);
     char c = lock.Owns() ? '1' : '0';
     (void)!::write(ready[1], &c, 1);
     (void)!::read(release[0], &c, 1);
     ::_exit(0);
   }
+  ::close(ready[1]);
+  ::close(release[0]);
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, '1');
@@ -113,7 +134,7 @@ TEST_F(CollectorStart, SecondProcessIsRefusedAfterTheUpdateCheck) {
   (void)!::write(release[1], "x", 1);
   int status = 0;
   ::waitpid(child, &status, 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  for (int fd : {ready[0], release[1]}) ::close(fd);
 }
 
 TEST_F(CollectorStart, PageSetupSavedAtStartAndPutBackAtExit) {
