@@ -65,6 +65,11 @@ TEST(CollectorProcess, StartsOnItsFolderAndEndsCleanlyOnClose) {
   kextest::WriteFileText(prog / "property.ini", "[Print]\r\nmargin_top=25\r\n");
   std::string cfg = (tmp / "cfg").string();
   fs::create_directories(fs::path(cfg) / "kex");
+  // A private runtime folder for the single-instance lock: a collector running
+  // elsewhere on the machine does not turn this one away.
+  std::string run = (tmp / "run").string();
+  fs::create_directories(run);
+  fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
   kextest::WriteFileText(fs::path(cfg) / "kex" / "user.reg",
                          "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\"
                          "Internet Explorer\\PageSetup]\r\n\"margin_top\"=\"0.3\"\r\n");
@@ -72,6 +77,7 @@ TEST(CollectorProcess, StartsOnItsFolderAndEndsCleanlyOnClose) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     ::setenv("KEX_DRIVES", "C=/", 1);  // a temporary folder on tmpfs is on no drive otherwise
     std::string exe = (prog / "Kex2025").string();
     ::execl(exe.c_str(), exe.c_str(), "ignored.kvd", static_cast<char*>(nullptr));
