@@ -32,23 +32,28 @@ bool EncipherBytes(ByteArray& bytes) {
   return true;
 }
 
-void EncipherBuffer(std::uint8_t* data, std::size_t n) {
+namespace {
+
+// Reverse and XOR in one pass. Enciphering XORs byte i with key[i % len] and then
+// reverses; deciphering reverses and then XORs byte i of the result with key[i % len].
+// Both walk the buffer from its two ends at once; they differ only in which end's key
+// index applies to the byte that moves.
+template <bool kEncipher>
+void ReverseXorInPlace(std::uint8_t* data, std::size_t n) {
   const char* key = g_pszDataFileKey;
   const std::size_t len = std::strlen(key);
   if (len == 0) {
     std::reverse(data, data + n);
     return;
   }
-  // XOR and reverse in one pass: the byte at i moves to n-1-i, XORed with key[i % len]
-  // on its way.
   const auto* k = reinterpret_cast<const std::uint8_t*>(key);
   std::size_t i = 0, j = n;
   std::size_t ki = 0, kj = n == 0 ? 0 : (n - 1) % len;
   while (j > i + 1) {
     --j;
     std::uint8_t a = data[i], b = data[j];
-    data[i] = static_cast<std::uint8_t>(b ^ k[kj]);
-    data[j] = static_cast<std::uint8_t>(a ^ k[ki]);
+    data[i] = static_cast<std::uint8_t>(b ^ k[kEncipher ? kj : ki]);
+    data[j] = static_cast<std::uint8_t>(a ^ k[kEncipher ? ki : kj]);
     ++i;
     if (++ki == len) ki = 0;
     kj = kj == 0 ? len - 1 : kj - 1;
@@ -56,29 +61,11 @@ void EncipherBuffer(std::uint8_t* data, std::size_t n) {
   if (j == i + 1) data[i] = static_cast<std::uint8_t>(data[i] ^ k[ki]);  // middle byte of an odd length
 }
 
-void DecipherBuffer(std::uint8_t* data, std::size_t n) {
-  const char* key = g_pszDataFileKey;
-  const std::size_t len = std::strlen(key);
-  if (len == 0) {
-    std::reverse(data, data + n);
-    return;
-  }
-  // Reverse and XOR in one pass: byte i of the result is stored byte n-1-i, XORed
-  // with key[i % len].
-  const auto* k = reinterpret_cast<const std::uint8_t*>(key);
-  std::size_t i = 0, j = n;
-  std::size_t ki = 0, kj = n == 0 ? 0 : (n - 1) % len;
-  while (j > i + 1) {
-    --j;
-    std::uint8_t a = data[i], b = data[j];
-    data[i] = static_cast<std::uint8_t>(b ^ k[ki]);
-    data[j] = static_cast<std::uint8_t>(a ^ k[kj]);
-    ++i;
-    if (++ki == len) ki = 0;
-    kj = kj == 0 ? len - 1 : kj - 1;
-  }
-  if (j == i + 1) data[i] = static_cast<std::uint8_t>(data[i] ^ k[ki]);  // middle byte of an odd length
-}
+}  // namespace
+
+void EncipherBuffer(std::uint8_t* data, std::size_t n) { ReverseXorInPlace<true>(data, n); }
+
+void DecipherBuffer(std::uint8_t* data, std::size_t n) { ReverseXorInPlace<false>(data, n); }
 
 void DecipherBytes(ByteArray& bytes) { DecipherBuffer(bytes.data(), bytes.size()); }
 
