@@ -1,5 +1,7 @@
 #include "collector/shell/rst/RstListCtrl.h"
 
+#include <dlfcn.h>
+
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
@@ -143,6 +145,7 @@ CRstListBase::CRstListBase(wxWindow* parent, wxWindowID id, int editColumn)
   // Rows are never dragged out of a result list.
   Bind(wxEVT_LIST_BEGIN_DRAG, [](wxListEvent&) {});
   Bind(wxEVT_LIST_BEGIN_RDRAG, [](wxListEvent&) {});
+  HookRowsPainting();
   rowsWindow_->Bind(wxEVT_LEFT_DOWN, &CRstListBase::OnRowsClick, this);
   rowsWindow_->Bind(wxEVT_LEFT_DCLICK, &CRstListBase::OnRowsDoubleClick, this);
   rowsWindow_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
@@ -324,6 +327,99 @@ void CRstListBase::OnFocusChange(bool focused, wxWindow* other) {
   if (other && other != rowsWindow_ && IsOwnChild(other)) return;
   m_bFocused = focused ? 1 : 0;
   Refresh();
+}
+
+// The toolkit's list draws selected rows in the theme's colours and has no
+// background per cell. What the rows need beyond that is painted after it, from the
+// rows widget's "draw" signal (connected after the toolkit's own handler; GObject is
+// loaded with the toolkit, so its connect function is looked up rather than linked).
+namespace {
+using GSignalConnectData = unsigned long (*)(void* instance, const char* signal, void (*handler)(), void* data,
+                                             void* destroy, int flags);
+constexpr int kConnectAfter = 1;  // G_CONNECT_AFTER
+
+int OnRowsDrawn(void*, void* cairo, void* data) {
+  auto* list = static_cast<CRstListBase*>(data);
+  std::unique_ptr<wxGraphicsContext> gc(
+      wxGraphicsRenderer::GetDefaultRenderer()->CreateContextFromNativeContext(cairo));
+  if (gc) list->PaintOverRows(*gc);
+  return 0;  // let the signal go on
+}
+}  // namespace
+
+void CRstListBase::HookRowsPainting() {
+#ifdef __WXGTK3__
+  static auto connect = reinterpret_cast<GSignalConnectData>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+  if (!connect || !rowsWindow_->m_wxwindow) return;
+  connect(rowsWindow_->m_wxwindow, "draw", reinterpret_cast<void (*)()>(&OnRowsDrawn), this, nullptr, kConnectAfter);
+#endif
+}
+
+void CRstListBase::DrawCellText(wxGraphicsContext& gc, long row, int column, const wxRect& cell) {
+  const wxString text = wxString(CellTextAt(row, column));
+  if (text.empty()) return;
+  wxListItem info;
+  info.SetMask(wxLIST_MASK_FORMAT);
+  GetColumn(column, info);
+  const wxRect inner = cell.Deflate(6, 0);
+  if (inner.width <= 0) return;
+  double w = 0, h = 0;
+  gc.GetTextExtent(text, &w, &h);
+  double x = inner.x;
+  if (info.GetAlign() == wxLIST_FORMAT_CENTRE) x = inner.x + (inner.width - w) / 2;
+  else if (info.GetAlign() == wxLIST_FORMAT_RIGHT) x = inner.GetRight() - w;
+  gc.Clip(inner.x, inner.y, inner.width, inner.height);
+  gc.DrawText(text, x, inner.y + (inner.height - h) / 2);
+  gc.ResetClip();
+}
+
+void CRstListBase::PaintOverRows(wxGraphicsContext& gc) {
+  const long top = GetTopItem();
+  const long end = std::min<long>(m_nRowCount, top + GetCountPerPage() + 2);
+  const int columns = GetColumnCount();
+  const auto* self = dynamic_cast<const CRstListCtrl*>(this);
+  const bool editable = self && self->m_bEditable;
+  const wxPoint origin = rowsWindow_->GetPosition();
+  auto toRows = [&origin](wxRect r) {
+    r.Offset(-origin.x, -origin.y);
+    return r;
+  };
+  const wxColour hl = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+  const wxColour hlText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+  const rst::SelectionColours sel = rst::ChooseSelectionColours(
+      m_bFocused != 0, {hl.Red(), hl.Green(), hl.Blue()}, {hlText.Red(), hlText.Green(), hlText.Blue()});
+  for (long row = std::max(0L, top); row < end; ++row) {
+    const bool selected = GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+    if (selected && m_bFocused) continue;  // the theme's highlight is the focused colour
+    if (selected) {
+      wxRect bounds;
+      if (!GetItemRect(row, bounds, wxLIST_RECT_BOUNDS)) continue;
+      bounds = toRows(bounds);
+      bounds.x += 5;
+      bounds.width -= 5;
+      gc.SetPen(*wxTRANSPARENT_PEN);
+      gc.SetBrush(wxBrush(ToColour(sel.background)));
+      gc.DrawRectangle(bounds.x, bounds.y, bounds.width, bounds.height);
+      gc.SetFont(GetFont(), ToColour(sel.text));
+      for (int c = 0; c < columns; ++c) {
+        wxRect cell;
+        if (GetColumnWidth(c) > 0 && GetSubItemRect(row, c, cell)) DrawCellText(gc, row, c, toRows(cell));
+      }
+      continue;
+    }
+    const rst::Rgb bg = rst::CellBackground(m_nEditColumn, m_nEditColumn, editable);
+    if (bg == rst::Rgb{255, 255, 255} || m_nEditColumn >= columns) continue;
+    wxRect cell;
+    if (!GetSubItemRect(row, m_nEditColumn, cell)) continue;
+    cell = toRows(cell);
+    // Inside the grid lines.
+    wxRect fill(cell.x + 1, cell.y, cell.width - 1, cell.height - 1);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(ToColour(bg)));
+    gc.DrawRectangle(fill.x, fill.y, fill.width, fill.height);
+    gc.SetFont(GetFont(), GetForegroundColour().IsOk() ? GetForegroundColour() : *wxBLACK);
+    DrawCellText(gc, row, m_nEditColumn, cell);
+  }
 }
 
 rst::CommitResult CRstListCtrl::Commit(int row, int column, const std::wstring& text) {

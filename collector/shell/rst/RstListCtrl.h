@@ -13,6 +13,7 @@
 #include "collector/shell/rst/core/RstRules.h"
 #include "platform/wx/wxpch.h"
 
+#include <wx/graphics.h>
 #include <wx/listctrl.h>
 
 class CFileRST;
@@ -97,6 +98,10 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   // The column under a point in the list's own coordinates; -1 when none.
   int ColumnAt(long row, const wxPoint& listPoint) const;
   wxWindow* RowsWindow() const { return rowsWindow_; }
+  // Paints over what the toolkit drew of the rows (gc: in the rows window's
+  // coordinates): selected rows in the colours of ChooseSelectionColours while the
+  // list has no focus, and the grey edit column of an editable list.
+  void PaintOverRows(wxGraphicsContext& gc);
   CEditInList* Editor() const { return m_pEditor; }
 
   int m_nEditColumn;
@@ -120,6 +125,8 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   void OnRowsDoubleClick(wxMouseEvent& e);
   void OnFocusChange(bool focused, wxWindow* other);
   bool IsOwnChild(wxWindow* w) const;
+  void HookRowsPainting();
+  void DrawCellText(wxGraphicsContext& gc, long row, int column, const wxRect& cell);
   wxWindow* rowsWindow_ = nullptr;
   mutable wxItemAttr m_attr;
 };

@@ -90,6 +90,11 @@ void CRstView::CreateControls() {
     auto* button = new wxButton(f, b.id, wxString(b.text));
     button->SetSize(wxSize(std::max(75, button->GetBestSize().x), 25));
   }
+  // 저장 and the next three buttons share one width (their places are multiples of it).
+  int w = 75;
+  for (int id : {IDC_ADD_RESULTS, IDC_MERGE_RESULTS, IDC_DEL_PRIVACY}) w = std::max(w, f->FindWindow(id)->GetSize().x);
+  m_pSave->SetSize(wxSize(w, 25));
+  for (int id : {IDC_ADD_RESULTS, IDC_MERGE_RESULTS, IDC_DEL_PRIVACY}) f->FindWindow(id)->SetSize(wxSize(w, 25));
   m_pBySw = new wxRadioButton(f, IDC_VIEW_BY_SW, wxString(L"SW별 보기"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pByPc = new wxRadioButton(f, IDC_VIEW_BY_PC, wxString(L"PC별 보기"));
   m_pBySw->SetValue(true);

@@ -193,6 +193,10 @@ TEST_F(RstViewTest, OpensIntoThePerProgramViewWithItsCounts) {
                                  wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     kextest::RunEventLoopFor(400);
     wxExecute(wxString(L"import -window root ") + wxString::FromUTF8(dir) + wxString(L"/rst-view.png"), wxEXEC_SYNC);
+    view->m_swList->OpenEditor(1, 6);
+    kextest::RunEventLoopFor(300);
+    wxExecute(wxString(L"import -window root ") + wxString::FromUTF8(dir) + wxString(L"/rst-edit.png"), wxEXEC_SYNC);
+    view->m_swList->Editor()->Close();
   }
 }
 
