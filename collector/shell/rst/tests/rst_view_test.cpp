@@ -491,28 +491,74 @@ TEST_F(RstViewTest, SavingInPlaceAndAFailedSaveKeepingTheOldFile) {
   EXPECT_EQ(RowCells(again->m_swList, 0)[8], L"60");
 }
 
+TEST_F(RstViewTest, SaveAsAsksNoLicenceQuestionAndReopensFromTheNewFile) {
+  CRstDoc* doc = Open(WriteFixture());
+  ASSERT_NE(doc, nullptr);
+  saveAs = plat::FromUtf8(Native("CheckOut/RST/copy.rst").string());
+  EXPECT_TRUE(doc->SaveAs());
+  EXPECT_TRUE(prompts.texts.empty());
+  ASSERT_EQ(offered.size(), 1u);
+  // 테스트㈜_yyyymmdd_hhmmss.rst
+  const std::wstring proposal = plat::SplitW(offered[0], L"|")[1];
+  EXPECT_TRUE(plat::StartsWith(proposal, L"테스트㈜_" + GetTimeStamp(false) + L"_")) << plat::ToUtf8(proposal);
+  EXPECT_EQ(proposal.size(), std::wstring(L"테스트㈜_").size() + 15 + 4);
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] {
+    wxList docs = manager->GetDocuments();
+    return docs.GetCount() == 1 && docs.GetFirst()->GetData() != doc;
+  }, 3000));
+  auto* reopened = static_cast<CRstDoc*>(manager->GetDocuments().GetFirst()->GetData());
+  EXPECT_EQ(reopened->GetFilename(), wxString(saveAs));
+  EXPECT_EQ(reopened->View()->m_swList->GetItemCount(), 5);
+}
+
+TEST_F(RstViewTest, AClickBesideTheRowsEmptiesTheLowerList) {
+  CRstView* view = ViewOf(Open(WriteFixture()));
+  ASSERT_NE(view, nullptr);
+  view->OnInstallList();
+  Select(view->m_swList, {0});
+  ASSERT_EQ(view->m_pcList->GetItemCount(), 3);
+  wxWindow* rows = view->m_swList->RowsWindow();
+  wxMouseEvent click(wxEVT_LEFT_DOWN);
+  click.SetPosition(wxPoint(20, rows->GetClientSize().y - 5));  // below the five rows
+  click.SetEventObject(rows);
+  rows->GetEventHandler()->ProcessEvent(click);
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->m_pcList->GetItemCount() == 0; }, 2000));
+}
+
 TEST_F(RstViewTest, BadFilesAreRefusedOrOpenWithWhatIsValid) {
   Write("CheckOut/RST/noise.rst", L"\x1234\x5678 random ... ");
   kextest::WriteFileBytes(Native("CheckOut/RST/bytes.rst"), ByteArray{0x00, 0xFF, 0x13, 0x37, 0x42});
   EXPECT_EQ(Open(Native("CheckOut/RST/bytes.rst").string()), nullptr);
   EXPECT_EQ(prompts.texts.back(), kRstLoadFailedText);
   EXPECT_EQ(OpenRstDocumentCount(), 0);
-  // No "#BASEINFO", a row with the wrong cell count, counts that are not numbers.
-  Write("CheckOut/RST/odd.rst",
-        Section(L"#HEADER", {L"x"}) + Section(L"#USERINFO", {L"1\tg\tpc\tu\tc\to\t0\tip\t-", L"2\tshort"}) +
-            Section(L"#SWLIST", {L"1\t1\t-\tA\tB\t-\tx\t-\t0\t-\t-\t-\t-", L"2\t1\t-\tC\tD\t-\t0\t-\t0\t-\t-\t-\t0"}) +
-            Section(L"#PCHISTORY", {L"7\t1\ta\t-\t-\t-\t-"}));
+  // No "#BASEINFO": refused by the data layer, with the message.
+  const std::wstring users = Section(L"#USERINFO", {L"1\tg\tpc\tu\tc\to\t0\tip\t-", L"2\tshort"});
+  const std::wstring programs =
+      Section(L"#SWLIST", {L"1\t1\t-\tA\tB\t-\tx\t-\t0\t-\t-\t-\t-", L"2\t1\t-\tC\tD\t-\t0\t-\t0\t-\t-\t-\t0"});
+  const std::wstring history = Section(L"#PCHISTORY", {L"7\t1\ta\t-\t-\t-\t-"});
+  Write("CheckOut/RST/nobase.rst", Section(L"#HEADER", {L"x"}) + users + programs + history);
+  prompts.texts.clear();
+  EXPECT_EQ(Open(Native("CheckOut/RST/nobase.rst").string()), nullptr);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts.back(), kRstLoadFailedText);
+  // A row with the wrong cell count, counts that are not numbers, an orphan installation.
+  Write("CheckOut/RST/odd.rst", Section(L"#HEADER", {L"x"}) + Section(L"#BASEINFO", {L"-"}) + users + programs +
+                                    history);
   CRstDoc* doc = Open(Native("CheckOut/RST/odd.rst").string());
-  if (doc) {
-    CRstView* view = ViewOf(doc);
-    ASSERT_EQ(view->m_swList->GetItemCount(), 1);
-    EXPECT_EQ(RowCells(view->m_swList, 0)[8], L"0");  // -1 installed, -1 licensed
-    Select(view->m_swList, {0});
-    view->OnInstallList();
-    EXPECT_EQ(view->m_pcList->GetItemCount(), 0);  // its only installation is on a PC that is gone
-  } else {
-    EXPECT_EQ(prompts.texts.back(), kRstLoadFailedText);
-  }
+  ASSERT_NE(doc, nullptr);
+  CRstView* view = ViewOf(doc);
+  EXPECT_EQ(doc->File()->m_pUserInfo->GetRowCount(), 1);  // the short row is dropped
+  ASSERT_EQ(view->m_swList->GetItemCount(), 1);
+  EXPECT_EQ(RowCells(view->m_swList, 0)[7], L"0");  // "x" installed and "-" licensed: -1 - -1
+  EXPECT_EQ(RowCells(view->m_swList, 0)[8], L"0");
+  Select(view->m_swList, {0});
+  view->OnInstallList();
+  EXPECT_EQ(view->m_pcList->GetItemCount(), 0);  // its only installation is on a PC that is gone
+  // The program list of the one PC is empty too.
+  static_cast<wxRadioButton*>(view->Control(rstid::IDC_VIEW_BY_PC))->SetValue(true);
+  view->OnViewByPc();
+  Select(view->m_pcList, {0});
+  EXPECT_EQ(view->m_swList->GetItemCount(), 0);
 }
 
 }  // namespace
