@@ -236,8 +236,12 @@ void CRstListBase::SelectRow(long row, bool select) {
 }
 
 void CRstListBase::SelectAll() {
-  for (long i = 0; i < m_nRowCount; ++i) SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  if (m_nRowCount > 0) SetItemState(m_nRowCount - 1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  if (m_nRowCount <= 0) return;
+  // All rows in one step: one selection event per row would refill the lower list as
+  // often.
+  SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  SetItemState(m_nRowCount - 1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  if (m_pView && m_pView->IsUpperList(this)) m_pView->RefreshDetailList(false);
 }
 
 std::wstring CRstListBase::CellTextAt(long row, long column) const {
@@ -302,7 +306,7 @@ void CRstListBase::OnRowsClick(wxMouseEvent& e) {
     if (!m_pView || !m_pView->IsUpperList(this) || !m_pView->IsDetailVisible()) return;
     int flags = 0;
     const long row = HitTest(pos, flags);
-    if (row < 0 || SelectedRows().size() >= 2) m_pView->EmptyDetailList();
+    if (row < 0 || GetSelectedItemCount() >= 2) m_pView->EmptyDetailList();
   });
 }
 

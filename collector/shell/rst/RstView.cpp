@@ -250,9 +250,8 @@ void CRstView::RefreshDetailList(bool useLastRow) {
   if (useLastRow) {
     s = m_nDetailSourceRow;
   } else {
-    const auto selected = m_pMainList->SelectedRows();
-    if (selected.size() != 1) return;
-    s = static_cast<int>(selected.front());
+    if (m_pMainList->GetSelectedItemCount() != 1) return;
+    s = static_cast<int>(m_pMainList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     m_nDetailSourceRow = s;
   }
   if (s < 0) return;
