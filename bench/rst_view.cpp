@@ -2,13 +2,14 @@
 // installations (10,000 / 2,000 / 500,000 at scale 10, a tenth of that at scale 1),
 // put into the lists of both views as a document open does (drop the uninstalled
 // programs, sort by company and product, build the upper list of each view and the
-// lower list of one program and of one PC).
+// lower list of one program and of one PC). Peak memory: run under /usr/bin/time -v.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
+#include <filesystem>
 #include <string>
 
 #include "collector/shell/rst/core/RstRules.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -33,6 +34,39 @@ std::unique_ptr<CFileRST> MakeFile(int scale) {
   return f;
 }
 
+void Fill(CFileRST* file) {
+  file->RemoveUninstalledRows();
+  file->SortSwList(L"COMPANY", true, L"PRODUCT");
+  auto programs = rst::BuildProgramRows(*file);
+  auto pcs = rst::BuildPcRows(*file);
+  auto installs = rst::BuildInstallRowsOfProgram(*file, 0);
+  auto ofPc = rst::BuildProgramRowsOfPc(*file, 0);
+  benchmark::DoNotOptimize(programs.size() + pcs.size() + installs.size() + ofPc.size());
+}
+
+// Loading the written file, then the fills: what opening a result document costs.
+void BM_OpenAndFill(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("rst_view_bench_" + std::to_string(scale) + ".rst");
+  const std::wstring winPath = plat::ToWindowsPath(path.string());
+  if (!MakeFile(scale)->Save(winPath, true)) {
+    state.SkipWithError("cannot write the result file");
+    return;
+  }
+  for (auto _ : state) {
+    CFileRST file;
+    if (!file.Load(winPath, true)) {
+      state.SkipWithError("cannot load the result file");
+      break;
+    }
+    Fill(&file);
+  }
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations() * 50000 * scale);
+}
+BENCHMARK(BM_OpenAndFill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 void BM_FillBothViews(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   auto file = MakeFile(scale);
@@ -45,8 +79,6 @@ void BM_FillBothViews(benchmark::State& state) {
     auto ofPc = rst::BuildProgramRowsOfPc(*file, 0);
     benchmark::DoNotOptimize(programs.size() + pcs.size() + installs.size() + ofPc.size());
   }
-  struct mallinfo2 mi = mallinfo2();
-  state.counters["heap_MB"] = static_cast<double>(mi.uordblks) / (1024.0 * 1024.0);
   state.SetItemsProcessed(state.iterations() * (file->m_pPcHistory->GetRowCount()));
 }
 BENCHMARK(BM_FillBothViews)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
