@@ -525,6 +525,45 @@ TEST_F(RstViewTest, AClickBesideTheRowsEmptiesTheLowerList) {
   EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->m_pcList->GetItemCount() == 0; }, 2000));
 }
 
+TEST_F(RstViewTest, DoubleClickOpensTheEditorOnlyOverTheEditableCell) {
+  CRstView* view = ViewOf(Open(WriteFixture()));
+  ASSERT_NE(view, nullptr);
+  CRstListCtrl* list = view->m_swList;
+  kextest::RunEventLoopFor(100);
+  auto doubleClick = [&](long row, int column) {
+    wxRect cell;
+    ASSERT_TRUE(list->GetSubItemRect(row, column, cell));
+    wxMouseEvent e(wxEVT_LEFT_DCLICK);
+    e.SetPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2) - list->RowsWindow()->GetPosition());
+    e.SetEventObject(list->RowsWindow());
+    list->RowsWindow()->GetEventHandler()->ProcessEvent(e);
+  };
+  doubleClick(1, 5);
+  EXPECT_EQ(list->Editor(), nullptr);
+  doubleClick(1, 6);
+  ASSERT_NE(list->Editor(), nullptr);
+  EXPECT_TRUE(list->Editor()->IsShown());
+  EXPECT_EQ(list->Editor()->m_nRow, 1);
+  EXPECT_EQ(list->Editor()->m_nColumn, 6);
+  wxRect cell;
+  list->GetSubItemRect(1, 6, cell, wxLIST_RECT_LABEL);
+  EXPECT_EQ(list->Editor()->GetRect(), cell);
+}
+
+TEST_F(RstViewTest, SearchControlsFollowTheOpenResultDocuments) {
+  CRstDoc* first = Open(WriteFixture("a.rst"));
+  CRstDoc* second = Open(WriteFixture("b.rst"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(OpenRstDocumentCount(), 2);
+  EXPECT_TRUE(manager->CloseDocument(first));
+  EXPECT_EQ(OpenRstDocumentCount(), 1);
+  EXPECT_TRUE(searchEnabled);
+  EXPECT_TRUE(manager->CloseDocument(second));
+  EXPECT_EQ(OpenRstDocumentCount(), 0);
+  EXPECT_FALSE(searchEnabled);
+}
+
 TEST_F(RstViewTest, BadFilesAreRefusedOrOpenWithWhatIsValid) {
   Write("CheckOut/RST/noise.rst", L"\x1234\x5678 random ... ");
   kextest::WriteFileBytes(Native("CheckOut/RST/bytes.rst"), ByteArray{0x00, 0xFF, 0x13, 0x37, 0x42});
