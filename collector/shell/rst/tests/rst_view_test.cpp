@@ -556,6 +556,17 @@ TEST_F(RstViewTest, SearchControlsFollowTheOpenResultDocuments) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(OpenRstDocumentCount(), 2);
+  // Another kind of child in front disables them; a result document in front enables them.
+  auto* other = new wxMDIChildFrame(frame, wxID_ANY, wxString(L"other"));
+  other->Show();
+  other->Activate();
+  kextest::RunEventLoopFor(100);
+  EXPECT_FALSE(searchEnabled);
+  second->View()->GetFrame()->Show();
+  static_cast<wxMDIChildFrame*>(second->View()->GetFrame())->Activate();
+  kextest::RunEventLoopFor(100);
+  EXPECT_TRUE(searchEnabled);
+  other->Destroy();
   EXPECT_TRUE(manager->CloseDocument(first));
   EXPECT_EQ(OpenRstDocumentCount(), 1);
   EXPECT_TRUE(searchEnabled);
