@@ -10,11 +10,9 @@
 wxIMPLEMENT_ABSTRACT_CLASS(CKexDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CKvdDoc, CKexDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CTlsDoc, CKexDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CRstDoc, CKexDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CKexView, wxView);
 wxIMPLEMENT_DYNAMIC_CLASS(CKvdView, CKexView);
 wxIMPLEMENT_DYNAMIC_CLASS(CTlsView, CKexView);
-wxIMPLEMENT_DYNAMIC_CLASS(CRstView, CKexView);
 
 namespace {
 // Minimum tracking size of the per-PC and aggregate child frames.
@@ -116,6 +114,13 @@ wxDocTemplate* CDocManager::FindTemplateForPath(const wxString& path) {
 }
 
 void AddCollectorTemplates(wxDocManager* manager) {
+  // What the result documents use of the application.
+  RstHost& rst = GetRstHost();
+  rst.parentFrame = [] { return static_cast<wxDocMDIParentFrame*>(CMainFrame::Instance()); };
+  rst.childMenuBar = [] { return CMainFrame::BuildMenuBar(true); };
+  rst.refreshFilePanes = [] {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->RefreshFilePanes();
+  };
   new CKexDocTemplate(manager, res::IDR_KVDTYPE, wxString(L"Kvd Files [*.kvd]"), wxString(L"kvd"),
                       wxString(L"Kvd.Document"), wxString(L"Kvd Document"), CLASSINFO(CKvdDoc),
                       CLASSINFO(CKvdView), wxString(L"KVD 만들기"));

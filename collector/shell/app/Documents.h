@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "collector/shell/rst/RstDoc.h"
+#include "collector/shell/rst/RstView.h"
 #include "platform/file.h"
 #include "platform/wx/wxpch.h"
 
@@ -53,14 +55,6 @@ class CTlsDoc : public CKexDocument {
   wxDECLARE_DYNAMIC_CLASS(CTlsDoc);
 };
 
-class CRstDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 RST 문서"; }
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(CRstDoc);
-};
-
 // The view of every kind for now: an empty child frame of the right kind.
 class CKexView : public wxView {
  public:
@@ -76,9 +70,6 @@ class CKvdView : public CKexView {
 };
 class CTlsView : public CKexView {
   wxDECLARE_DYNAMIC_CLASS(CTlsView);
-};
-class CRstView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CRstView);
 };
 
 // A template with the "new" name of its document string ("KVD 만들기"; empty: the

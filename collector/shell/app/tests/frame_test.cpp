@@ -7,6 +7,7 @@
 #include <wx/aui/aui.h>
 #include <wx/filehistory.h>
 
+#include "collector/shell/DataServices.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
@@ -33,7 +34,12 @@ class Frame : public ::testing::Test {
     plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
     CreateCollectorWorkFolders(GetFolder());
     for (const char* n : {"PC-1.kvd", "PC-2.kvd"}) kextest::WriteFileText(tmp / "CheckOut" / "KVD" / n, "x");
-    kextest::WriteFileText(tmp / "CheckOut" / "RST" / "r.rst", "x");
+    {
+      // A result document opens only from a readable result file.
+      CFileRST rst;
+      rst.m_pHeader->AddRowText(kRstVersionText, L"\t");
+      ASSERT_TRUE(rst.Save(GetFolder() + L"CheckOut\\RST\\r.rst", true));
+    }
     manager = new CDocManager;
     AddCollectorTemplates(manager);
     frame = new CMainFrame(manager, GetFolder());

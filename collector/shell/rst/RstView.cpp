@@ -1,0 +1,392 @@
+#include "collector/shell/rst/RstView.h"
+
+#include <wx/radiobut.h>
+
+#include "collector/shell/DataServices.h"
+#include "collector/shell/rst/CorpDlg.h"
+#include "collector/shell/rst/RstDoc.h"
+#include "collector/shell/rst/RstIds.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CRstView, wxView);
+
+using namespace rstid;
+
+namespace {
+
+struct ColumnDef {
+  const wchar_t* header;
+  wxListColumnFormat align;
+  int width;
+};
+constexpr auto C = wxLIST_FORMAT_CENTRE;
+constexpr auto L = wxLIST_FORMAT_LEFT;
+constexpr auto R = wxLIST_FORMAT_RIGHT;
+
+const ColumnDef kSwFixed[] = {{L"순번", C, 40}, {L"구분", C, 40}, {L"유형", C, 40}, {L"저작권사", L, 120},
+                              {L"프로그램명", L, 120}};
+const std::vector<ColumnDef> kSwTail[] = {
+    {{L"설치수량", C, 60}, {L"정품수량", C, 60}, {L"복제수량", C, 60}, {L"복제율(%)", C, 70}, {L"점검단계", C, 60}},
+    {{L"설치수량", C, 80}, {L"정품수량", C, 80}, {L"복제수량", C, 70}, {L"복제율(%)", R, 100}, {L"점검단계", C, 60}},
+    {{L"실행파일명", L, 100}, {L"파일경로", L, 100}, {L"설치일", L, 100}, {L"제품시리얼", L, 100}},
+};
+const ColumnDef kPcFixed[] = {{L"순번", L, 40}, {L"회사(부서)명", L, 80}, {L"사용자명", L, 80}, {L"컴퓨터명", L, 80},
+                              {L"IP", L, 500}};
+const std::vector<ColumnDef> kPcTail[] = {
+    {{L"실행파일명", L, 100}, {L"파일경로", L, 100}, {L"설치일", L, 80}, {L"제품시리얼", L, 80}, {L"PC종류", L, 60},
+     {L"index", L, 0}},
+    {{L"실행파일명", L, 80}, {L"파일경로", L, 80}, {L"설치일", L, 80}, {L"제품시리얼", L, 80}, {L"PC종류", L, 80},
+     {L"index", L, 0}},
+    {{L"PC종류", L, 80}},
+};
+
+void AddColumn(wxListCtrl* list, const ColumnDef& c) {
+  list->AppendColumn(wxString(c.header), c.align, c.width);
+}
+
+// Deletes the columns from 5 on and appends a tail set.
+void ReplaceTail(wxListCtrl* list, const std::vector<ColumnDef>& tail) {
+  for (int c = list->GetColumnCount() - 1; c >= 5; --c) list->DeleteColumn(c);
+  for (const auto& def : tail) AddColumn(list, def);
+}
+
+}  // namespace
+
+CRstView::CRstView() = default;
+CRstView::~CRstView() = default;
+
+CRstDoc* CRstView::Doc() const { return dynamic_cast<CRstDoc*>(GetDocument()); }
+
+bool CRstView::OnCreate(wxDocument* doc, long flags) {
+  wxDocMDIParentFrame* parent = GetRstHost().parentFrame ? GetRstHost().parentFrame() : nullptr;
+  if (!parent) return false;
+  auto* frame = new CRstFrame(doc, this, parent, doc->GetUserReadableName());
+  SetFrame(frame);
+  m_pForm = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
+  m_pForm->SetBackgroundColour(*wxWHITE);
+  CreateControls();
+  frame->Show();
+  return wxView::OnCreate(doc, flags);
+}
+
+bool CRstView::OnClose(bool deleteWindow) {
+  if (!wxView::OnClose(deleteWindow)) return false;
+  Activate(false);
+  if (deleteWindow && GetFrame()) {
+    GetFrame()->Destroy();
+    SetFrame(nullptr);
+  }
+  return true;
+}
+
+void CRstView::CreateControls() {
+  wxWindow* f = m_pForm;
+  m_pSave = new CSaveButton(f, IDC_SAVE, wxString(L"저장"), wxPoint(5, 5), wxSize(75, 25));
+  struct B { int id; const wchar_t* text; };
+  const B buttons[] = {{IDC_ADD_RESULTS, L"점검결과추가"}, {IDC_MERGE_RESULTS, L"취합파일병합"},
+                       {IDC_DEL_PRIVACY, L"개인정보삭제"},  {IDC_CORP_INFO, L"업체정보"},
+                       {IDC_INSTALL_LIST, L"설치내역"},    {IDC_EXPORT_EXCEL, L"엑셀 저장"},
+                       {IDC_SEARCH, L"검색하기"}};
+  for (const auto& b : buttons) {
+    auto* button = new wxButton(f, b.id, wxString(b.text));
+    button->SetSize(wxSize(std::max(75, button->GetBestSize().x), 25));
+  }
+  // 저장 and the next three buttons share one width (their places are multiples of it).
+  int w = 75;
+  for (int id : {IDC_ADD_RESULTS, IDC_MERGE_RESULTS, IDC_DEL_PRIVACY}) w = std::max(w, f->FindWindow(id)->GetSize().x);
+  m_pSave->SetSize(wxSize(w, 25));
+  for (int id : {IDC_ADD_RESULTS, IDC_MERGE_RESULTS, IDC_DEL_PRIVACY}) f->FindWindow(id)->SetSize(wxSize(w, 25));
+  m_pBySw = new wxRadioButton(f, IDC_VIEW_BY_SW, wxString(L"SW별 보기"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pByPc = new wxRadioButton(f, IDC_VIEW_BY_PC, wxString(L"PC별 보기"));
+  m_pBySw->SetValue(true);
+  m_pUp = new wxButton(f, IDC_MOVE_UP, wxString(L"▲"));
+  m_pDown = new wxButton(f, IDC_MOVE_DOWN, wxString(L"▼"));
+  m_swList = new CRstListCtrl(f, IDC_LIST1);
+  m_pcList = new CRstListComCtrl(f, IDC_LIST2);
+  // A size until the first layout: GTK complains of a list shown with none.
+  m_swList->SetSize(200, 100);
+  m_pcList->SetSize(200, 100);
+  m_swList->m_pView = this;
+  m_pcList->m_pView = this;
+
+  m_pSave->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (CRstDoc* doc = Doc()) doc->Save();
+  });
+  f->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCorpInfo(); }, IDC_CORP_INFO);
+  f->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInstallList(); }, IDC_INSTALL_LIST);
+  f->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnViewBySw(); }, IDC_VIEW_BY_SW);
+  f->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnViewByPc(); }, IDC_VIEW_BY_PC);
+  // The toggles from the popup menus.
+  f->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCorpInfo(); }, IDC_CORP_INFO);
+  f->Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnInstallList(); }, IDC_INSTALL_LIST);
+  f->Bind(wxEVT_CONTEXT_MENU, &CRstView::OnContextMenu, this);
+  f->Bind(wxEVT_CHAR_HOOK, &CRstView::OnCharHook, this);
+  f->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    if (m_bLayoutReady) RecalcLayout();
+  });
+  BindPendingCommands();
+}
+
+wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }
+
+void CRstView::OnInitialUpdate() {
+  m_pForm->SetVirtualSize(960, 600);
+  m_pForm->SetScrollRate(1, 1);
+  m_pRstFile = Doc()->File();
+  m_pRstFile->SortSwList(L"COMPANY", true, L"PRODUCT");
+  InitLists();
+  RecalcLayout();
+  m_bLayoutReady = 1;
+}
+
+void CRstView::InitLists() {
+  // 1. One row of buttons from 저장 on, 5 pixels apart.
+  const wxRect save = m_pSave->GetRect();
+  const int w = save.width;
+  const int ids[] = {IDC_ADD_RESULTS, IDC_MERGE_RESULTS, IDC_DEL_PRIVACY};
+  for (int k = 0; k < 3; ++k) Control(ids[k])->Move((k + 1) * (5 + w) + 5, save.y);
+  int x = Control(IDC_DEL_PRIVACY)->GetRect().GetRight() + 1;
+  for (int id : {IDC_CORP_INFO, IDC_INSTALL_LIST, IDC_EXPORT_EXCEL, IDC_SEARCH}) {
+    Control(id)->Move(x + 5, save.y);
+    x = Control(id)->GetRect().GetRight() + 1;
+  }
+  // The radio pair ends the row.
+  m_pBySw->Move(x + 20, save.y + 4);
+  m_pByPc->Move(m_pBySw->GetRect().GetRight() + 11, save.y + 4);
+  // 2. The move buttons, hidden.
+  m_pUp->SetSize(10, 291, 60, 19);
+  m_pDown->SetSize(70, 291, 60, 19);
+  m_pUp->Hide();
+  m_pDown->Hide();
+  // 3. The company panel below 저장.
+  if (!m_corpDlg) {
+    m_corpDlg = new CCorpDlg(m_pForm);
+    m_corpDlg->onModified = [this] { SetDirty(); };
+  }
+  m_corpDlg->Move(save.x, save.GetBottom() + 1);
+  m_corpDlg->LoadFromRst(m_pRstFile->m_pBaseInfo.get());
+  m_corpDlg->Show();
+  m_bCorpVisible = 1;
+  // 4. The lists work on the document's file (their drop targets come with dropping).
+  m_swList->m_pRstFile = m_pRstFile;
+  m_pcList->m_pRstFile = m_pRstFile;
+  // 5. Columns; the lower list hidden.
+  for (const auto& c : kSwFixed) AddColumn(m_swList, c);
+  for (const auto& c : kSwTail[0]) AddColumn(m_swList, c);
+  for (const auto& c : kPcFixed) AddColumn(m_pcList, c);
+  for (const auto& c : kPcTail[0]) AddColumn(m_pcList, c);
+  m_swList->m_numericColumns.clear();
+  for (int c : {1, 5, 6, 7, 8}) m_swList->m_numericColumns[c] = 1;
+  m_pcList->Hide();
+  m_bDetailVisible = 0;
+  m_pMainList = m_swList;
+  m_pDetailList = m_pcList;
+  // 6.
+  RefreshMainList(nullptr, -1);
+}
+
+void CRstView::RecalcLayout() {
+  const wxSize client = m_pForm->GetClientSize();
+  const wxRect panel = m_corpDlg->GetRect();
+  const rst::Box box{panel.x, panel.y, panel.GetRight() + 1, panel.GetBottom() + 1};
+  const rst::ListLayout l =
+      rst::ComputeListLayout(client.x, client.y, box, m_bCorpVisible != 0, m_bDetailVisible != 0);
+  // A list is never made smaller than its scroll bars need (the client can be tiny
+  // while the frame is still being laid out).
+  auto place = [](wxWindow* w, const rst::Box& b) {
+    w->SetSize(b.left, b.top, std::max(60, b.right - b.left), std::max(60, b.bottom - b.top));
+  };
+  place(m_pMainList, l.upper);
+  if (m_bDetailVisible) {
+    place(m_pDetailList, l.lower);
+    m_pDetailList->Refresh();
+    m_pDetailList->Update();
+  }
+}
+
+int CRstView::ViewMode() const { return m_pByPc && m_pByPc->GetValue() ? 1 : 0; }
+
+void CRstView::SetDirty() {
+  if (CRstDoc* doc = Doc()) doc->m_bDirty = 1;
+}
+
+void CRstView::EmptyDetailList() {
+  if (m_pDetailList) m_pDetailList->Empty();
+}
+
+void CRstView::RefreshMainList(const std::vector<int>* select, int mode) {
+  if (!m_pRstFile) m_pRstFile = Doc()->File();
+  if (mode == -1) {
+    m_swList->Empty();
+    m_pcList->Empty();
+  } else {
+    (mode == 0 ? static_cast<CRstListBase*>(m_swList) : m_pcList)->Empty();
+  }
+  m_pRstFile->RemoveUninstalledRows();
+  m_nViewMode = ViewMode();
+  const int fill = mode == -1 ? m_nViewMode : mode;
+  CRstListBase* list = fill == 1 ? static_cast<CRstListBase*>(m_pcList) : m_swList;
+  list->SetRows(fill == 1 ? rst::BuildPcRows(*m_pRstFile) : rst::BuildProgramRows(*m_pRstFile));
+  if (!select) return;
+  for (int i : *select) {
+    if (i < 0) {
+      list->SelectAll();
+      if (fill == 0 && list->GetItemCount() > 0) list->EnsureVisible(list->GetItemCount() - 1);
+    } else if (i < list->GetItemCount()) {
+      list->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+      if (fill == 0) list->EnsureVisible(i);
+    }
+  }
+}
+
+void CRstView::RefreshDetailList(bool useLastRow) {
+  if (!m_bDetailVisible) return;
+  if (!m_pRstFile) m_pRstFile = Doc()->File();
+  m_pRstFile->RemoveUninstalledRows();
+  m_nViewMode = ViewMode();
+  m_pDetailList->Empty();
+  int s = -1;
+  if (useLastRow) {
+    s = m_nDetailSourceRow;
+  } else {
+    if (m_pMainList->GetSelectedItemCount() != 1) return;
+    s = static_cast<int>(m_pMainList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+    m_nDetailSourceRow = s;
+  }
+  if (s < 0) return;
+  const int t = rst::TableRowOf(m_pMainList->CellTextAt(s, rst::kColRowNo));
+  if (t < 0) return;
+  m_pDetailList->SetRows(m_nViewMode == 0 ? rst::BuildInstallRowsOfProgram(*m_pRstFile, t)
+                                          : rst::BuildProgramRowsOfPc(*m_pRstFile, t));
+}
+
+bool CRstView::StoreBaseInfo() {
+  if (!m_bCorpVisible) {
+    m_corpDlg->Show();
+    m_bCorpVisible = 1;
+    RecalcLayout();
+  }
+  if (!m_pRstFile) m_pRstFile = Doc()->File();
+  return m_corpDlg->SaveToRst(m_pRstFile->m_pBaseInfo.get());
+}
+
+void CRstView::OnCorpInfo() {
+  m_corpDlg->Show(!m_bCorpVisible);
+  m_bCorpVisible = !m_bCorpVisible;
+  RecalcLayout();
+}
+
+void CRstView::OnInstallList() {
+  if (m_bDetailVisible) {
+    m_pDetailList->Hide();
+    m_bDetailVisible = 0;
+  } else {
+    m_pDetailList->Show();
+    m_bDetailVisible = 1;
+    RefreshDetailList(false);
+  }
+  RecalcLayout();
+}
+
+void CRstView::SetSwColumns(int set) { ReplaceTail(m_swList, kSwTail[set]); }
+void CRstView::SetPcColumns(int set) { ReplaceTail(m_pcList, kPcTail[set]); }
+
+void CRstView::OnViewBySw() {
+  if (m_pDetailList != m_swList) return;
+  m_nViewMode = 0;
+  if (!m_bDetailVisible) {
+    m_pDetailList->Show();
+    m_bDetailVisible = 1;
+    RecalcLayout();
+  }
+  SetSwColumns(1);
+  m_swList->m_numericColumns.clear();
+  for (int c : {1, 5, 6, 7, 8}) m_swList->m_numericColumns[c] = 1;
+  SetPcColumns(1);
+  m_swList->m_bEditable = 1;
+  m_pMainList = m_swList;
+  m_pDetailList = m_pcList;
+  RecalcLayout();
+  RefreshMainList(nullptr, -1);
+}
+
+void CRstView::OnViewByPc() {
+  if (m_pDetailList != m_pcList) return;
+  m_nViewMode = 1;
+  if (!m_bDetailVisible) {
+    m_pDetailList->Show();
+    m_bDetailVisible = 1;
+    RecalcLayout();
+  }
+  SetSwColumns(2);
+  m_swList->m_numericColumns.clear();
+  m_swList->m_numericColumns[1] = 1;
+  SetPcColumns(2);
+  m_swList->m_bEditable = 0;
+  m_pMainList = m_pcList;
+  m_pDetailList = m_swList;
+  RecalcLayout();
+  RefreshMainList(nullptr, -1);
+}
+
+void CRstView::SelectAllMainRows() {
+  m_pMainList->SelectAll();
+  m_pMainList->SetFocus();
+}
+
+wxMenu* CRstView::BuildContextMenu(wxWindow* under) const {
+  auto within = [under](const wxWindow* list) {
+    for (wxWindow* w = under; w; w = w->GetParent())
+      if (w == list) return true;
+    return false;
+  };
+  auto* menu = new wxMenu;
+  auto add = [menu](int id, const wchar_t* text) { menu->Append(id, wxString(text)); };
+  add(IDC_CORP_INFO, L"업체정보 보기");
+  add(IDC_INSTALL_LIST, L"설치내역 보기");
+  menu->AppendSeparator();
+  if (within(m_swList)) {
+    auto* sub = new wxMenu;
+    sub->Append(ID_RST_SEARCH_CHECKLIST, wxString(L"검색하기"));
+    sub->Append(ID_RST_DIRECT_INPUT, wxString(L"직접입력"));
+    menu->AppendSubMenu(sub, wxString(L"추가"));
+    add(ID_RST_DELETE_SW, L"삭제");
+    add(ID_RST_COPY, L"복사");
+    add(ID_RST_PASTE, L"붙여넣기");
+    menu->AppendSeparator();
+  } else if (within(m_pcList)) {
+    add(ID_RST_ADD_PC, L"추가");
+    add(ID_RST_EDIT_INSTALL, L"수정...");
+    add(ID_RST_DELETE_PC, L"삭제");
+    menu->AppendSeparator();
+  }
+  add(wxID_SAVE, L"저장(&S)\tCtrl+S");
+  add(wxID_SAVEAS, L"다른 이름으로 저장(&A)...");
+  if (within(m_swList)) add(ID_RST_EXPORT_SW, L"선택SW 내역 엑셀저장");
+  else if (within(m_pcList)) add(ID_RST_EXPORT_PC, L"선택PC 내역 엑셀저장");
+  return menu;
+}
+
+void CRstView::OnContextMenu(wxContextMenuEvent& e) {
+  wxPoint screen = e.GetPosition();
+  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
+  wxWindow* under = wxFindWindowAtPoint(screen);
+  std::unique_ptr<wxMenu> menu(BuildContextMenu(under));
+  m_pForm->PopupMenu(menu.get(), m_pForm->ScreenToClient(screen));
+}
+
+void CRstView::OnCharHook(wxKeyEvent& e) {
+  PlaceMoveButtons();
+  if (e.ControlDown() && !e.AltDown()) {
+    if (e.GetKeyCode() == 'A') {
+      SelectAllMainRows();
+      return;
+    }
+    if (e.GetKeyCode() == 'F') {
+      OpenSearchWindow();
+      return;
+    }
+  }
+  e.Skip();
+}
