@@ -63,6 +63,8 @@ class ChecklistSearch {
 
   // True while the store still holds the key files of the last search.
   bool IsCurrent() const;
+  // True once a search has read a check list (and until Reset).
+  bool HasSearched() const { return m_checkList != nullptr; }
   // Forgets the package members and the files read (the next search starts afresh).
   void Reset();
 
