@@ -201,7 +201,7 @@ class ChecklistWindow : public datatest::ProgramFolder {
     const wxRect r = dlg->GetScreenRect().Inflate(4);
     wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
                   wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-              wxEXEC_SYNC);
+              wxEXEC_SYNC | wxEXEC_NODISABLE);  // disabling would take the focus and close the drop-down
   }
 
   plat::ScriptedPrompts prompts;
@@ -224,6 +224,17 @@ TEST_F(ChecklistWindow, OpensWithEveryRowOfTheTypeNumberedFromOne) {
   bool windows = false;
   for (int i = 0; i < n; ++i) windows = windows || Cell(i, 1) == L"Windows";
   EXPECT_TRUE(windows);
+  // The company field's suggestions for a typed initial consonant.
+  dlg->m_editCompany->SetFocus();
+  dlg->m_editCompany->SetValue(wxString(L"ㅎ"));
+  kextest::RunEventLoopFor(100);
+  EXPECT_TRUE(dlg->m_editCompany->List().IsListShown());
+  EXPECT_EQ(dlg->m_editCompany->List().DisplayList(), std::vector<std::wstring>{L"한글과컴퓨터"});
+  dlg->m_editProduct->SetFocus();
+  dlg->m_editProduct->SetValue(wxString(L"ado"));
+  dlg->m_editProduct->SetInsertionPointEnd();
+  kextest::RunEventLoopFor(100);
+  EXPECT_GE(dlg->m_editProduct->List().DisplayList().size(), 3u);
   Shot("collector-checklist");
 }
 
