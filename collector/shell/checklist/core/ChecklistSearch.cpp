@@ -109,12 +109,19 @@ void ChecklistSearch::BuildRowIndex() {
   idx->windowsTrimmed.reserve(n);
   idx->windowsExact.reserve(n);
   for (int r = 0; r < n; ++r) {
-    std::wstring company = plat::LowerAZ(Cell(t, r, cols.company));
-    std::wstring product = plat::LowerAZ(Cell(t, r, cols.product));
+    std::wstring company = t.GetCellRef(r, cols.company).str();
+    std::wstring product = t.GetCellRef(r, cols.product).str();
+    for (wchar_t& ch : company) ch = plat::FoldLowerAZ(ch);
+    for (wchar_t& ch : product) ch = plat::FoldLowerAZ(ch);
     const bool win = company.find(L"microsoft") != std::wstring::npos && product.find(L"windows") != std::wstring::npos;
-    const std::wstring orig = Cell(t, r, cols.orig), exe = Cell(t, r, cols.exe);
-    idx->windowsExact.push_back(win && orig == L"-" && exe == L"-");
-    idx->windowsTrimmed.push_back(win && plat::TrimW(orig) == L"-" && plat::TrimW(exe) == L"-");
+    bool exact = false, trimmed = false;
+    if (win) {
+      const CellRef orig = t.GetCellRef(r, cols.orig), exe = t.GetCellRef(r, cols.exe);
+      exact = orig == L"-" && exe == L"-";
+      trimmed = exact || (plat::TrimW(orig.str()) == L"-" && plat::TrimW(exe.str()) == L"-");
+    }
+    idx->windowsExact.push_back(exact);
+    idx->windowsTrimmed.push_back(trimmed);
     idx->company.push_back(std::move(company));
     idx->product.push_back(std::move(product));
   }
