@@ -28,7 +28,8 @@ wxRect Du(wxWindow* w, int x, int y, int cx, int cy) {
 ICheckListTarget* ResolveActiveCheckListTarget(wxWindow* mainFrame) {
   auto* frame = dynamic_cast<wxMDIParentFrame*>(mainFrame);
   if (!frame) return nullptr;
-  auto* child = dynamic_cast<wxDocMDIChildFrame*>(frame->GetActiveChild());
+  // Any document child frame (wxDocMDIChildFrame and the frames derived from it).
+  auto* child = dynamic_cast<wxDocChildFrameAnyBase*>(frame->GetActiveChild());
   if (!child) return nullptr;
   if (auto* view = child->GetView()) {
     if (auto* t = dynamic_cast<ICheckListTarget*>(view)) return t;

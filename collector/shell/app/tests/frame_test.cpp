@@ -148,6 +148,10 @@ TEST_F(Frame, CheckListCommandOpensOneWindow) {
   frame->GetEventHandler()->ProcessEvent(command);
   EXPECT_EQ(frame->ChecklistWindow(), dlg);
   EXPECT_EQ(dlg->m_comboType->GetSelection(), kTypeSingle);
+  // No document, or one whose view takes no check-list rows: no target.
+  EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
+  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
+  EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
   dlg->Close();
   kextest::RunEventLoopFor(50);
   EXPECT_EQ(frame->ChecklistWindow(), nullptr);

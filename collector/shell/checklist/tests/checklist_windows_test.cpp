@@ -224,6 +224,10 @@ TEST_F(ChecklistWindow, OpensWithEveryRowOfTheTypeNumberedFromOne) {
   bool windows = false;
   for (int i = 0; i < n; ++i) windows = windows || Cell(i, 1) == L"Windows";
   EXPECT_TRUE(windows);
+  // 가격 sorts by value: "99,000" before "179,000".
+  List().SortByColumn(5);
+  for (int i = 1; i < n; ++i) EXPECT_LE(ReadSortNumber(Cell(i - 1, 5)), ReadSortNumber(Cell(i, 5)));
+  List().SortByColumn(0);
   // The company field's suggestions for a typed initial consonant.
   dlg->m_editCompany->SetFocus();
   dlg->m_editCompany->SetValue(wxString(L"ㅎ"));
