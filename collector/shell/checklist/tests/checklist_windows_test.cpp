@@ -286,6 +286,21 @@ TEST_F(ChecklistWindow, ReturnSearchesAndEscapeAdds) {
   EXPECT_TRUE(dlg->IsShown());
 }
 
+TEST_F(ChecklistWindow, ADoubleClickAddsAndTheSameTypeAgainSearchesAgain) {
+  Open(kTypePackage);
+  Select({1});
+  List().m_pfnDblClk(List(), CKexListCtrl::MK_LBUTTON, 5, 5);
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return !target.calls.empty(); }, 1000));
+  ASSERT_EQ(target.calls.size(), 1u);
+  EXPECT_EQ(target.calls[0].words, std::vector<std::wstring>{L"패키지"});
+  EXPECT_EQ(target.calls[0].type, kTypePackage);
+  // The same type chosen again: the list stays, the search runs with the fields.
+  dlg->m_editCompany->ChangeValue(wxString(L"no such company"));
+  wxCommandEvent change(wxEVT_CHOICE, IDC_CHECKLIST_TYPE);
+  dlg->GetEventHandler()->ProcessEvent(change);
+  EXPECT_EQ(List().GetItemCount(), 0);
+}
+
 TEST_F(ChecklistWindow, NoTargetOrNoSelectionAddsNothing) {
   Open(kTypeAll);
   dlg->OnBnClickedAdd();  // nothing selected
