@@ -46,9 +46,12 @@ CACListWnd::CACListWnd(wxWindow* parent, CACEdit* edit)
   Bind(wxEVT_TIMER, &CACListWnd::OnWatch, this, m_timer.GetId());
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideList(); }, m_hideTimer.GetId());
   SetSize(200, 180);
+  // Another application activated: the drop-down goes.
+  if (wxTheApp) wxTheApp->Bind(wxEVT_ACTIVATE_APP, &CACListWnd::OnActivateApp, this);
 }
 
 CACListWnd::~CACListWnd() {
+  if (wxTheApp) wxTheApp->Unbind(wxEVT_ACTIVATE_APP, &CACListWnd::OnActivateApp, this);
   m_timer.Stop();
   m_hideTimer.Stop();
   if (HasCapture()) ReleaseMouse();
@@ -255,6 +258,11 @@ void CACListWnd::OnLeftUp(wxMouseEvent&) {
 }
 
 void CACListWnd::OnRightDown(wxMouseEvent&) { HideList(); }
+
+void CACListWnd::OnActivateApp(wxActivateEvent& event) {
+  event.Skip();
+  if (!event.GetActive()) HideList();
+}
 
 void CACListWnd::OnMotion(wxMouseEvent& event) {
   if (m_sizing) {

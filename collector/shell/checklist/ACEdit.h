@@ -82,6 +82,7 @@ class CACListWnd : public wxPopupWindow {
   void OnMotion(wxMouseEvent& event);
   void OnScroll(wxScrollEvent& event);
   void OnWatch(wxTimerEvent& event);
+  void OnActivateApp(wxActivateEvent& event);
   wxRect ParentRect() const;
   wxRect GripRect() const;
   wxSize MinimumSize() const;
