@@ -20,6 +20,18 @@ namespace {
 constexpr int kColIndex = 6;
 constexpr int kColType = 1;
 
+// The result list: the index column keeps its texts for the add command and the drag,
+// but draws nothing (at width 0 the toolkit's list would still draw a pixel of them).
+class CChecklistList : public CKexListCtrl {
+ public:
+  using CKexListCtrl::CKexListCtrl;
+
+ protected:
+  wxString OnGetItemText(long item, long column) const override {
+    return column == kColIndex ? wxString() : CKexListCtrl::OnGetItemText(item, column);
+  }
+};
+
 wxRect Du(wxWindow* w, int x, int y, int cx, int cy) {
   return wxRect(w->ConvertDialogToPixels(wxPoint(x, y)), w->ConvertDialogToPixels(wxSize(cx, cy)));
 }
@@ -73,7 +85,7 @@ bool CChecklistDlg::Create(wxWindow* owner) {
   new wxButton(this, wxID_CANCEL, wxString(L"추 가"), r.GetPosition(), r.GetSize(), wxBU_EXACTFIT);
   search->SetDefault();
   r = Du(this, 7, 45, 392, 273);
-  m_list = new CKexListCtrl(this, IDC_CHECKLIST_LIST, r.GetPosition(), r.GetSize(), wxBORDER_SIMPLE);
+  m_list = new CChecklistList(this, IDC_CHECKLIST_LIST, r.GetPosition(), r.GetSize(), wxBORDER_SIMPLE);
 
   // The members as the opener set them show in the controls.
   UpdateData(false);
