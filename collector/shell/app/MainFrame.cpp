@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "collector/res/CollectorResource.h"
+#include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
@@ -59,7 +60,7 @@ const Tool kTools[] = {
 };
 
 // Commands whose windows come with later parts of the collector: shown greyed out.
-const int kNotYetBuilt[] = {ID_CHECKLIST, ID_DB_UPDATE, ID_SETTINGS, ID_SHARED_FOLDER, ID_FILE_SERVER,
+const int kNotYetBuilt[] = {ID_DB_UPDATE, ID_SETTINGS, ID_SHARED_FOLDER, ID_FILE_SERVER,
                             ID_FILE_PRINT, ID_VIEW_CUSTOMIZE};
 // Window arrangements GTK's tabbed MDI cannot do.
 const int kNoArrangement[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE};
@@ -192,6 +193,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   for (int id : kNotYetBuilt) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   for (int id : kNoArrangement) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseAllFiles(); }, ID_CLOSE_ALL_FILES);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowChecklist(); }, ID_CHECKLIST);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
   Bind(wxEVT_MENU, &CMainFrame::OnWindowList, this, ID_WINDOW_MANAGER);
   Bind(wxEVT_MENU, &CMainFrame::OnWindowNew, this, ID_WINDOW_NEW);
@@ -206,13 +208,48 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   Bind(wxEVT_IDLE, &CMainFrame::OnIdleIndicators, this);
   m_messages.Bind(WM_DOWNLOAD_TIME, [this](std::uint32_t, plat::WPARAM, plat::LPARAM l) {
     OnLatestUpdateDate(reinterpret_cast<InspectEventVersion*>(l));
+    // The key files were downloaded: the check-list window lists the new rows.
+    if (m_pChecklistDlg) m_pChecklistDlg->OnKeyFilesReloaded();
   });
 }
 
 CMainFrame* CMainFrame::Instance() { return g_mainFrame; }
 
+void CMainFrame::ShowChecklist() { ShowChecklistFor(-1, nullptr); }
+
+void CMainFrame::ShowChecklistFor(int mode, ICheckListTarget* target) {
+  CChecklistDlg* dlg = m_pChecklistDlg;
+  if (!dlg) {
+    dlg = new CChecklistDlg();
+    dlg->m_onDestroyed = [this] { m_pChecklistDlg = nullptr; };
+  }
+  // A new window opens on Windows; an open one keeps the type of its combo.
+  if (mode < 0) {
+    if (!m_pChecklistDlg) dlg->m_nProductType = kTypeWindows;
+  } else {
+    dlg->m_nMode = mode;
+    dlg->m_pTarget = target;
+  }
+  if (!m_pChecklistDlg) {
+    if (!dlg->Create(this)) {
+      delete dlg;
+      return;
+    }
+    m_pChecklistDlg = dlg;
+    dlg->Show();
+    return;
+  }
+  if (dlg->IsIconized()) dlg->Iconize(false);
+  else {
+    dlg->Raise();
+    dlg->SetFocus();
+  }
+}
+
 CMainFrame::~CMainFrame() {
   if (g_mainFrame == this) g_mainFrame = nullptr;
+  // The window goes with the frame's children; the frame is no longer there to forget it.
+  if (m_pChecklistDlg) m_pChecklistDlg->m_onDestroyed = nullptr;
   m_mgr.UnInit();
 }
 

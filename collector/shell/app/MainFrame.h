@@ -18,6 +18,8 @@
 #include <wx/docmdi.h>
 
 struct InspectEventVersion;
+class CChecklistDlg;
+class ICheckListTarget;
 
 class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
  public:
@@ -52,6 +54,13 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   // Texts of what could not be read at start, shown in the message field.
   void ShowStartProblems(const std::vector<std::wstring>& problems);
 
+  // The modeless check-list window "SW 찾기": created on first use (product type
+  // Windows), brought back when open. ShowChecklistFor gives it a mode (0 per-PC, 1
+  // result) and a target instead; its add command always adds to the document in front.
+  void ShowChecklist();
+  void ShowChecklistFor(int mode, ICheckListTarget* target);
+  CChecklistDlg* ChecklistWindow() const { return m_pChecklistDlg; }
+
   CFileViewBase* Pane(FilePaneKind kind) const;
   CKvdFileView* KvdPane() const { return m_wndKvdView; }
   // The main frame of the process (null before it is made and after it is gone).
@@ -76,4 +85,5 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   int m_nAppLook = 0;
   bool m_serverRunning = false;
   plat::MessageWindow m_messages{this};
+  CChecklistDlg* m_pChecklistDlg = nullptr;
 };

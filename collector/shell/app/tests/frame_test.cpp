@@ -8,15 +8,18 @@
 #include <wx/filehistory.h>
 
 #include "collector/shell/DataServices.h"
+#include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
+#include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/panes/FilePaneFiles.h"
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
@@ -127,6 +130,38 @@ TEST_F(Frame, LookIsStoredAndDownloadDateWrittenOnlyWhenNew) {
   EXPECT_EQ(plat::GetProfileText(L"Setting", L"LatestUpdateDate", L"", ini), L"2026-12-01");
   EXPECT_FALSE(StoreLatestUpdateDate(ini, L"2026-12-01"));
   EXPECT_TRUE(StoreLatestUpdateDate(ini, L"2026-12-02"));
+}
+
+// The check-list command opens one modeless window on Windows, brings it back when
+// asked again and forgets it once it is closed.
+TEST_F(Frame, CheckListCommandOpensOneWindow) {
+  SetKeyFileFolder(GetFolder());  // no key files here: the search says so
+  plat::ScriptedPrompts prompts;
+  plat::SetPromptService(&prompts);
+  wxMenuItem* item = frame->GetMenuBar()->FindItem(res::ID_CHECKLIST);
+  ASSERT_NE(item, nullptr);
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_TRUE(item->IsEnabled());
+  wxCommandEvent command(wxEVT_MENU, res::ID_CHECKLIST);
+  frame->GetEventHandler()->ProcessEvent(command);
+  CChecklistDlg* dlg = frame->ChecklistWindow();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->IsShown());
+  EXPECT_EQ(dlg->m_comboType->GetSelection(), kTypeWindows);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], kNoCheckListText);
+  dlg->m_comboType->SetSelection(kTypeSingle);
+  frame->GetEventHandler()->ProcessEvent(command);
+  EXPECT_EQ(frame->ChecklistWindow(), dlg);
+  EXPECT_EQ(dlg->m_comboType->GetSelection(), kTypeSingle);
+  // No document, or one whose view takes no check-list rows: no target.
+  EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
+  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
+  EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
+  dlg->Close();
+  kextest::RunEventLoopFor(50);
+  EXPECT_EQ(frame->ChecklistWindow(), nullptr);
+  plat::SetPromptService(nullptr);
 }
 
 }  // namespace
