@@ -28,6 +28,12 @@ void CVerCheckDlg::OnInitDialog(wxInitDialogEvent& event) {
   // The screen's top-left corner, the picture over the whole window.
   SetSize(0, 0, kSplashWidth, kSplashHeight);
   m_picture->SetSize(GetClientSize());
+  // Once shown as well: a window manager may have placed it on its own (a move to
+  // where the toolkit believes it already is would be skipped).
+  CallAfter([this] {
+    Move(1, 1);
+    Move(0, 0);
+  });
   m_timer.StartOnce(m_nCloseAfterMs);
 }
 
