@@ -107,7 +107,7 @@ ModuleVersionInfo ParseModuleList(const std::string& json, const std::wstring& p
       if (app["ver"].isString()) entry.ver = Text(app["ver"]);
       entry.url = Text(app["url"]);
       entry.md5 = Text(app["md5"]);
-      if (app["size"].isIntegral()) entry.size = app["size"].asInt64();
+      if (app["size"].isInt64()) entry.size = app["size"].asInt64();
       break;
     }
   } catch (const Json::Exception&) {

@@ -157,10 +157,10 @@ TEST_F(DbUpdate, TheRealWorkerInstallsTheFilesAndSendsTheDate) {
   plat::SetModuleFileNameOverride(L"");
 }
 
-TEST(VerCheckSplash, TopLeftClosesByItselfAndIgnoresKeys) {
+TEST(VerCheckSplash, TopLeftIgnoresKeysAndClosesOnAClick) {
   CVerCheckDlg splash(nullptr);
-  splash.m_nCloseAfterMs = 400;
-  wxPoint place;
+  splash.m_nCloseAfterMs = 60000;
+  wxPoint place(-1, -1);
   wxSize size;
   bool modalAfterKeys = false;
   splash.CallAfter([&] {
@@ -168,10 +168,13 @@ TEST(VerCheckSplash, TopLeftClosesByItselfAndIgnoresKeys) {
     size = splash.GetSize();
     PressKeys(&splash);
     modalAfterKeys = splash.IsModal();
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(splash.Picture());
+    splash.Picture()->GetEventHandler()->ProcessEvent(up);
   });
   const auto start = Clock::now();
   EXPECT_EQ(splash.ShowModal(), wxID_OK);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(380));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(modalAfterKeys);
   EXPECT_EQ(place, wxPoint(0, 0));
   EXPECT_EQ(size, wxSize(506, 398));
@@ -179,17 +182,14 @@ TEST(VerCheckSplash, TopLeftClosesByItselfAndIgnoresKeys) {
   EXPECT_EQ(splash.Picture()->GetSize(), wxSize(506, 398));
 }
 
-TEST(VerCheckSplash, AClickClosesItAtOnce) {
+TEST(VerCheckSplash, ClosesByItself) {
   CVerCheckDlg splash(nullptr);
-  splash.m_nCloseAfterMs = 20000;
-  splash.CallAfter([&] {
-    wxMouseEvent up(wxEVT_LEFT_UP);
-    up.SetEventObject(splash.Picture());
-    splash.Picture()->GetEventHandler()->ProcessEvent(up);
-  });
+  splash.m_nCloseAfterMs = 300;
   const auto start = Clock::now();
   EXPECT_EQ(splash.ShowModal(), wxID_OK);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(290));
+  EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 }  // namespace

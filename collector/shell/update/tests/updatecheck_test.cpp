@@ -62,7 +62,8 @@ TEST(UpdateModuleList, TheFirstEntryOfTheProductCounts) {
     EXPECT_EQ(e.ver, L"0.0.0.0") << text;
   }
   // Members of the wrong kind are left empty; a missing version stays "0.0.0.0".
-  e = ParseModuleList("{\"apps\":[{\"type\":\"kex-lite\",\"ver\":5,\"url\":[],\"size\":\"big\"}]}", L"kex-lite");
+  e = ParseModuleList("{\"apps\":[{\"type\":\"kex-lite\",\"ver\":5,\"url\":[],\"size\":18446744073709551615}]}",
+                      L"kex-lite");
   EXPECT_EQ(e.type, L"kex-lite");
   EXPECT_EQ(e.ver, L"0.0.0.0");
   EXPECT_EQ(e.url, L"");
