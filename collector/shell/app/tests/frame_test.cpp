@@ -165,3 +165,14 @@ TEST_F(Frame, CheckListCommandOpensOneWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frame, TheKeyFileUpdateCommandIsAvailable) {
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  wxMenuItem* item = frame->GetMenuBar()->FindItem(26818);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->IsEnabled());
+}
+
+}  // namespace
