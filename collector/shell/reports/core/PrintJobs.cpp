@@ -73,6 +73,6 @@ void PrintWindowJob::OnTimer(Timer which) {
   } else if (!done_) {
     done_ = true;
     host_.StopTimer(kCloseTimer);
-    host_.Close();
+    host_.CloseWindow();
   }
 }

@@ -71,7 +71,7 @@ class PrintWindowJob {
     virtual void Print() = 0;
     virtual void StartTimer(Timer which, int ms) = 0;
     virtual void StopTimer(Timer which) = 0;
-    virtual void Close() = 0;
+    virtual void CloseWindow() = 0;
   };
   PrintWindowJob(Host& host, std::wstring path, BatchPrintTimes times = {})
       : host_(host), path_(std::move(path)), times_(times) {}

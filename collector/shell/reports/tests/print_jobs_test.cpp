@@ -107,7 +107,7 @@ struct FakeWindow : PrintWindowJob::Host {
   void Print() override { log.push_back(L"print"); }
   void StartTimer(PrintWindowJob::Timer t, int ms) override { log.push_back(plat::Format(L"start %d %d", int(t), ms)); }
   void StopTimer(PrintWindowJob::Timer t) override { log.push_back(plat::Format(L"stop %d", int(t))); }
-  void Close() override { log.push_back(L"close"); }
+  void CloseWindow() override { log.push_back(L"close"); }
 };
 
 TEST_F(PrintJobs, APrintWindowPrintsOnceWhenLoadedOrAtTheLimitThenCloses) {
