@@ -21,6 +21,11 @@ class HtmlBytes {
   HtmlBytes& Cell(const wchar_t* text) { return Cell(std::wstring_view(text)); }
   HtmlBytes& Cell(const CellRef& text);
   HtmlBytes& Int(long long value);
+  // Bytes already in code page 949.
+  HtmlBytes& Raw(const std::vector<std::uint8_t>& bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
 
   std::vector<std::uint8_t>& bytes() { return out_; }
   std::size_t size() const { return out_.size(); }

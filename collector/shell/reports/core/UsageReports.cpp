@@ -98,6 +98,41 @@ std::wstring TypeTextOf(const CellRef& cell) {
   return ReportTypeText(cell.str());
 }
 
+// Rows by their ID cell, compared exactly. Plain decimal IDs (no leading zero), which
+// the collector writes, are keyed by their value; any other text by itself.
+class IdIndex {
+ public:
+  int Find(const CellRef& id) const {
+    std::uint64_t v;
+    if (Numeric(id, v)) {
+      auto it = numbers_.find(v);
+      return it == numbers_.end() ? -1 : it->second;
+    }
+    auto it = texts_.find(id.str());
+    return it == texts_.end() ? -1 : it->second;
+  }
+  void Set(const CellRef& id, int row) {
+    std::uint64_t v;
+    if (Numeric(id, v)) numbers_[v] = row;
+    else texts_[id.str()] = row;
+  }
+
+ private:
+  static bool Numeric(const CellRef& id, std::uint64_t& v) {
+    const std::size_t n = id.size();
+    if (n == 0 || n > 18 || (n > 1 && id[0] == L'0')) return false;
+    v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      wchar_t c = id[i];
+      if (c < L'0' || c > L'9') return false;
+      v = v * 10 + static_cast<std::uint64_t>(c - L'0');
+    }
+    return true;
+  }
+  std::unordered_map<std::uint64_t, int> numbers_;
+  std::unordered_map<std::wstring, int> texts_;
+};
+
 }  // namespace
 
 ReportColumnLayout DefaultSwLayout() {
@@ -252,47 +287,68 @@ std::vector<std::uint8_t> BuildPcUsageReport(CFileRST& rst, const ReportColumnLa
   // "#SWLIST" by ID (a later row replaces an earlier one).
   const int sId = sw.FindColumn(L"ID"), sType = sw.FindColumn(L"SW_TYPE"), sProduct = sw.FindColumn(L"PRODUCT"),
             sCompany = sw.FindColumn(L"COMPANY"), sPrice = sw.FindColumn(L"PRICE");
-  std::unordered_map<std::wstring, int> swIndex;
-  swIndex.reserve(static_cast<std::size_t>(sw.GetRowCount()) * 2);
-  for (int r = 0; r < sw.GetRowCount(); ++r) swIndex[sw.GetCellRef(r, sId).str()] = r;
+  IdIndex swIndex;
+  for (int r = 0; r < sw.GetRowCount(); ++r) swIndex.Set(sw.GetCellRef(r, sId), r);
 
-  // The installations of each PC, in file order: one pass over "#PCHISTORY" instead
-  // of one per PC. Each entry: (program row, history row).
-  const int hUser = hist.FindColumn(L"USER_ID"), hSw = hist.FindColumn(L"SW_ID"), hSerial = hist.FindColumn(L"SERIAL_NO");
-  std::unordered_map<std::wstring, std::vector<std::pair<int, int>>> byUser;
-  std::wstring key;
-  for (int r = 0; r < hist.GetRowCount(); ++r) {
-    key.clear();
-    hist.GetCellRef(r, hSw).AppendTo(key);
-    auto it = swIndex.find(key);
-    if (it == swIndex.end()) continue;
-    key.clear();
-    hist.GetCellRef(r, hUser).AppendTo(key);
-    byUser[key].emplace_back(it->second, r);
+  // The installations of each PC in file order, found in one pass over "#PCHISTORY"
+  // instead of one pass per PC: every distinct PC ID gets a slot, the history rows
+  // are counted per slot and then laid out slot after slot.
+  const int uId = users.FindColumn(L"ID"), uGroup = users.FindColumn(L"GROUP_NAME"), uPc = users.FindColumn(L"PC_NAME"),
+            uUser = users.FindColumn(L"USER_NAME"), uIp = users.FindColumn(L"PC_IP");
+  const int pcs = users.GetRowCount();
+  IdIndex pcSlots;
+  std::vector<int> slotOfPc(static_cast<std::size_t>(pcs));
+  int slots = 0;
+  for (int p = 0; p < pcs; ++p) {
+    CellRef id = users.GetCellRef(p, uId);
+    int slot = pcSlots.Find(id);
+    if (slot < 0) pcSlots.Set(id, slot = slots++);
+    slotOfPc[static_cast<std::size_t>(p)] = slot;
   }
+  const int hUser = hist.FindColumn(L"USER_ID"), hSw = hist.FindColumn(L"SW_ID"), hSerial = hist.FindColumn(L"SERIAL_NO");
+  struct Installation {
+    int slot, program, row;
+  };
+  std::vector<Installation> found;
+  std::vector<std::size_t> first(static_cast<std::size_t>(slots) + 1, 0);
+  for (int r = 0; r < hist.GetRowCount(); ++r) {
+    int program = swIndex.Find(hist.GetCellRef(r, hSw));
+    if (program < 0) continue;
+    int slot = pcSlots.Find(hist.GetCellRef(r, hUser));
+    if (slot < 0) continue;
+    found.push_back({slot, program, r});
+    ++first[static_cast<std::size_t>(slot) + 1];
+  }
+  for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+  std::vector<std::pair<int, int>> bySlot(found.size());
+  {
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (const Installation& f : found) bySlot[next[static_cast<std::size_t>(f.slot)]++] = {f.program, f.row};
+  }
+  found = {};
 
   HtmlBytes h;
-  h.reserve(4096 + static_cast<std::size_t>(hist.GetRowCount()) * 160 + static_cast<std::size_t>(users.GetRowCount()) * 1600);
+  h.reserve(4096 + static_cast<std::size_t>(hist.GetRowCount()) * 64 + static_cast<std::size_t>(users.GetRowCount()) * 1200);
   h.Text(L"<html>").Text(L"<head>").Text(L"<title>PC별 사용현황 - Kestralux2024</title>")
       .Text(L"<meta http-equiv='Content-Type' content='text/html; charset=euc-kr'>");
   StylePieces(h, false);
   h.Text(L"</head>").Text(L"<body bgcolor='#FFFFFF' text='#000000' cellspacing='0' cellpadding='0'>").Text(L"<center>");
   if (onePage) TitleBlock(h, L"PC별 사용현황");
 
-  const int uId = users.FindColumn(L"ID"), uGroup = users.FindColumn(L"GROUP_NAME"), uPc = users.FindColumn(L"PC_NAME"),
-            uUser = users.FindColumn(L"USER_NAME"), uIp = users.FindColumn(L"PC_IP");
-  static const std::vector<std::pair<int, int>> kNone;
+  struct ProgramCells {
+    bool ready = false;
+    std::vector<std::uint8_t> head, priceCell;
+    double price = 0;
+  };
+  std::vector<ProgramCells> programCells(static_cast<std::size_t>(sw.GetRowCount()));
   static const wchar_t* const kHeads[] = {L"회사(부서)명", L"사용자", L"유형", L"SW명", L"저작사", L"제품시리얼", L"소비자가"};
   long long N = 0;
   double TS = 0;
-  const int pcs = users.GetRowCount();
   for (int p = 0; p < pcs; ++p) {
     if (!onePage) TitleBlock(h, L"PC별 사용현황");
-    key.clear();
-    users.GetCellRef(p, uId).AppendTo(key);
-    auto found = byUser.find(key);
-    const auto& list = found == byUser.end() ? kNone : found->second;
-    const int n = static_cast<int>(list.size());
+    const std::size_t slot = static_cast<std::size_t>(slotOfPc[static_cast<std::size_t>(p)]);
+    const std::pair<int, int>* list = bySlot.data() + first[slot];
+    const int n = static_cast<int>(first[slot + 1] - first[slot]);
     std::wstring ip = CutAddressAtBr(users.GetCellRef(p, uIp).str(), {L"html", L"HTML", L"http", L"HTTP"});
 
     h.Text(kTableOpen).Text(L"  <tr height='30' bgcolor='#E6E6FA'>");
@@ -305,13 +361,24 @@ std::vector<std::uint8_t> BuildPcUsageReport(CFileRST& rst, const ReportColumnLa
     h.Text(L"  </tr>");
 
     auto softwareCells = [&](const std::pair<int, int>& e) {
-      if (On(l, kPcType)) CenterText(h, TypeTextOf(sw.GetCellRef(e.first, sType)));
-      if (On(l, kPcName)) CenterCell(h, sw.GetCellRef(e.first, sProduct));
-      if (On(l, kPcCompany)) CenterCell(h, sw.GetCellRef(e.first, sCompany));
+      ProgramCells& cells = programCells[static_cast<std::size_t>(e.first)];
+      if (!cells.ready) {
+        // A program's cells are the same on every PC: encode them once.
+        HtmlBytes one;
+        if (On(l, kPcType)) CenterText(one, TypeTextOf(sw.GetCellRef(e.first, sType)));
+        if (On(l, kPcName)) CenterCell(one, sw.GetCellRef(e.first, sProduct));
+        if (On(l, kPcCompany)) CenterCell(one, sw.GetCellRef(e.first, sCompany));
+        cells.head = std::move(one.bytes());
+        cells.price = PriceOf(sw.GetCellRef(e.first, sPrice));
+        HtmlBytes money;
+        if (On(l, kPcPrice)) PriceCell(money, cells.price);
+        cells.priceCell = std::move(money.bytes());
+        cells.ready = true;
+      }
+      h.Raw(cells.head);
       if (On(l, kPcSerial)) CenterCell(h, hist.GetCellRef(e.second, hSerial));
-      double price = PriceOf(sw.GetCellRef(e.first, sPrice));
-      if (On(l, kPcPrice)) PriceCell(h, price);
-      return price;
+      h.Raw(cells.priceCell);
+      return cells.price;
     };
 
     h.Text(L"  <tr height='30'>");
@@ -338,8 +405,8 @@ std::vector<std::uint8_t> BuildPcUsageReport(CFileRST& rst, const ReportColumnLa
     h.Text(L"  </tr>");
     for (int k = 1; k < n; ++k) {
       h.Text(L"  <tr>");
-      if (!On(l, kPcType) && IsShareOrFree(sw.GetCellRef(list[static_cast<std::size_t>(k)].first, sType))) continue;
-      S += softwareCells(list[static_cast<std::size_t>(k)]);
+      if (!On(l, kPcType) && IsShareOrFree(sw.GetCellRef(list[k].first, sType))) continue;
+      S += softwareCells(list[k]);
       h.Text(L"  </tr>");
     }
 

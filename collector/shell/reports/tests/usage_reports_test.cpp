@@ -154,6 +154,31 @@ TEST(UsageReports, DataCellsAreEscapedAndOddTextStillGivesAPage) {
   EXPECT_NE(page.find(L"<td align='center'>&lt;i&gt;SN&lt;/i&gt;</td>"), std::wstring::npos);
 }
 
+TEST(UsageReports, PcsFindTheirInstallationsByTheExactIdText) {
+  CFileRST rst;
+  AddRow(rst, L"#USERINFO", L"1|G|P1|U|-|-|0|-|-");
+  AddRow(rst, L"#USERINFO", L"01|G|P01|U|-|-|0|-|-");
+  AddRow(rst, L"#USERINFO", L"a|G|Pa|U|-|-|0|-|-");
+  AddRow(rst, L"#USERINFO", L"01|G|P01b|U|-|-|0|-|-");
+  AddRow(rst, L"#SWLIST", L"1|SW|1|C|One|0|1|-|0|-|-|-|0");
+  AddRow(rst, L"#SWLIST", L"x|SW|1|C|Ex|0|1|-|0|-|-|-|0");
+  AddRow(rst, L"#SWLIST", L"x|SW|1|C|Ex2|0|1|-|0|-|-|-|0");  // a later row with the same ID wins
+  AddRow(rst, L"#PCHISTORY", L"01|1|-|-|-|-|-");
+  AddRow(rst, L"#PCHISTORY", L"A|x|-|-|-|-|-");
+  AddRow(rst, L"#PCHISTORY", L"a|x|-|-|-|-|-");
+  AddRow(rst, L"#PCHISTORY", L"01|X|-|-|-|-|-");
+  std::wstring page = Text(BuildPcUsageReport(rst, DefaultPcLayout()));
+  auto block = [&](const wchar_t* pc) {
+    std::size_t at = page.find(std::wstring(L"(") + pc + L")");
+    return page.substr(at, page.find(L"합 계", at) - at);
+  };
+  EXPECT_EQ(block(L"P1").find(L"One"), std::wstring::npos);
+  EXPECT_NE(block(L"P01").find(L"One"), std::wstring::npos);
+  EXPECT_NE(block(L"P01b").find(L"One"), std::wstring::npos);  // both PCs of ID 01 list it
+  EXPECT_NE(block(L"Pa").find(L"Ex2"), std::wstring::npos);
+  EXPECT_NE(page.find(L"총 합계 : 3개"), std::wstring::npos);
+}
+
 TEST(UsageReports, AnAddressWithoutBreakAfterAnErrorPageBecomesEmpty) {
   CFileRST rst;
   AddRow(rst, L"#USERINFO", L"1|G|P|U|-|-|0|<HTML>error</HTML>|-");
