@@ -17,7 +17,8 @@
 int main(int argc, char** argv) {
   const int pcs = argc > 1 ? std::atoi(argv[1]) : 10000;
   wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;
+  int wxArgc = 1;  // the toolkit is given no arguments of ours
+  if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) return 1;
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "kex-report-browser-load";
   fs::create_directories(dir);

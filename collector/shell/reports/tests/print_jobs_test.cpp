@@ -77,6 +77,29 @@ TEST_F(PrintJobs, PageSetupWritesPropertyIniOnlyWhenSomethingChanged) {
   EXPECT_EQ(plat::GetProfileText(L"Print", L"margin_left", L"", ini), L"0");
 }
 
+TEST_F(PrintJobs, PageSetupKeyIsSeededOnceAndGarbageInPropertyIniIsReplaced) {
+  plat::Registry::Clear();
+  kextest::TempDir fresh;
+  plat::Registry::SetUserStoreFolder(plat::FromUtf8(fresh.path().string()));
+  std::wstring v;
+  EXPECT_FALSE(RegGetUserString(kPageSetupKey, L"margin_top", v));
+  EXPECT_TRUE(SeedPageSetupKey());
+  ASSERT_TRUE(RegGetUserString(kPageSetupKey, L"margin_top", v));
+  EXPECT_EQ(v, L"0.75");
+  ASSERT_TRUE(RegGetUserString(kPageSetupKey, L"header", v));
+  EXPECT_EQ(v, L"&w&b페이지 &p / &P");
+  RegSetUserString(kPageSetupKey, L"margin_top", L"0.5", plat::REG_SZ);
+  EXPECT_FALSE(SeedPageSetupKey());
+  ASSERT_TRUE(RegGetUserString(kPageSetupKey, L"margin_top", v));
+  EXPECT_EQ(v, L"0.5");
+
+  kextest::WriteFileBytes(tmp.path() / "property.ini", {0x00, 0xFF, 0x13, '\n', '[', 'P', 'r', 'i', 'n', 't', '\n', 0x80,
+                                                         '=', '\n', 'h', 'e', 'a', 'd', 'e', 'r', '=', 0xC0, 0x01});
+  EXPECT_TRUE(RunPageSetup([] { RegSetUserString(kPageSetupKey, L"footer", L"끝", plat::REG_SZ); }, Prog()));
+  EXPECT_EQ(plat::GetProfileText(L"Print", L"footer", L"", Prog() + kPropertyIni), L"끝");
+  EXPECT_EQ(plat::GetProfileText(L"Print", L"margin_top", L"", Prog() + kPropertyIni), L"13");
+}
+
 struct FakeDialog : BatchPrint::Host {
   std::vector<std::wstring> log;
   void SelectKind(int kind) override { log.push_back(plat::Format(L"kind %d", kind)); }
