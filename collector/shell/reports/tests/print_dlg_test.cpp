@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "collector/data/CollectorUtil.h"
@@ -175,8 +176,12 @@ TEST_F(PrintDialog, BatchPrintOpensTwoWindowsThatPrintOnceLoadedAndGoAway) {
   ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return printer.silent.size() == 2; }, 60000));
   EXPECT_EQ(dlg.m_reportCombo->GetSelection(), 1);
   ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return CAllPrint::OpenCount() == 0; }, 10000));
-  EXPECT_EQ(printer.silent[0], CWebBrowser2::UrlOfPath(plat::ToWindowsPath(Page(L"SW별 사용현황.html").string())));
-  EXPECT_EQ(printer.silent[1], CWebBrowser2::UrlOfPath(plat::ToWindowsPath(Page(L"PC별 사용현황.html").string())));
+  // Each window prints once its own page has loaded, so the order of the prints is
+  // the order the pages finish loading in.
+  std::set<wxString> printed(printer.silent.begin(), printer.silent.end());
+  std::set<wxString> want = {CWebBrowser2::UrlOfPath(plat::ToWindowsPath(Page(L"SW별 사용현황.html").string())),
+                             CWebBrowser2::UrlOfPath(plat::ToWindowsPath(Page(L"PC별 사용현황.html").string()))};
+  EXPECT_EQ(printed, want);
 }
 
 }  // namespace
