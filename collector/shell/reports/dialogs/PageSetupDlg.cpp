@@ -12,7 +12,8 @@ CPageSetupDlg::CPageSetupDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"íŽ
   const PageSetupValues values = ReadPageSetup();
   auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
   grid->AddGrowableCol(1);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+  // Shown with the header above the footer, as a page reads.
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 4u}) {
     grid->Add(new wxStaticText(this, wxID_ANY, labels[i]), 0, wxALIGN_CENTER_VERTICAL);
     fields[i] = new wxTextCtrl(this, wxID_ANY, values.texts[i], wxDefaultPosition, wxSize(i < 4 ? 80 : 260, -1));
     fields[i]->SetMaxLength(254);

@@ -9,6 +9,7 @@
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/FileRST.h"
 #include "collector/shell/app/core/PageSetup.h"
+#include "collector/shell/reports/dialogs/PageSetupDlg.h"
 #include "collector/shell/reports/dialogs/PrintDlg.h"
 #include "collector/shell/reports/dialogs/ReportPrinter.h"
 #include "collector/shell/reports/dialogs/WebBrowser2.h"
@@ -182,6 +183,28 @@ TEST_F(PrintDialog, BatchPrintOpensTwoWindowsThatPrintOnceLoadedAndGoAway) {
   std::set<wxString> want = {CWebBrowser2::UrlOfPath(plat::ToWindowsPath(Page(L"SW별 사용현황.html").string())),
                              CWebBrowser2::UrlOfPath(plat::ToWindowsPath(Page(L"PC별 사용현황.html").string()))};
   EXPECT_EQ(printed, want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDialog, PageSetupDialogShowsAndStoresTheSixValues) {
+  CPageSetupDlg dlg(nullptr);
+  EXPECT_EQ(dlg.fields[0]->GetValue(), L"0.75");
+  EXPECT_EQ(dlg.fields[5]->GetValue(), L"&w&b페이지 &p / &P");
+  if (const char* shots = std::getenv("KEX_SCREENSHOT_DIR")) {
+    dlg.Show();
+    kextest::RunEventLoopFor(800);
+    RunCommand(std::string("import -window root '") + shots + "/page-setup.png'");
+  }
+  dlg.fields[2]->SetValue(L"1.2");
+  dlg.fields[4]->SetValue(L"바닥글");
+  dlg.Store();
+  PageSetupValues v = ReadPageSetup();
+  EXPECT_EQ(v.texts[2], L"1.2");
+  EXPECT_EQ(v.texts[4], L"바닥글");
+  EXPECT_EQ(v.texts[0], L"0.75");
 }
 
 }  // namespace
