@@ -25,7 +25,10 @@ HtmlBytes& HtmlBytes::Text(std::wstring_view text) {
       break;
     }
   if (ascii) {
-    for (wchar_t c : text) out_.push_back(static_cast<std::uint8_t>(c));
+    const std::size_t at = out_.size();
+    out_.resize(at + text.size());
+    std::uint8_t* p = out_.data() + at;
+    for (wchar_t c : text) *p++ = static_cast<std::uint8_t>(c);
   } else {
     plat::AppendCp949Bytes(out_, text);
   }

@@ -310,6 +310,7 @@ std::vector<std::uint8_t> BuildPcUsageReport(CFileRST& rst, const ReportColumnLa
     int slot, program, row;
   };
   std::vector<Installation> found;
+  found.reserve(static_cast<std::size_t>(hist.GetRowCount()));
   std::vector<std::size_t> first(static_cast<std::size_t>(slots) + 1, 0);
   for (int r = 0; r < hist.GetRowCount(); ++r) {
     int program = swIndex.Find(hist.GetCellRef(r, hSw));
