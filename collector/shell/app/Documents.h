@@ -45,14 +45,6 @@ class CKvdDoc : public CKexDocument {
   wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
 };
 
-class CTlsDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 TLS 문서"; }
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(CTlsDoc);
-};
-
 class CRstDoc : public CKexDocument {
  public:
   std::wstring NewTitle() const override { return L"새 RST 문서"; }
@@ -73,9 +65,6 @@ class CKexView : public wxView {
 };
 class CKvdView : public CKexView {
   wxDECLARE_DYNAMIC_CLASS(CKvdView);
-};
-class CTlsView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CTlsView);
 };
 class CRstView : public CKexView {
   wxDECLARE_DYNAMIC_CLASS(CRstView);
