@@ -73,7 +73,9 @@ void CCorpDlg::BuildControls() {
   auto combo = [this](int id, const wxRect& r, const std::vector<std::wstring>& entries) {
     wxArrayString items;
     for (const auto& e : entries) items.Add(wxString(e));
-    return new wxChoice(this, id, r.GetPosition(), r.GetSize(), items);
+    // Drop-down lists take the toolkit's own height; the rectangle's height is that of
+    // the opened list.
+    return new wxChoice(this, id, r.GetPosition(), wxSize(r.width, wxDefaultCoord), items);
   };
   auto hideAll = [](std::initializer_list<wxWindow*> windows) {
     for (wxWindow* w : windows) w->Hide();

@@ -84,7 +84,8 @@ void CTlsView::SetUpLists() {
     wxListColumnFormat align;
     int width;
   };
-  const Column sw[] = {{L"순번", wxLIST_FORMAT_LEFT, 50},         {L"구분", wxLIST_FORMAT_CENTRE, 40},
+  // 순번 is wider by the check box, which the toolkit draws inside the column.
+  const Column sw[] = {{L"순번", wxLIST_FORMAT_LEFT, 50 + 24},         {L"구분", wxLIST_FORMAT_CENTRE, 40},
                        {L"유형", wxLIST_FORMAT_CENTRE, 40},       {L"저작권사", wxLIST_FORMAT_LEFT, 120},
                        {L"프로그램명", wxLIST_FORMAT_LEFT, 170},  {L"설치갯수", wxLIST_FORMAT_CENTRE, 65}};
   for (int i = 0; i < 6; ++i) m_listSw->InsertColumn(i, wxString(sw[i].header), sw[i].align, sw[i].width);
