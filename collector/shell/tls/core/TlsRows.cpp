@@ -17,6 +17,33 @@ int DigitsOf(int n) {
 
 std::wstring CellText(const CTable& t, int row, int col) { return t.GetCellRef(row, col).str(); }
 
+// A cell as a look-up key: its UTF-8 bytes (one text, one key), built without a wide
+// copy and short enough for IDs to need no allocation.
+std::string KeyOf(const CellRef& cell, bool foldAZ = false) {
+  std::string key;
+  key.reserve(cell.size());
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    wchar_t c = foldAZ ? plat::FoldLowerAZ(cell[i]) : cell[i];
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x80) {
+      key.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      key.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      key.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (u < 0x10000) {
+      key.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      key.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      key.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+      key.push_back(static_cast<char>(0xF0 | (u >> 18)));
+      key.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+      key.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      key.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+  }
+  return key;
+}
+
 // Copies a row of one table into another as it stands; the new row or -1.
 int CopyRow(const CTable& from, int row, CTable& to) {
   const int n = static_cast<int>(from.GetColumns().size());
@@ -73,17 +100,17 @@ std::vector<TlsProgramRow> TlsProgramRows(const CTable& swList) {
 TlsInstallIndex::TlsInstallIndex(CFileTLS& tls) : tls_(tls) {
   const CTable& history = *tls.m_pPcHistory;
   const int swId = history.FindColumn(L"SW_ID");
-  for (int r = 0, n = history.GetRowCount(); r < n; ++r) historyOf_[CellText(history, r, swId)].push_back(r);
+  for (int r = 0, n = history.GetRowCount(); r < n; ++r) historyOf_[KeyOf(history.GetCellRef(r, swId))].push_back(r);
   const CTable& users = *tls.m_pUserInfo;
   const int id = users.FindColumn(L"ID");
-  for (int r = 0, n = users.GetRowCount(); r < n; ++r) userOf_.emplace(CellText(users, r, id), r);
+  for (int r = 0, n = users.GetRowCount(); r < n; ++r) userOf_.emplace(KeyOf(users.GetCellRef(r, id)), r);
 }
 
 std::vector<std::vector<std::wstring>> TlsInstallIndex::Rows(int swRow) const {
   std::vector<std::vector<std::wstring>> out;
   const CTable& sw = *tls_.m_pSwList;
   if (swRow < 0 || swRow >= sw.GetRowCount()) return out;
-  auto found = historyOf_.find(CellText(sw, swRow, sw.FindColumn(L"ID")));
+  auto found = historyOf_.find(KeyOf(sw.GetCellRef(swRow, sw.FindColumn(L"ID"))));
   if (found == historyOf_.end()) return out;
   const CTable& history = *tls_.m_pPcHistory;
   const CTable& users = *tls_.m_pUserInfo;
@@ -93,7 +120,7 @@ std::vector<std::vector<std::wstring>> TlsInstallIndex::Rows(int swRow) const {
   const int group = users.FindColumn(L"GROUP_NAME"), user = users.FindColumn(L"USER_NAME"),
             pc = users.FindColumn(L"PC_NAME"), ip = users.FindColumn(L"PC_IP"), kinds = users.FindColumn(L"PC_KINDS");
   for (int h : found->second) {
-    auto u = userOf_.find(CellText(history, h, userId));
+    auto u = userOf_.find(KeyOf(history.GetCellRef(h, userId)));
     if (u == userOf_.end()) continue;
     const int ur = u->second;
     out.push_back({FormatZeroPadded(static_cast<int>(out.size()) + 1, 3), CellText(users, ur, group),
@@ -105,28 +132,35 @@ std::vector<std::vector<std::wstring>> TlsInstallIndex::Rows(int swRow) const {
 }
 
 int MakeResultTables(CFileTLS& tls, const std::vector<int>& swRows, CFileRST& rst) {
-  // PCs, IDs included; the PC kind of each ID (a repeated ID: the last row's).
+  // PCs, IDs included; the brand PCs by ID (a repeated ID: the last row's kind).
   const CTable& users = *tls.m_pUserInfo;
   const int userId = users.FindColumn(L"ID"), pcKinds = users.FindColumn(L"PC_KINDS");
-  std::unordered_map<std::wstring, std::wstring> kindOf;
+  std::unordered_map<std::string, bool> isBrand;
+  rst.m_pUserInfo->ReserveRows(static_cast<std::size_t>(users.GetRowCount()));
+  rst.m_pPcHistory->ReserveRows(static_cast<std::size_t>(tls.m_pPcHistory->GetRowCount()));
   for (int r = 0, n = users.GetRowCount(); r < n; ++r) {
     CopyRow(users, r, *rst.m_pUserInfo);
-    kindOf[CellText(users, r, userId)] = CellText(users, r, pcKinds);
+    isBrand[KeyOf(users.GetCellRef(r, userId))] = users.GetCellRef(r, pcKinds) == L"0";
   }
 
   // Installations by program ID, each found once.
   const CTable& history = *tls.m_pPcHistory;
   const int hSwId = history.FindColumn(L"SW_ID"), hUserId = history.FindColumn(L"USER_ID");
-  std::unordered_map<std::wstring, std::vector<int>> historyOf;
-  for (int r = 0, n = history.GetRowCount(); r < n; ++r) historyOf[CellText(history, r, hSwId)].push_back(r);
+  std::unordered_map<std::string, std::vector<int>> historyOf;
+  for (int r = 0, n = history.GetRowCount(); r < n; ++r) historyOf[KeyOf(history.GetCellRef(r, hSwId))].push_back(r);
 
   const CTable& sw = *tls.m_pSwList;
   const int id = sw.FindColumn(L"ID"), gubun = sw.FindColumn(L"GUBUN"), swType = sw.FindColumn(L"SW_TYPE"),
-            installs = sw.FindColumn(L"INSTALL_CNT");
+            installs = sw.FindColumn(L"INSTALL_CNT"), etc = sw.FindColumn(L"ETC");
+  // The operating systems taken (ETC "OS", any case), by ID with A-Z folded: the
+  // programs whose brand-PC installations are counted.
+  std::unordered_map<std::string, int> brandInstalls;
+  for (int row : swRows)
+    if (row >= 0 && row < sw.GetRowCount() && plat::EqualsNoCaseAZ(CellText(sw, row, etc), L"OS"))
+      brandInstalls.emplace(KeyOf(sw.GetCellRef(row, id), true), 0);
+
   const std::size_t swCells = sw.GetColumns().size();
   std::vector<CellRef> cells(swCells + 1);
-  // Brand-PC installations per program ID as the result holds them (A-Z folded).
-  std::unordered_map<std::wstring, int> brandInstalls;
   for (int row : swRows) {
     if (row < 0 || row >= sw.GetRowCount()) continue;
     const CellRef type = sw.GetCellRef(row, swType);
@@ -135,12 +169,14 @@ int MakeResultTables(CFileTLS& tls, const std::vector<int>& swRows, CFileRST& rs
     for (std::size_t c = 0; c < swCells; ++c) cells[c] = sw.GetCellRef(row, static_cast<int>(c));
     cells[swCells] = CellRef(rightCount);
     if (AddRefsRow(*rst.m_pSwList, cells.data(), cells.size()) < 0) continue;
-    auto found = historyOf.find(CellText(sw, row, id));
+    const CellRef programId = sw.GetCellRef(row, id);
+    auto found = historyOf.find(KeyOf(programId));
     if (found == historyOf.end()) continue;
+    auto counted = brandInstalls.find(KeyOf(programId, true));
     for (int h : found->second) {
-      if (CopyRow(history, h, *rst.m_pPcHistory) < 0) continue;
-      auto kind = kindOf.find(CellText(history, h, hUserId));
-      if (kind != kindOf.end() && kind->second == L"0") ++brandInstalls[plat::LowerAZ(CellText(history, h, hSwId))];
+      if (CopyRow(history, h, *rst.m_pPcHistory) < 0 || counted == brandInstalls.end()) continue;
+      auto brand = isBrand.find(KeyOf(history.GetCellRef(h, hUserId)));
+      if (brand != isBrand.end() && brand->second) ++counted->second;
     }
   }
 
@@ -149,7 +185,7 @@ int MakeResultTables(CFileTLS& tls, const std::vector<int>& swRows, CFileRST& rs
   const int rId = result.FindColumn(L"ID"), rEtc = result.FindColumn(L"ETC");
   for (int r = 0, n = result.GetRowCount(); r < n; ++r) {
     if (!plat::EqualsNoCaseAZ(CellText(result, r, rEtc), L"OS")) continue;
-    auto count = brandInstalls.find(plat::LowerAZ(CellText(result, r, rId)));
+    auto count = brandInstalls.find(KeyOf(result.GetCellRef(r, rId), true));
     if (count != brandInstalls.end() && count->second > 0)
       result.SetCell(r, L"RIGHT_CNT", plat::Format(L"%d", count->second));
   }

@@ -50,8 +50,8 @@ class TlsInstallIndex {
 
  private:
   CFileTLS& tls_;
-  std::unordered_map<std::wstring, std::vector<int>> historyOf_;  // SW_ID -> history rows
-  std::unordered_map<std::wstring, int> userOf_;                  // ID -> first user row
+  std::unordered_map<std::string, std::vector<int>> historyOf_;  // SW_ID -> history rows
+  std::unordered_map<std::string, int> userOf_;                  // ID -> first user row
 };
 
 // The result version text that a new result file carries in "#HEADER".
