@@ -15,6 +15,7 @@
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/tls/TlsDoc.h"
+#include "collector/shell/rst/CorpDlg.h"
 #include "collector/shell/tls/TlsView.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -24,6 +25,24 @@
 #include "platform/wx/testing/guitest.h"
 
 namespace fs = std::filesystem;
+
+// A result view with the company panel, as the result view holds it: shows what
+// "결과작성" hands to the panel of the document it opens.
+class PanelRstView : public CKexView {
+ public:
+  bool OnCreate(wxDocument* doc, long flags) override {
+    if (!CKexView::OnCreate(doc, flags)) return false;
+    panel = new CCorpDlg(GetFrame());
+    panel->LoadFromRst(&baseInfo);
+    return true;
+  }
+  CCorpDlg* panel = nullptr;
+  CTableSingle baseInfo;
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(PanelRstView);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(PanelRstView, CKexView);
 
 namespace {
 
@@ -213,6 +232,24 @@ TEST_F(AggregateView, MakeResultWritesTheTickedProgramsInListOrderAndOpensIt) {
     EXPECT_EQ(rst.m_pSwList->GetCell(r, L"RIGHT_CNT"), programs[r].second) << r;
   }
   EXPECT_EQ(rst.m_pPcHistory->GetRowCount(), 8);  // every installation of the taken programs
+}
+
+TEST_F(AggregateView, TheResultsCompanyPanelShowsTheNumberOfPcs) {
+  // The result template with a view that holds the company panel.
+  wxDocTemplate* placeholder = manager->FindTemplateForPath(wxString(L"x.rst"));
+  ASSERT_NE(placeholder, nullptr);
+  manager->DisassociateTemplate(placeholder);
+  delete placeholder;
+  new CKexDocTemplate(manager, 28907, wxString(L"Rst Files [*.rst]"), wxString(L"rst"), wxString(L"Rst.Document"),
+                      wxString(L"Rst Document"), CLASSINFO(CRstDoc), CLASSINFO(PanelRstView), wxString(L"RST 만들기"));
+  CTlsView* view = Open();
+  ASSERT_NE(view, nullptr);
+  wxDocument* made = view->OnMakeResult();
+  ASSERT_NE(made, nullptr);
+  auto* rstView = dynamic_cast<PanelRstView*>(made->GetFirstView());
+  ASSERT_NE(rstView, nullptr);
+  EXPECT_EQ(rstView->panel->ReadControls().pcCount, L"3");
+  EXPECT_TRUE(made->IsModified());
 }
 
 }  // namespace
