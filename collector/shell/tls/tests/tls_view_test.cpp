@@ -184,6 +184,16 @@ TEST_F(AggregateView, InstallationsFollowTheOneSelectedProgram) {
   EXPECT_LE(std::abs(swHeight - installHeight), 1);
   EXPECT_EQ(view->m_listInstall->GetPosition().y, view->m_listSw->GetRect().GetBottom() + 11);
   Shot("collector-aggregate-view");
+  // A click below the last row empties the installation list.
+  wxWindow* rows = view->m_listSw->RowsWindow();
+  wxMouseEvent click(wxEVT_LEFT_DOWN);
+  click.SetPosition(wxPoint(5, rows->GetClientSize().y - 5));
+  click.SetEventObject(rows);
+  rows->GetEventHandler()->ProcessEvent(click);
+  kextest::RunEventLoopFor(30);
+  EXPECT_EQ(view->m_listInstall->GetItemCount(), 0);
+  Select(*view->m_listSw, {4}, 4);
+  EXPECT_EQ(view->m_listInstall->GetItemCount(), 3);
   Select(*view->m_listSw, {0, 4}, 4);
   EXPECT_EQ(view->m_listInstall->GetItemCount(), 0);
   view->OnInstallList();
