@@ -188,15 +188,22 @@ void CTlsView::OnContextMenu(wxContextMenuEvent& event) {
   m_pForm->PopupMenu(&menu, at);
 }
 
-// A click that hits no row, or no column of one, empties the installation list.
+// A click that hits no row, or no column of one (right of the last column), empties
+// the installation list. The toolkit's hit test names no column here: the column is
+// found from the widths.
 void CTlsView::OnSwListClick(wxMouseEvent& event) {
   event.Skip();
   const wxPoint at = event.GetPosition();
   CallAfter([this, at] {
     int flags = 0;
-    long column = -1;
-    const long item = m_listSw->HitTest(at, flags, &column);
-    if (item < 0 || column < 0) {
+    const long item = m_listSw->HitTest(at, flags);
+    bool onColumn = false;
+    if (item >= 0) {
+      const int x = m_listSw->CalcUnscrolledPosition(at).x;
+      int right = 0;
+      for (int c = 0; c < m_listSw->GetColumnCount() && !onColumn; ++c) onColumn = x < (right += m_listSw->GetColumnWidth(c));
+    }
+    if (!onColumn) {
       m_listInstall->DeleteAllItems();
       m_listInstall->FinishFill();
     }

@@ -184,13 +184,25 @@ TEST_F(AggregateView, InstallationsFollowTheOneSelectedProgram) {
   EXPECT_LE(std::abs(swHeight - installHeight), 1);
   EXPECT_EQ(view->m_listInstall->GetPosition().y, view->m_listSw->GetRect().GetBottom() + 11);
   Shot("collector-aggregate-view");
-  // A click below the last row empties the installation list.
+  // A click on a row keeps the installation list; one below the last row or right of
+  // the last column empties it.
   wxWindow* rows = view->m_listSw->RowsWindow();
-  wxMouseEvent click(wxEVT_LEFT_DOWN);
-  click.SetPosition(wxPoint(5, rows->GetClientSize().y - 5));
-  click.SetEventObject(rows);
-  rows->GetEventHandler()->ProcessEvent(click);
-  kextest::RunEventLoopFor(30);
+  wxRect rowRect;
+  ASSERT_TRUE(view->m_listSw->GetItemRect(4, rowRect));  // in the list's coordinates
+  const int rowY = rows->ScreenToClient(view->m_listSw->ClientToScreen(rowRect.GetPosition())).y + rowRect.height / 2;
+  auto click = [&](wxPoint at) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(at);
+    down.SetEventObject(rows);
+    rows->GetEventHandler()->ProcessEvent(down);
+    kextest::RunEventLoopFor(30);
+  };
+  click(wxPoint(200, rowY));
+  EXPECT_EQ(view->m_listInstall->GetItemCount(), 3);
+  click(wxPoint(rows->GetClientSize().x - 5, rowY));
+  EXPECT_EQ(view->m_listInstall->GetItemCount(), 0);
+  Select(*view->m_listSw, {4}, 4);
+  click(wxPoint(5, rows->GetClientSize().y - 5));
   EXPECT_EQ(view->m_listInstall->GetItemCount(), 0);
   Select(*view->m_listSw, {4}, 4);
   EXPECT_EQ(view->m_listInstall->GetItemCount(), 3);
