@@ -102,8 +102,11 @@ class AggregateView : public ::testing::Test {
     wxDocument* doc = frame->OpenDocument(TlsPath());
     EXPECT_NE(dynamic_cast<CTlsDoc*>(doc), nullptr);
     if (!doc) return nullptr;
+    auto* view = dynamic_cast<CTlsView*>(doc->GetFirstView());
+    // The child frame gets its size from the toolkit a little later.
+    if (view) kextest::RunEventLoopUntil([view] { return view->m_pForm->GetClientSize().y > 200; }, 5000);
     kextest::RunEventLoopFor(50);
-    return dynamic_cast<CTlsView*>(doc->GetFirstView());
+    return view;
   }
   static void Select(CKexListCtrl& list, std::initializer_list<long> rows, long focus) {
     for (long i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
