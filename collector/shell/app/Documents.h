@@ -47,12 +47,6 @@ class CKvdDoc : public CKexDocument {
   wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
 };
 
-class CTlsDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 TLS 문서"; }
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(CTlsDoc);
 };
 
 // The view of every kind for now: an empty child frame of the right kind.
@@ -68,8 +62,6 @@ class CKexView : public wxView {
 class CKvdView : public CKexView {
   wxDECLARE_DYNAMIC_CLASS(CKvdView);
 };
-class CTlsView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CTlsView);
 };
 
 // A template with the "new" name of its document string ("KVD 만들기"; empty: the
