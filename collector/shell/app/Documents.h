@@ -47,8 +47,6 @@ class CKvdDoc : public CKexDocument {
   wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
 };
 
-};
-
 // The view of every kind for now: an empty child frame of the right kind.
 class CKexView : public wxView {
  public:
@@ -61,7 +59,6 @@ class CKexView : public wxView {
 };
 class CKvdView : public CKexView {
   wxDECLARE_DYNAMIC_CLASS(CKvdView);
-};
 };
 
 // A template with the "new" name of its document string ("KVD 만들기"; empty: the

@@ -7,6 +7,8 @@
 #include "collector/data/FileRST.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/rst/CorpDlg.h"
+#include "collector/shell/rst/RstDoc.h"
+#include "collector/shell/rst/RstView.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "collector/shell/tls/TlsViewIds.h"
 #include "platform/file.h"
@@ -23,14 +25,6 @@ namespace {
 const wxSize kChildMinSize(356, 320);
 constexpr int kGap = 10;
 
-// The first company panel inside a window.
-CCorpDlg* FindCorpPanel(wxWindow* w) {
-  if (!w) return nullptr;
-  if (auto* panel = dynamic_cast<CCorpDlg*>(w)) return panel;
-  for (wxWindow* child : w->GetChildren())
-    if (CCorpDlg* found = FindCorpPanel(child)) return found;
-  return nullptr;
-}
 }  // namespace
 
 CTlsDoc* CTlsView::GetDocument() const { return wxStaticCast(wxView::GetDocument(), CTlsDoc); }
@@ -221,32 +215,33 @@ wxDocument* CTlsView::OnMakeResult() {
     return nullptr;
   }
 
-  CFileRST rst;
-  rst.m_pHeader->AddRowText(kNewResultVersion, L"\t");
-  const int pcs = MakeResultTables(*GetDocument()->TlsFile(), rows, rst);
-  const std::wstring folder = datafile::KindFolder(L"\\RST");
-  EnsureFolder(folder);
-  const std::wstring name = MadeResultName(GetDocument()->GetFilename().ToStdWstring(), plat::Now(),
-                                           [&](const std::wstring& n) { return plat::FileExists(folder + L"\\" + n); });
-  const std::wstring path = folder + L"\\" + name;
-  CMainFrame* frame = CMainFrame::Instance();
-  if (!rst.Save(name, false)) {
-    plat::Prompts().MessageBox(L"저장실패. 다시 시도해 주십시요.", L"", plat::MB_OK);
+  // A new, unsaved result document through the result template, so its own
+  // new-document set-up runs; the auditor names it on the first save.
+  wxDocTemplate* resultTemplate = nullptr;
+  for (wxList::compatibility_iterator node = GetDocumentManager()->GetTemplates().GetFirst(); node;
+       node = node->GetNext()) {
+    auto* t = static_cast<wxDocTemplate*>(node->GetData());
+    if (t->GetDocClassInfo() && t->GetDocClassInfo()->IsKindOf(CLASSINFO(CRstDoc))) resultTemplate = t;
+  }
+  if (!resultTemplate) return nullptr;
+  wxDocument* created = resultTemplate->CreateDocument(wxString(), wxDOC_NEW);
+  auto* made = dynamic_cast<CRstDoc*>(created);
+  if (!made) return nullptr;
+  made->SetDocumentName(resultTemplate->GetDocumentName());
+  if (!made->OnNewDocument()) {
+    made->DeleteAllViews();
     return nullptr;
   }
-  if (frame) frame->RefreshFilePanes();
-
-  const std::string native = plat::ResolveNativePath(path);
-  wxDocument* made = native.empty() ? nullptr
-                                    : GetDocumentManager()->CreateDocument(wxString::FromUTF8(native), wxDOC_SILENT);
-  if (!made) {
-    // No document to show it: the file goes again.
-    plat::DeleteFileW(path);
-    if (frame) frame->RefreshFilePanes();
-    return nullptr;
+  CFileRST* rst = made->File();
+  if (rst->m_pHeader->GetRowCount() == 0) rst->m_pHeader->AddRowText(kNewResultVersion, L"\t");
+  const int pcs = MakeResultTables(*GetDocument()->TlsFile(), rows, *rst);
+  made->m_bDirty = 1;
+  if (CRstView* view = made->View()) {
+    if (view->m_corpDlg) {
+      view->m_corpDlg->SetPcCount(plat::Format(L"%d", pcs));
+      view->m_corpDlg->Refresh();
+    }
+    view->RefreshMainList(nullptr, -1);
   }
-  made->Modify(true);
-  wxView* view = made->GetFirstView();
-  if (CCorpDlg* panel = FindCorpPanel(view ? view->GetFrame() : nullptr)) panel->SetPcCount(plat::Format(L"%d", pcs));
   return made;
 }

@@ -34,9 +34,8 @@ class CTlsView : public wxView {
   void RefreshInstallList();
   // "설치내역": shows or hides the installation list.
   void OnInstallList();
-  // "결과작성": writes the ticked programs with all PCs into a new result file under
-  // CheckOut\RST and opens it as a modified result document; that document, or null
-  // (nothing ticked, the file could not be written or opened).
+  // "결과작성": the ticked programs with all PCs as a new, unsaved result document,
+  // marked modified; that document, or null (nothing ticked, no result template).
   wxDocument* OnMakeResult();
 
   wxPanel* m_pForm = nullptr;

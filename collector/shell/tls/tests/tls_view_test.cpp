@@ -16,6 +16,8 @@
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "collector/shell/rst/CorpDlg.h"
+#include "collector/shell/rst/RstDoc.h"
+#include "collector/shell/rst/RstView.h"
 #include "collector/shell/tls/TlsView.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -28,21 +30,6 @@ namespace fs = std::filesystem;
 
 // A result view with the company panel, as the result view holds it: shows what
 // "결과작성" hands to the panel of the document it opens.
-class PanelRstView : public CKexView {
- public:
-  bool OnCreate(wxDocument* doc, long flags) override {
-    if (!CKexView::OnCreate(doc, flags)) return false;
-    panel = new CCorpDlg(GetFrame());
-    panel->LoadFromRst(&baseInfo);
-    return true;
-  }
-  CCorpDlg* panel = nullptr;
-  CTableSingle baseInfo;
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(PanelRstView);
-};
-wxIMPLEMENT_DYNAMIC_CLASS(PanelRstView, CKexView);
 
 namespace {
 
@@ -233,21 +220,11 @@ TEST_F(AggregateView, MakeResultWritesTheTickedProgramsInListOrderAndOpensIt) {
   EXPECT_TRUE(made->IsModified());
   EXPECT_EQ(prompts.texts.size(), 1u);
 
-  // The file under CheckOut\RST, listed in the result pane.
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(tmp / "CheckOut" / "RST")) files.push_back(e.path());
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].extension(), ".rst");
-  EXPECT_EQ(files[0].filename().string().rfind("agg_", 0), 0u);
-  EXPECT_EQ(frame->Pane(FilePaneKind::Rst)->List().GetItemCount(), 1);
-  EXPECT_EQ(made->GetFilename().utf8_string(), files[0].string());
-
-  made->Modify(false);
-  ASSERT_TRUE(made->Close());
-  CFileRST rst;
-  ASSERT_TRUE(rst.Load(plat::ToWindowsPath(files[0].string()), true));
+  // Nothing written: the auditor names the result on its first save.
+  EXPECT_TRUE(fs::is_empty(tmp / "CheckOut" / "RST"));
+  CFileRST& rst = *dynamic_cast<CRstDoc*>(made)->File();
   EXPECT_EQ(rst.m_pHeader->GetCell(0, L"KestraluxVer"), L"Kestralux2019.20190415");
-  EXPECT_EQ(rst.m_pBaseInfo->GetRowCount(), 0);  // the company panel fills it in
+  EXPECT_LE(rst.m_pBaseInfo->GetRowCount(), 1);  // at most the company panel's default row
   EXPECT_EQ(rst.m_pUserInfo->GetRowCount(), 3);
   const std::pair<const wchar_t*, const wchar_t*> programs[] = {
       {L"16", L"0"}, {L"11", L"0"}, {L"15", L"2"}, {L"12", L"0"}, {L"10", L"7"}};
@@ -257,24 +234,21 @@ TEST_F(AggregateView, MakeResultWritesTheTickedProgramsInListOrderAndOpensIt) {
     EXPECT_EQ(rst.m_pSwList->GetCell(r, L"RIGHT_CNT"), programs[r].second) << r;
   }
   EXPECT_EQ(rst.m_pPcHistory->GetRowCount(), 8);  // every installation of the taken programs
+  dynamic_cast<CRstDoc*>(made)->m_bDirty = 0;
+  EXPECT_TRUE(made->GetDocumentManager()->CloseDocument(made, true));
 }
 
 TEST_F(AggregateView, TheResultsCompanyPanelShowsTheNumberOfPcs) {
-  // The result template with a view that holds the company panel.
-  wxDocTemplate* placeholder = manager->FindTemplateForPath(wxString(L"x.rst"));
-  ASSERT_NE(placeholder, nullptr);
-  manager->DisassociateTemplate(placeholder);
-  delete placeholder;
-  new CKexDocTemplate(manager, 28907, wxString(L"Rst Files [*.rst]"), wxString(L"rst"), wxString(L"Rst.Document"),
-                      wxString(L"Rst Document"), CLASSINFO(CRstDoc), CLASSINFO(PanelRstView), wxString(L"RST 만들기"));
   CTlsView* view = Open();
   ASSERT_NE(view, nullptr);
   wxDocument* made = view->OnMakeResult();
   ASSERT_NE(made, nullptr);
-  auto* rstView = dynamic_cast<PanelRstView*>(made->GetFirstView());
+  auto* rstView = dynamic_cast<CRstView*>(made->GetFirstView());
   ASSERT_NE(rstView, nullptr);
-  EXPECT_EQ(rstView->panel->ReadControls().pcCount, L"3");
+  EXPECT_EQ(rstView->m_corpDlg->ReadControls().pcCount, L"3");
   EXPECT_TRUE(made->IsModified());
+  dynamic_cast<CRstDoc*>(made)->m_bDirty = 0;
+  EXPECT_TRUE(made->GetDocumentManager()->CloseDocument(made, true));
 }
 
 }  // namespace
