@@ -35,15 +35,8 @@ class CKexDocument : public wxDocument {
   wxDECLARE_ABSTRACT_CLASS(CKexDocument);
 };
 
-class CKvdDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 KVD 문서"; }
-  // Saves the per-PC document (asks for a name when it has none); true when saved.
-  virtual bool DoSaveKvd();
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
-};
+// The per-PC document and view: collector/shell/kvd/view/KvdDoc.h, KvdView.h.
+class CKvdDoc;
 
 class CTlsDoc : public CKexDocument {
  public:
@@ -70,9 +63,6 @@ class CKexView : public wxView {
 
  private:
   wxDECLARE_DYNAMIC_CLASS(CKexView);
-};
-class CKvdView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CKvdView);
 };
 class CTlsView : public CKexView {
   wxDECLARE_DYNAMIC_CLASS(CTlsView);
