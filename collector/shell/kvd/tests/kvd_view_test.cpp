@@ -22,6 +22,7 @@
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/kvd/core/EntryDialogIds.h"
 #include "collector/shell/kvd/core/KvdRules.h"
+#include "collector/shell/kvd/dialogs/SwInputDlg.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/kvd/view/KvdView.h"
 #include "platform/archive.h"
@@ -31,6 +32,7 @@
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
+#include "tools/pewriter/PeWriter.h"
 
 namespace fs = std::filesystem;
 using namespace res;
@@ -175,8 +177,17 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
       WriteKvd("PC-7.kvd", {SwRow(L"0", L"Suite Co", L"Suite", L"HKLM\\Suite", L"http://suite.example"),
                             SwRow(L"99", L"Hidden", L"Hidden"), SwRow(L"1", L"Maker", L"Editor"),
                             SwRow(L"1", L"Tools", L"Viewer")});
-  CKvdDoc* doc = Open(path);
+  // Opened from the per-PC pane.
+  frame->RefreshFilePanes();
+  CKexListCtrl& pane = frame->KvdPane()->List();
+  ASSERT_EQ(pane.GetItemCount(), 1);
+  pane.SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  frame->KvdPane()->OnOpen();
+  kextest::RunEventLoopFor(30);
+  ASSERT_EQ(manager->GetDocuments().GetCount(), 1u);
+  auto* doc = dynamic_cast<CKvdDoc*>(static_cast<wxDocument*>(manager->GetDocuments().GetFirst()->GetData()));
   ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), wxString(L"PC-7.kvd"));
   CKvdView* view = ViewOf(doc);
   CKvdListCtrl* list = view->List();
   ASSERT_EQ(list->GetItemCount(), 3);
@@ -199,14 +210,18 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
   EXPECT_EQ(doc->m_pKvdFile->m_pUserInfo->GetRowText(0),
             L"Sales\tPC-7\tLee\tIntel x64\tWindows 11\t1\t10.0.0.7\tCore i7");
 
-  // A typed-in program: appended and selected; the same again only selects it.
-  auto fill = [](wxDialog& d) {
-    Type(d, IDC_SW_EDIT_COMPANY, L"New Co");
-    Type(d, IDC_SW_EDIT_PRODUCT, L"New");
-    Type(d, IDC_SW_EDIT_REPRESENT, L"New Pro");
-    Type(d, IDC_SW_EDIT_VERSION, L"2.0");
-    Type(d, IDC_SW_EDIT_EXEFILE, L"new.exe");
-    Type(d, IDC_SW_EDIT_ORIGFILE, L"new.exe");
+  // A typed-in program, its texts taken from a generated executable's version record:
+  // appended and selected; the same again only selects it.
+  const fs::path exe = tmp.path() / "new.exe";
+  ASSERT_TRUE(pewriter::WritePeFile(exe.string(), pewriter::MakeSpec(L"New Co", L"New", L"2.0", L"NEW.EXE")));
+  auto fill = [&exe](wxDialog& d) {
+    auto* input = dynamic_cast<CSwInputDlg*>(&d);
+    ASSERT_NE(input, nullptr);
+    input->m_chooseExecutable = [&exe](wxWindow*, std::wstring& path) {
+      path = plat::ToWindowsPath(exe.string());
+      return true;
+    };
+    Press(d, IDC_SW_BTN_EXEINFO);
     Press(d, wxID_OK);
   };
   steps.steps.push_back(fill);
@@ -217,7 +232,7 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
   EXPECT_EQ(Cell(view, 3, 9), L"New Co");
   steps.steps.push_back([](wxDialog& d) {
     Type(d, IDC_SW_EDIT_COMPANY, L"NEW CO");
-    Type(d, IDC_SW_EDIT_PRODUCT, L"new pro");
+    Type(d, IDC_SW_EDIT_PRODUCT, L"new");
     Type(d, IDC_SW_EDIT_REPRESENT, L"x");
     Type(d, IDC_SW_EDIT_VERSION, L"x");
     Type(d, IDC_SW_EDIT_EXEFILE, L"x");
@@ -225,7 +240,7 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
     Press(d, wxID_OK);
   });
   view->OnSwDirectInput();
-  EXPECT_EQ(LastPrompt(), L"new pro는 이미 존재합니다.");
+  EXPECT_EQ(LastPrompt(), L"new는 이미 존재합니다.");
   EXPECT_EQ(list->GetItemCount(), 4);
 
   // Change the shown row 002 (table row 2): the install date, file name and path.
@@ -254,7 +269,7 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
   EXPECT_EQ(back.m_pSwList->GetCell(1, L"DISP_PRODUCT"), L"Editor");
   EXPECT_EQ(back.m_pSwList->GetCell(1, L"INSTALL_DATE"), L"2025-05-06");
   EXPECT_EQ(back.m_pSwList->GetRowText(2),
-            L"3\t0\tNew Co\tNew\t2.0\tnew.exe\tnew.exe\tNew Co\tNew Pro\t0\t-\t-\t-\t-\tNew\tnew.exe\t2.0\tNew Co\t-\t-\t-\t-");
+            L"3\t0\tNew Co\tNew\t2.0\tNEW.EXE\tNEW.EXE\tNew Co\tNew\t0\t-\t-\t-\t-\tNew\tNEW.EXE\t2.0\tNew Co\t-\t-\t-\t-");
   EXPECT_EQ(back.m_pUserInfo->GetCell(0, L"OS_KINDS"), L"Windows 11");
 }
 
@@ -456,4 +471,52 @@ TEST_F(KvdView, ExportAndWebAddresses) {
   prompts.texts.clear();
   view->OnExportExcel();
   EXPECT_TRUE(prompts.texts.empty());
+}
+
+TEST_F(KvdView, BadFilesOpenWithWhatIsValidOrAreRefused) {
+  using datatest::Section;
+  const std::wstring header = Section(L"#HEADER", {L"3.1.0\t20261201_090000\t2"});
+  const std::wstring user = Section(L"#USERINFO", {L"G\tP\tU\t-\t-\t0\t-\t-"});
+  std::vector<std::wstring> many;
+  for (int i = 0; i < 100000; ++i) many.push_back(SwRow(L"1", L"C", std::to_wstring(i)));
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int rows;  // -1: refused
+  };
+  std::vector<std::uint8_t> noise(4096);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  const std::vector<Case> cases = {
+      {"wrong cell counts",
+       datatest::Encode(header + user +
+                        Section(L"#SWLIST", {L"1\ta\tb", SwRow(L"1", L"A", L"a"), SwRow(L"1", L"B", L"b") + L"\textra"})),
+       1},
+      {"dashes everywhere",
+       datatest::Encode(Section(L"#HEADER", {L"-\t-\t-"}) + Section(L"#USERINFO", {L"-\t-\t-\t-\t-\t-\t-\t-"}) +
+                        Section(L"#SWLIST", {L"-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-"})),
+       1},
+      {"no user information", datatest::Encode(header + Section(L"#SWLIST", {SwRow(L"1", L"A", L"a")})), -1},
+      {"100,000 rows", datatest::Encode(header + user + Section(L"#SWLIST", many)), 100000},
+      {"random bytes", noise, -1},
+      {"empty", {}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = tmp.path() / "CheckOut" / "KVD" / "bad.kvd";
+    kextest::WriteFileBytes(file, c.bytes);
+    prompts.texts.clear();
+    CKvdDoc* doc = Open(KvdPath("bad.kvd"));
+    if (c.rows < 0) {
+      EXPECT_EQ(doc, nullptr);
+      EXPECT_EQ(LastPrompt(), L"KVD 파일을 읽을 수 없습니다.");
+      EXPECT_EQ(manager->GetDocuments().GetCount(), 0u);
+    } else {
+      ASSERT_NE(doc, nullptr);
+      EXPECT_EQ(ViewOf(doc)->List()->GetItemCount(), c.rows);
+      EXPECT_FALSE(doc->m_bDirty);
+      EXPECT_TRUE(frame->CloseAllFiles());
+      EXPECT_TRUE(prompts.texts.empty());
+    }
+    EXPECT_EQ(kextest::ReadFileBytes(file), c.bytes);
+  }
 }
