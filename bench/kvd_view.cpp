@@ -76,9 +76,10 @@ struct Setup {
   }
 };
 
+Setup* g_setup = nullptr;
 Setup& Fixture() {
-  static Setup setup;
-  return setup;
+  if (!g_setup) g_setup = new Setup;
+  return *g_setup;
 }
 
 double StatusMiB(const char* field) {
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
   wxTheApp->CallOnInit();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  delete g_setup;  // the frame goes before the toolkit does
   wxTheApp->OnExit();
   wxEntryCleanup();
   return 0;

@@ -34,6 +34,22 @@ wxItemAttr* CKvdListCtrl::OnGetItemAttr(long item) const {
   return nullptr;
 }
 
+void CKvdListCtrl::SetShownRows(std::vector<KvdShownRow>&& rows) {
+  DeleteAllItems();
+  SetRedraw(false);
+  m_rows.reserve(rows.size());
+  for (auto& row : rows) {
+    CKexListItem item;
+    item.m_images.assign(row.cells.size(), -1);
+    item.m_cells = std::move(row.cells);
+    item.m_nRowData = row.tableIndex;
+    item.m_text = std::move(row.web);
+    m_rows.push_back(std::move(item));
+  }
+  m_nRowCount = static_cast<int>(m_rows.size());
+  FinishFill();
+}
+
 wxDragResult CKvdListCtrl::DropEffect(bool ctrlDown) const {
   if (!m_bDropEnabled) return wxDragNone;
   return ctrlDown ? wxDragCopy : wxDragMove;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "collector/shell/kvd/core/KvdPayload.h"
+#include "collector/shell/kvd/core/KvdRules.h"
 #include "collector/shell/lists/KexListCtrl.h"
 
 #include <wx/dnd.h>
@@ -25,6 +26,10 @@ const wxDataFormat& CheckDataFormat();
 class CKvdListCtrl : public CKexListCtrl {
  public:
   CKvdListCtrl(wxWindow* parent, wxWindowID id);
+
+  // Replaces the rows by the shown rows (moved in), ready for display: the fill of the
+  // view, in one step.
+  void SetShownRows(std::vector<KvdShownRow>&& rows);
 
   // The drop effect for a drag over this list: none while its own drag runs, copy with
   // Ctrl held, move otherwise.

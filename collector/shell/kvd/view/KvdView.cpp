@@ -117,6 +117,8 @@ void CKvdView::InitList() {
 
 void CKvdView::RecalcLayout() {
   const wxSize client = m_form->GetClientSize();
+  // Not laid out yet: controls of no size upset the toolkit.
+  if (client.x < 100 || client.y < 100) return;
   const wxRect button = m_userInfo->GetRect();
   const wxRect group(button.x, button.GetBottom() + 1 + 10, client.x - 10 - button.x,
                      client.y - 10 - (button.GetBottom() + 1 + 10));
@@ -134,17 +136,8 @@ void CKvdView::SetDirty() { Doc()->m_bDirty = true; }
 
 void CKvdView::FillList(const std::vector<int>& selectTableIndexes) {
   CKvdListCtrl& list = *m_list;
-  list.DeleteAllItems();
   list.m_pKvdFile = Doc()->KvdFile();
-  std::vector<KvdShownRow> rows = BuildKvdShownRows(*list.m_pKvdFile);
-  for (auto& row : rows) {
-    const long i = list.InsertItem(row.cells[0]);
-    for (int c = 1; c < kKvdListColumns; ++c) list.SetItemText(i, c, row.cells[static_cast<std::size_t>(c)]);
-    CKexListItem& item = list.m_rows[static_cast<std::size_t>(i)];
-    item.m_nRowData = row.tableIndex;
-    item.m_text = std::move(row.web);
-  }
-  list.FinishFill();
+  list.SetShownRows(BuildKvdShownRows(*list.m_pKvdFile));
   bool all = false;
   for (int t : selectTableIndexes) all = all || t < 0;
   long last = -1;
