@@ -3,6 +3,7 @@
 //   DataLoad    CFileKVD::Load of the file
 //   ViewOpen    the document opened in the collector's frame (load, list filled and
 //               painted) and closed again
+//   ViewFill    the list of an open document refilled and painted (part of ViewOpen)
 //   DataUpdate  CFileKVD::Update of a loaded file
 //   ViewSave    the open document's Save (the same rewrite, with the replaced-file
 //               check)
@@ -121,6 +122,23 @@ void BM_ViewOpen(benchmark::State& state) {
   state.counters["peak_MiB"] = StatusMiB("VmHWM");
 }
 
+// The list refilled from the open document's tables (part of ViewOpen).
+void BM_ViewFill(benchmark::State& state) {
+  Setup& s = Fixture();
+  auto* doc = dynamic_cast<CKvdDoc*>(s.frame->OpenDocument(s.kvdPath));
+  if (!doc) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  auto* view = static_cast<CKvdView*>(doc->GetFirstView());
+  for (auto _ : state) {
+    view->FillList();
+    view->List()->Update();
+  }
+  s.frame->CloseAllFiles();
+  wxYield();
+}
+
 void BM_DataUpdate(benchmark::State& state) {
   Setup& s = Fixture();
   CFileKVD kvd;
@@ -146,6 +164,7 @@ void BM_ViewSave(benchmark::State& state) {
 
 BENCHMARK(BM_DataLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewSave)->Unit(benchmark::kMillisecond);
 

@@ -136,40 +136,69 @@ bool ApplyKvdUserInfo(CFileKVD& kvd, const UserEntry& entry) {
   return true;
 }
 
-std::vector<KvdShownRow> BuildKvdShownRows(const CFileKVD& kvd) {
+KvdListColumns::KvdListColumns(const CTableMulti& t)
+    : gubun(t.FindColumn(L"GUBUN")),
+      type(t.FindColumn(L"SW_TYPE")),
+      company(t.FindColumn(L"DISP_COMPANY")),
+      product(t.FindColumn(L"DISP_PRODUCT")),
+      serial(t.FindColumn(L"SERIAL_NO")),
+      date(t.FindColumn(L"INSTALL_DATE")),
+      exe(t.FindColumn(L"EXE_FILE")),
+      path(t.FindColumn(L"PATH")),
+      etc(t.FindColumn(L"ETC")),
+      lic(t.FindColumn(L"LIC")),
+      reg(t.FindColumn(L"REG")),
+      web(t.FindColumn(L"WEB")) {}
+
+std::wstring KvdListCellText(const CTableMulti& t, const KvdListColumns& c, int r, int column) {
+  switch (column) {
+    case 1: return t.GetCellRef(r, c.gubun).str();
+    case 2: return KvdSwTypeText(t.GetCellRef(r, c.type).str());
+    case 3: return t.GetCellRef(r, c.company).str();
+    case 4: return t.GetCellRef(r, c.product).str();
+    case 5: return t.GetCellRef(r, c.serial).str();
+    case 6: return t.GetCellRef(r, c.date).str();
+    case 7: return t.GetCellRef(r, c.exe).str();
+    case 8: return t.GetCellRef(r, c.path).str();
+    case 9: {
+      const CellRef etc = t.GetCellRef(r, c.etc);
+      return etc == L"-" ? std::wstring() : etc.str();
+    }
+    case 10: return t.GetCellRef(r, c.lic).str();
+    case 11: return t.GetCellRef(r, c.reg).str();
+    default: return std::wstring();
+  }
+}
+
+bool KvdRowHasRegistry(const CTableMulti& t, const KvdListColumns& c, int r) { return t.GetCellRef(r, c.reg) != L"-"; }
+
+std::vector<KvdShownRef> BuildKvdShownRefs(const CFileKVD& kvd) {
   const CTableMulti& t = *kvd.m_pSwList;
   const int n = t.GetRowCount();
   const int width = n < 1000 ? 3 : static_cast<int>(std::to_wstring(n).size());
-  auto col = [&](const wchar_t* name) { return t.FindColumn(name); };
-  const int cGubun = col(L"GUBUN"), cType = col(L"SW_TYPE"), cCompany = col(L"DISP_COMPANY"),
-            cProduct = col(L"DISP_PRODUCT"), cSerial = col(L"SERIAL_NO"), cDate = col(L"INSTALL_DATE"),
-            cExe = col(L"EXE_FILE"), cPath = col(L"PATH"), cEtc = col(L"ETC"), cLic = col(L"LIC"),
-            cReg = col(L"REG"), cWeb = col(L"WEB");
-  std::vector<KvdShownRow> shown;
+  const int gubun = t.FindColumn(L"GUBUN");
+  std::vector<KvdShownRef> shown;
   shown.reserve(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r) {
-    auto cell = [&](int c) { return t.GetCellRef(r, c).str(); };
-    const std::wstring gubun = cell(cGubun);
-    if (gubun == L"99") continue;
-    KvdShownRow row;
-    row.tableIndex = r;
-    const std::wstring etc = cell(cEtc);
-    row.cells = {FormatZeroPadded(static_cast<int>(shown.size()) + 1, width),
-                 gubun,
-                 KvdSwTypeText(cell(cType)),
-                 cell(cCompany),
-                 cell(cProduct),
-                 cell(cSerial),
-                 cell(cDate),
-                 cell(cExe),
-                 cell(cPath),
-                 etc == L"-" ? std::wstring() : etc,
-                 cell(cLic),
-                 cell(cReg)};
-    row.web = cell(cWeb);
-    shown.push_back(std::move(row));
+    if (t.GetCellRef(r, gubun) == L"99") continue;
+    shown.push_back({r, FormatZeroPadded(static_cast<int>(shown.size()) + 1, width)});
   }
   return shown;
+}
+
+std::vector<KvdShownRow> BuildKvdShownRows(const CFileKVD& kvd) {
+  const CTableMulti& t = *kvd.m_pSwList;
+  const KvdListColumns columns(t);
+  std::vector<KvdShownRow> rows;
+  for (auto& ref : BuildKvdShownRefs(kvd)) {
+    KvdShownRow row;
+    row.tableIndex = ref.tableIndex;
+    row.cells.push_back(std::move(ref.number));
+    for (int c = 1; c < kKvdListColumns; ++c) row.cells.push_back(KvdListCellText(t, columns, row.tableIndex, c));
+    row.web = t.GetCellRef(row.tableIndex, columns.web).str();
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 std::wstring DirectInputRow(const SwEntry& in) {

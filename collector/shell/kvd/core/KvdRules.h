@@ -64,6 +64,23 @@ struct KvdShownRow {
 // row count from 1000 rows on).
 std::vector<KvdShownRow> BuildKvdShownRows(const CFileKVD& kvd);
 
+// The same without the cells: each shown row's number (column 0) and table row. The
+// list asks for the other cells (KvdListCellText) only when it shows or sorts them.
+struct KvdShownRef {
+  int tableIndex = -1;
+  std::wstring number;
+};
+std::vector<KvdShownRef> BuildKvdShownRefs(const CFileKVD& kvd);
+// The "#SWLIST" columns behind the list's columns, found once.
+struct KvdListColumns {
+  explicit KvdListColumns(const CTableMulti& swList);
+  int gubun, type, company, product, serial, date, exe, path, etc, lic, reg, web;
+};
+// The text of list column 1..11 of a table row (SW_TYPE as text, ETC "-" empty).
+std::wstring KvdListCellText(const CTableMulti& swList, const KvdListColumns& columns, int tableIndex, int column);
+// Whether a table row is painted blue: its REG is not "-".
+bool KvdRowHasRegistry(const CTableMulti& swList, const KvdListColumns& columns, int tableIndex);
+
 // ---- adding and deleting ----
 
 // The "#SWLIST" row of a typed-in program (empty texts read "-"; TAB, CR, LF blanked).

@@ -346,7 +346,12 @@ TEST_F(KvdView, RowsDraggedToAnotherDocument) {
   EXPECT_EQ(vb->List()->GetItemCount(), 5);
 
   // Sorting by a column moves the rows with their table rows and web addresses.
-  vb->List()->SortByColumn(4);
+  // The first as a header click (the rows' cells are read from the table before it).
+  wxListEvent click(wxEVT_LIST_COL_CLICK, vb->List()->GetId());
+  click.SetEventObject(vb->List());
+  click.m_col = 4;
+  vb->List()->GetEventHandler()->ProcessEvent(click);
+  EXPECT_EQ(Cell(vb, 0, 4), L"a2");
   vb->List()->SortByColumn(4);
   EXPECT_EQ(Cell(vb, 0, 4), L"s2");
   EXPECT_EQ(vb->List()->m_rows[0].m_nRowData, 4);

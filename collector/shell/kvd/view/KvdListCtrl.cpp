@@ -25,29 +25,63 @@ CKvdListCtrl::CKvdListCtrl(wxWindow* parent, wxWindowID id)
     : CKexListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN) {
   m_blue.SetTextColour(wxColour(0, 0, 255));
   Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent&) { BeginRowDrag(); });
+  // Runs before the shared list's own sort (handlers bound later run first).
+  Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) {
+    MaterializeCells();
+    e.Skip();
+  });
 }
 
 wxItemAttr* CKvdListCtrl::OnGetItemAttr(long item) const {
   if (item < 0 || item >= m_nRowCount) return nullptr;
-  const auto& cells = m_rows[static_cast<std::size_t>(item)].m_cells;
-  if (cells.size() > 11 && cells[11] != L"-") return &m_blue;
-  return nullptr;
+  const CKexListItem& row = m_rows[static_cast<std::size_t>(item)];
+  bool blue = false;
+  if (row.m_cells.size() > 11) blue = row.m_cells[11] != L"-";
+  else if (m_pKvdFile && m_columns) blue = KvdRowHasRegistry(*m_pKvdFile->m_pSwList, *m_columns, row.m_nRowData);
+  return blue ? &m_blue : nullptr;
 }
 
-void CKvdListCtrl::SetShownRows(std::vector<KvdShownRow>&& rows) {
+void CKvdListCtrl::SetShownRefs(std::vector<KvdShownRef>&& rows) {
   DeleteAllItems();
   SetRedraw(false);
+  m_columns = m_pKvdFile ? std::make_unique<KvdListColumns>(*m_pKvdFile->m_pSwList) : nullptr;
   m_rows.reserve(rows.size());
   for (auto& row : rows) {
     CKexListItem item;
-    item.m_images.assign(row.cells.size(), -1);
-    item.m_cells = std::move(row.cells);
+    item.m_cells.push_back(std::move(row.number));
     item.m_nRowData = row.tableIndex;
-    item.m_text = std::move(row.web);
     m_rows.push_back(std::move(item));
   }
   m_nRowCount = static_cast<int>(m_rows.size());
   FinishFill();
+}
+
+void CKvdListCtrl::MaterializeCells() {
+  if (!m_pKvdFile || !m_columns) return;
+  const CTableMulti& table = *m_pKvdFile->m_pSwList;
+  for (auto& row : m_rows) {
+    if (row.m_cells.size() >= static_cast<std::size_t>(kKvdListColumns)) continue;
+    row.m_cells.resize(1);
+    for (int c = 1; c < kKvdListColumns; ++c) row.m_cells.push_back(KvdListCellText(table, *m_columns, row.m_nRowData, c));
+  }
+}
+
+void CKvdListCtrl::SortByColumn(int column) {
+  MaterializeCells();
+  CKexListCtrl::SortByColumn(column);
+}
+
+std::wstring CKvdListCtrl::WebAddress(long row) const {
+  if (!m_pKvdFile || !m_columns || row < 0 || row >= m_nRowCount) return std::wstring();
+  return m_pKvdFile->m_pSwList->GetCellRef(m_rows[static_cast<std::size_t>(row)].m_nRowData, m_columns->web).str();
+}
+
+wxString CKvdListCtrl::OnGetItemText(long item, long column) const {
+  if (!m_bDisplayReady || item < 0 || item >= m_nRowCount || column < 0 || column >= kKvdListColumns) return wxString();
+  const CKexListItem& row = m_rows[static_cast<std::size_t>(item)];
+  if (static_cast<std::size_t>(column) < row.m_cells.size()) return wxString(row.m_cells[static_cast<std::size_t>(column)]);
+  if (!m_pKvdFile || !m_columns) return wxString();
+  return wxString(KvdListCellText(*m_pKvdFile->m_pSwList, *m_columns, row.m_nRowData, static_cast<int>(column)));
 }
 
 wxDragResult CKvdListCtrl::DropEffect(bool ctrlDown) const {

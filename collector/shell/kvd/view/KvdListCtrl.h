@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +28,17 @@ class CKvdListCtrl : public CKexListCtrl {
  public:
   CKvdListCtrl(wxWindow* parent, wxWindowID id);
 
-  // Replaces the rows by the shown rows (moved in), ready for display: the fill of the
-  // view, in one step.
-  void SetShownRows(std::vector<KvdShownRow>&& rows);
+  // Replaces the rows by the shown rows of m_pKvdFile, ready for display: the fill of
+  // the view, in one step. A row holds its number (cell 0) and its table row; the other
+  // cells are read from the table when shown, and stored in the row (MaterializeCells)
+  // before anything sorts or reads the rows' cells.
+  void SetShownRefs(std::vector<KvdShownRef>&& rows);
+  // Stores every row's twelve cells.
+  void MaterializeCells();
+  // Sorts as a header click does (the cells stored first).
+  void SortByColumn(int column);
+  // The web address (WEB) of a shown row; empty for no row.
+  std::wstring WebAddress(long row) const;
 
   // The drop effect for a drag over this list: none while its own drag runs, copy with
   // Ctrl held, move otherwise.
@@ -54,9 +63,11 @@ class CKvdListCtrl : public CKexListCtrl {
   void OnKillFocus(wxWindow*) override {}
   void OnSetFocus(wxWindow*) override {}
   wxItemAttr* OnGetItemAttr(long item) const override;
+  wxString OnGetItemText(long item, long column) const override;
 
  private:
   mutable wxItemAttr m_blue;
+  std::unique_ptr<KvdListColumns> m_columns;  // of the table the rows were filled from
 };
 
 // The drop target of a per-PC list: "KVD" data preferred, else "CHECK".

@@ -137,7 +137,7 @@ void CKvdView::SetDirty() { Doc()->m_bDirty = true; }
 void CKvdView::FillList(const std::vector<int>& selectTableIndexes) {
   CKvdListCtrl& list = *m_list;
   list.m_pKvdFile = Doc()->KvdFile();
-  list.SetShownRows(BuildKvdShownRows(*list.m_pKvdFile));
+  list.SetShownRefs(BuildKvdShownRefs(*list.m_pKvdFile));
   bool all = false;
   for (int t : selectTableIndexes) all = all || t < 0;
   long last = -1;
@@ -254,7 +254,7 @@ void CKvdView::OnSwDelete() {
 
 void CKvdView::OnListDoubleClick(long row, int column) {
   if (column != 3 || row < 0 || row >= m_list->m_nRowCount) return;
-  const std::wstring& web = m_list->m_rows[static_cast<std::size_t>(row)].m_text;
+  const std::wstring web = m_list->WebAddress(row);
   if (web == L"-" || !IsLaunchableWebAddress(web)) return;
   if (s_openUrl) s_openUrl(web);
   else plat::OpenWithDesktop(plat::ToUtf8(web));
@@ -269,6 +269,7 @@ void CKvdView::OnExportExcel() {
   auto field = [now](const wchar_t* f) { return static_cast<int>(plat::ParseInt32(plat::FormatLocalTime(f, now)).value); };
   const ExportClock clock{field(L"%Y"), field(L"%m"), field(L"%d"), field(L"%H"), field(L"%M"), field(L"%S")};
   std::vector<std::vector<std::wstring>> rows;
+  m_list->MaterializeCells();
   for (int i = 0; i < m_list->m_nRowCount; ++i) rows.push_back(m_list->m_rows[static_cast<std::size_t>(i)].m_cells);
   std::wstring folderNoSep = folder;
   while (folderNoSep.size() > 3 && (folderNoSep.back() == L'\\' || folderNoSep.back() == L'/')) folderNoSep.pop_back();
