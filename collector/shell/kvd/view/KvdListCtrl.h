@@ -1,8 +1,8 @@
 // The program list of the per-PC view: the shared owner-data list without check boxes
 // or focus tracking, rows with a registry value in blue, each row carrying the
-// "#SWLIST" row it shows (m_nRowData) and its web address (m_text), so that sorting
-// moves both with the row. It is the source of "KVD" drags and, through CKvdTarget,
-// takes drops of "KVD" and "CHECK" data.
+// "#SWLIST" row it shows (m_nRowData), so that sorting moves it with the row and every
+// command (and the web address) reaches the right table row. It is the source of "KVD"
+// drags and, through CKvdTarget, takes drops of "KVD" and "CHECK" data.
 #pragma once
 
 #include <functional>
