@@ -405,6 +405,15 @@ TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
   prompts.answers.push_back(plat::IDCANCEL);
   EXPECT_FALSE(doc->Close());
 
+  // A save that fails: the message, and the document stays open and changed.
+  CKvdDoc::s_askSavePath = [&](wxWindow*, const std::wstring&, const std::wstring&) {
+    return plat::ToWindowsPath((tmp.path() / "missing" / "x.kvd").string());
+  };
+  prompts.texts.clear();
+  EXPECT_FALSE(doc->Save());
+  EXPECT_EQ(LastPrompt(), L"저장실패. 다시 시도해 주십시요.");
+  EXPECT_TRUE(doc->m_bDirty);
+
   // First save: written, and the document closed and the file opened again.
   const std::wstring path = KvdPath("new.kvd");
   CKvdDoc::s_askSavePath = [&](wxWindow*, const std::wstring&, const std::wstring&) { return path; };
