@@ -25,6 +25,7 @@
 #include "collector/shell/kvd/dialogs/SwInputDlg.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/kvd/view/KvdView.h"
+#include "collector/shell/kvd/view/KvdViewIds.h"
 #include "platform/archive.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -453,6 +454,31 @@ TEST_F(KvdView, ExportAndWebAddresses) {
                                          SwRow(L"1", L"C", L"c")}));
   ASSERT_NE(doc, nullptr);
   CKvdView* view = ViewOf(doc);
+  // Command states of the popup menu: 수정 for one row, 삭제 for one or more, 검색하기
+  // disabled while the check-list window does not exist.
+  auto enabled = [view](int id) {
+    wxUpdateUIEvent e(id);
+    e.SetEventObject(view->Form());
+    view->Form()->GetEventHandler()->ProcessEvent(e);
+    return e.GetEnabled();
+  };
+  Select(view, {});
+  EXPECT_FALSE(enabled(ID_SW_MODIFY));
+  EXPECT_FALSE(enabled(ID_SW_DELETE));
+  Select(view, {0});
+  EXPECT_TRUE(enabled(ID_SW_MODIFY));
+  EXPECT_TRUE(enabled(ID_SW_DELETE));
+  Select(view, {0, 1});
+  EXPECT_FALSE(enabled(ID_SW_MODIFY));
+  EXPECT_TRUE(enabled(ID_SW_DELETE));
+  EXPECT_FALSE(enabled(ID_SW_SEARCH));
+  prompts.texts.clear();
+  view->OnSwModify();
+  EXPECT_EQ(LastPrompt(), L"하나만 선택해 주세요.");
+  Select(view, {});
+  view->OnSwDelete();
+  EXPECT_EQ(LastPrompt(), L"삭제 프로그램을 선택해 주십시요.");
+
   std::vector<std::wstring> opened;
   CKvdView::s_openUrl = [&](const std::wstring& url) {
     opened.push_back(url);
