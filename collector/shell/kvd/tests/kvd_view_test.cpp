@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "collector/data/FileKVD.h"
+#include "collector/data/KeyFileStore.h"
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
@@ -559,4 +560,47 @@ TEST_F(KvdView, BadFilesOpenWithWhatIsValidOrAreRefused) {
     }
     EXPECT_EQ(kextest::ReadFileBytes(file), c.bytes);
   }
+}
+
+TEST_F(KvdView, CheckListItemsDroppedWithTheKeyFiles) {
+  for (const char* f : {"windowchecklist.dat", "windowpcklist.dat"})
+    fs::copy_file(fs::path(KEX_SAMPLE_DIR) / f, tmp.path() / f);
+  UnloadKeyFiles();
+  SetKeyFileFolder(Folder());
+  auto checkList = GetCheckListFile();
+  auto packages = GetPackageFile();
+  ASSERT_TRUE(checkList && packages);
+  // A program row and the first edition whose package exists.
+  std::uint32_t edition = 0;
+  while (edition < static_cast<std::uint32_t>(packages->m_pSub->GetRowCount()) &&
+         packages->FindRowByDbId(packages->m_pSub->GetCell(static_cast<int>(edition), L"PACKAGE_ID")) < 0)
+    ++edition;
+  ASSERT_LT(edition, static_cast<std::uint32_t>(packages->m_pSub->GetRowCount()));
+  const std::wstring programRow = ChecklistItemRow({L"Windows", 0}, checkList.get(), packages.get());
+  const std::wstring packageRow = ChecklistItemRow({L"패키지", edition}, checkList.get(), packages.get());
+  ASSERT_FALSE(programRow.empty());
+  ASSERT_FALSE(packageRow.empty());
+
+  CKvdDoc* doc = Open(WriteKvd("C.kvd", {SwRow(L"1", L"A", L"a")}));
+  ASSERT_NE(doc, nullptr);
+  plat::ArchiveWriter check;
+  check.WriteString(L"FROM_CHECKLIST");
+  check.WriteUInt32(3);
+  check.WriteString(L"Windows");
+  check.WriteUInt32(0);
+  check.WriteString(L"상용");
+  check.WriteUInt32(1u << 30);  // beyond the check list: nothing for it
+  check.WriteString(L"패키지");
+  check.WriteUInt32(edition);
+  prompts.answers.push_back(plat::IDYES);
+  EXPECT_EQ(ViewOf(doc)->List()->DropPayloadBytes(check.Bytes()), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(doc->m_bDirty);
+  const CTableMulti& sw = *doc->m_pKvdFile->m_pSwList;
+  EXPECT_EQ(sw.GetRowText(1), programRow);
+  EXPECT_EQ(sw.GetRowText(2), packageRow);
+  EXPECT_EQ(sw.GetCell(1, L"ETC"), L"-");  // a dropped Windows entry is no operating-system row
+  EXPECT_EQ(sw.GetCell(2, L"GUBUN"), L"0");
+  EXPECT_EQ(sw.GetCell(2, L"EXE_FILE"), L"-");
+  EXPECT_EQ(ViewOf(doc)->List()->GetSelectedItemCount(), 2);
+  UnloadKeyFiles();
 }
