@@ -37,15 +37,8 @@ class CKexDocument : public wxDocument {
   wxDECLARE_ABSTRACT_CLASS(CKexDocument);
 };
 
-class CKvdDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 KVD 문서"; }
-  // Saves the per-PC document (asks for a name when it has none); true when saved.
-  virtual bool DoSaveKvd();
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
-};
+// The per-PC document and view: collector/shell/kvd/view/KvdDoc.h, KvdView.h.
+class CKvdDoc;
 
 // The view of every kind for now: an empty child frame of the right kind.
 class CKexView : public wxView {
@@ -57,8 +50,6 @@ class CKexView : public wxView {
  private:
   wxDECLARE_DYNAMIC_CLASS(CKexView);
 };
-class CKvdView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CKvdView);
 };
 
 // A template with the "new" name of its document string ("KVD 만들기"; empty: the

@@ -10,6 +10,7 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/AboutDlgs.h"
 #include "collector/shell/app/Documents.h"
+#include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/update/VerCheckDlg.h"
