@@ -40,7 +40,7 @@ class CKexDocument : public wxDocument {
 // The per-PC document and view: collector/shell/kvd/view/KvdDoc.h, KvdView.h.
 class CKvdDoc;
 
-// The view of every kind for now: an empty child frame of the right kind.
+// A view showing an empty child frame of its document's kind.
 class CKexView : public wxView {
  public:
   bool OnCreate(wxDocument* doc, long flags) override;
@@ -49,7 +49,6 @@ class CKexView : public wxView {
 
  private:
   wxDECLARE_DYNAMIC_CLASS(CKexView);
-};
 };
 
 // A template with the "new" name of its document string ("KVD 만들기"; empty: the
