@@ -62,6 +62,7 @@ PasteOutcome PasteInstallations(CFileRST& file, int userRow, const std::vector<C
 // number of PCs into PC_COUNT. The new row, or -1 when refused.
 int AddPc(CFileRST& file, int pcKind, const std::wstring& group, const std::wstring& pcName,
           const std::wstring& userName);
+inline constexpr const wchar_t* kPcRefusedText = L"PC를 추가하지 못하였습니다. 다시 시도해 주십시요.";
 // "#BASEINFO" PC_COUNT := the number of PCs; returns that text.
 std::wstring WritePcCount(CFileRST& file);
 // After PCs were added to "#SWLIST" row swRow: 설치수량, 정품수량, 복제수량 and an integer
