@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <wx/radiobut.h>
@@ -417,6 +418,15 @@ TEST_F(RstEditViewTest, SearchWindowFindsRowsAndKeepsItsSetting) {
   EXPECT_EQ(view->m_swList->SelectedRows(), std::vector<long>{2});
   key(true);
   EXPECT_EQ(view->m_swList->SelectedRows(), std::vector<long>{0});
+  if (const char* shots = std::getenv("KEX_SHOT_DIR")) {
+    view->OnInstallList();
+    kextest::RunEventLoopFor(400);
+    wxExecute(wxString(L"import -window root ") + wxString::FromUTF8(shots) + wxString(L"/rst-search.png"), wxEXEC_SYNC);
+    CDelPrivacyDlg privacy(frame);
+    privacy.Show();
+    kextest::RunEventLoopFor(300);
+    wxExecute(wxString(L"import -window root ") + wxString::FromUTF8(shots) + wxString(L"/rst-privacy.png"), wxEXEC_SYNC);
+  }
   // Telling capitals apart: kept in KexSetting.ini at once.
   dlg->m_case->SetValue(true);
   dlg->OnBnClickedCaseSensitive();
