@@ -434,6 +434,21 @@ TEST_F(RstEditViewTest, SearchWindowFindsRowsAndKeepsItsSetting) {
   Select(view->m_swList, {});
   dlg->OnBnClickedNext();
   EXPECT_EQ(prompts.texts.back(), L"다음의 지정된 텍스트를 찾을 수 없습니다.\nEDITOR");
+  // Another kind of child in front: the buttons do nothing.
+  auto* other = new wxMDIChildFrame(frame, wxID_ANY, wxString(L"other"));
+  other->Show();
+  other->Activate();
+  kextest::RunEventLoopFor(100);
+  const std::size_t asked = prompts.texts.size();
+  dlg->m_text->SetValue(L"Beta");
+  dlg->OnBnClickedNext();
+  EXPECT_EQ(prompts.texts.size(), asked);
+  EXPECT_TRUE(view->m_swList->SelectedRows().empty());
+  other->Destroy();
+  static_cast<wxMDIChildFrame*>(view->GetFrame())->Activate();
+  kextest::RunEventLoopFor(100);
+  dlg->OnBnClickedNext();
+  EXPECT_EQ(view->m_swList->SelectedRows(), std::vector<long>{1});
   // Esc closes it; a new one reads the setting.
   wxKeyEvent esc(wxEVT_CHAR_HOOK);
   esc.m_keyCode = WXK_ESCAPE;
