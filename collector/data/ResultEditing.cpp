@@ -252,9 +252,12 @@ bool CFileRST::MergeRst(CFileRST* source) {
   static const wchar_t* const kHistoryCells[] = {L"EXE_FILE", L"PATH", L"CREATE_DATE", L"SERIAL_NO", L"INSTALL_DATE"};
   int hCols[5];
   for (int i = 0; i < 5; ++i) hCols[i] = srcHistory->FindColumn(kHistoryCells[i]);
+  // The source's installation rows are read in place, never unpacked into strings.
+  const CTableMulti& srcRows = *source->m_pPcHistory;
   std::unordered_map<std::wstring, std::vector<int>> installsOf;
-  for (int r = 0, n = srcHistory->GetRowCount(); r < n; ++r)
-    installsOf[plat::LowerAZ(CellAt(srcHistory->GetRow(r), hSwCol))].push_back(r);
+  for (int r = 0, n = srcRows.GetRowCount(); r < n; ++r)
+    installsOf[plat::LowerAZ(CellAt(&srcRows.m_arrRows[static_cast<std::size_t>(r)], hSwCol).str())].push_back(r);
+  m_pPcHistory->ReserveRows(m_pPcHistory->m_arrRows.size() + srcRows.m_arrRows.size());
 
   static const wchar_t* const kProgramCells[] = {L"GUBUN",   L"DB_ID",  L"COMPANY", L"PRODUCT",  L"PRICE",
                                                  L"INSTALL_CNT", L"ETC", L"SW_TYPE", L"GRP_ID", L"GRP_NAME",
@@ -288,12 +291,12 @@ bool CFileRST::MergeRst(CFileRST* source) {
     auto installs = installsOf.find(plat::LowerAZ(CellAt(src, sIdCol)));
     if (installs == installsOf.end()) continue;
     for (int h : installs->second) {
-      const StringArray* hist = srcHistory->GetRow(h);
-      auto user = userIds.find(CellAt(hist, hUserCol));
+      const TableRow* hist = &srcRows.m_arrRows[static_cast<std::size_t>(h)];
+      auto user = userIds.find(CellAt(hist, hUserCol).str());
       if (user == userIds.end()) continue;  // a PC the source does not list
-      StringArray cells{user->second, programId};
-      for (int col : hCols) cells.push_back(CellAt(hist, col));
-      if (AddJoinedRow(*m_pPcHistory, std::move(cells)) < 0) return false;
+      CellRef cells[7] = {user->second, programId};
+      for (int i = 0; i < 5; ++i) cells[2 + i] = CellAt(hist, hCols[i]);
+      if (AddRefsRow(*m_pPcHistory, cells, 7) < 0) return false;
     }
   }
   return true;

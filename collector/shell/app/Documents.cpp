@@ -6,8 +6,10 @@
 
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/MainFrame.h"
+#include "collector/shell/checklist/core/CheckListTarget.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/kvd/view/KvdView.h"
+#include "collector/shell/rst/RstSearchDlg.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "collector/shell/tls/TlsView.h"
 
@@ -118,6 +120,15 @@ void AddCollectorTemplates(wxDocManager* manager) {
   rst.childMenuBar = [] { return CMainFrame::BuildMenuBar(true); };
   rst.refreshFilePanes = [] {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->RefreshFilePanes();
+  };
+  // The result search window and the check-list window for the result view's commands.
+  rst.enableSearchControls = [](bool on) { CRstListSearchDlg::EnableSearchControls(on); };
+  RstEditHost& edit = GetRstEditHost();
+  edit.showChecklist = [] {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklist();
+  };
+  edit.showChecklistFor = [](CRstView* view) {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklistFor(1, dynamic_cast<ICheckListTarget*>(view));
   };
   new CKexDocTemplate(manager, res::IDR_KVDTYPE, wxString(L"Kvd Files [*.kvd]"), wxString(L"kvd"),
                       wxString(L"Kvd.Document"), wxString(L"Kvd Document"), CLASSINFO(CKvdDoc),

@@ -125,6 +125,7 @@ void CRstView::CreateControls() {
     if (m_bLayoutReady) RecalcLayout();
   });
   BindPendingCommands();
+  BindEditCommands();
 }
 
 wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }
@@ -373,6 +374,7 @@ void CRstView::OnContextMenu(wxContextMenuEvent& e) {
   if (screen == wxDefaultPosition) screen = wxGetMousePosition();
   wxWindow* under = wxFindWindowAtPoint(screen);
   std::unique_ptr<wxMenu> menu(BuildContextMenu(under));
+  FollowAddSubmenu(menu.get());
   m_pForm->PopupMenu(menu.get(), m_pForm->ScreenToClient(screen));
 }
 

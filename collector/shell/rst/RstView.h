@@ -6,10 +6,13 @@
 // on the selected PC.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collector/shell/rst/RstListCtrl.h"
+#include "collector/shell/rst/core/RstEdit.h"
 #include "platform/wx/wxpch.h"
 
 #include <wx/docview.h>
@@ -18,6 +21,16 @@
 class CCorpDlg;
 class CFileRST;
 class CRstDoc;
+class CRstView;
+
+// What the editing commands need of the application, set where the result template is
+// registered: the check-list window, plain (as the View menu opens it) and for adding
+// software to a result view.
+struct RstEditHost {
+  std::function<void()> showChecklist;
+  std::function<void(CRstView*)> showChecklistFor;
+};
+RstEditHost& GetRstEditHost();
 
 class CRstView : public wxView, public IRstListOwner {
  public:
@@ -65,6 +78,40 @@ class CRstView : public wxView, public IRstListOwner {
   wxScrolledWindow* Form() const { return m_pForm; }
   wxWindow* Control(int id) const;
 
+  // ---- editing commands, sorting, search and whole-document commands ----
+  void OnSwDelete();       // 26809
+  void OnSwCopy();         // 26826
+  void OnSwPaste();        // 26827
+  void OnSwSearch();       // 26806, 26642
+  void OnPcAdd();          // 26811
+  void OnHistoryModify();  // 32812
+  void OnHistoryDelete();  // 26810
+  void OnMainColumnClick(int column);    // "List1", the program-shaped list
+  void OnDetailColumnClick(int column);  // "List2", the PC-shaped list
+  void OnMoveUp();
+  void OnMoveDown();
+  // Searches the upper list below / above the first selected row.
+  void FindNext(const std::wstring& text, bool caseSensitive);
+  void FindPrev(const std::wstring& text, bool caseSensitive);
+  void OnAddInspectionResults();  // 26692
+  void OnMergeRstFiles();         // 26693
+  void OnDeletePrivacy();         // 26640
+  // What the enabling rules look at now.
+  rst::CommandState CurrentCommandState() const;
+  // ▲ / ▼ at y 291 (panel shown) or 30, shown or hidden; ALL (1018) always hidden.
+  void PlaceMoveButtons(bool show, bool corpShown);
+
+  // The copied installations (per-PC view), null when none.
+  std::unique_ptr<std::vector<rst::CopyRecord>> m_pCopyBuffer;
+  // What the auditor last took over with 정보복사 when adding a PC.
+  int m_nLastPcKind = 0;
+  std::wstring m_strLastUserName, m_strLastPcName, m_strLastGroupName;
+  // Runs a modal dialog the commands open (true: confirmed); unset, the dialog itself.
+  std::function<bool(wxDialog&)> m_runModal;
+  // Asks for files to open (native paths); unset, the system's file dialog.
+  std::function<bool(const std::wstring& folder, const std::wstring& wildcard, std::vector<std::string>& paths)>
+      m_chooseFiles;
+
   CRstListCtrl* m_swList = nullptr;
   CRstListComCtrl* m_pcList = nullptr;
   int m_nViewMode = 0;
@@ -87,6 +134,14 @@ class CRstView : public wxView, public IRstListOwner {
   void BindPendingCommands();
   void PlaceMoveButtons();
   void OpenSearchWindow();
+  void BindEditCommands();
+  bool RunModal(wxDialog& dlg, const std::function<bool()>& run);
+  bool ChooseFiles(const std::wstring& folder, const std::wstring& wildcard, std::vector<std::wstring>& paths);
+  void Find(const std::wstring& text, bool caseSensitive, bool down);
+  void MoveSelected(bool up);
+  void ShowPcCount(const std::wstring& text);
+  // Enables the popup "추가" as its item 검색하기.
+  void FollowAddSubmenu(wxMenu* menu) const;
 
   wxScrolledWindow* m_pForm = nullptr;
   CSaveButton* m_pSave = nullptr;

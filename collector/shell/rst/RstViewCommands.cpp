@@ -2,6 +2,7 @@
 // merging, deleting personal information, the exports, the search window, the list
 // edits of the popup menus, the row moves and the list order written before a save.
 // Their buttons and menu items exist and stay greyed out until then.
+#include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstView.h"
 
@@ -11,10 +12,7 @@ namespace {
 
 // Every command whose work is still to come.
 const int kPendingCommands[] = {
-    IDC_ADD_RESULTS,  IDC_MERGE_RESULTS,   IDC_DEL_PRIVACY, IDC_EXPORT_EXCEL, IDC_SEARCH,
-    IDC_MOVE_UP,      IDC_MOVE_DOWN,       ID_RST_SEARCH_CHECKLIST, ID_RST_DIRECT_INPUT, ID_RST_DELETE_SW,
-    ID_RST_COPY,      ID_RST_PASTE,        ID_RST_EXPORT_SW, ID_RST_ADD_PC,   ID_RST_EDIT_INSTALL,
-    ID_RST_DELETE_PC, ID_RST_EXPORT_PC,
+    IDC_EXPORT_EXCEL, ID_RST_DIRECT_INPUT, ID_RST_EXPORT_SW, ID_RST_EXPORT_PC,
 };
 
 }  // namespace
@@ -28,11 +26,17 @@ void CRstView::BindPendingCommands() {
   }
 }
 
-// The list always shows "#SWLIST" in table order until rows can be sorted or moved.
-void CRstView::ApplyListOrderToDocument() {}
+// "#SWLIST" in the order of the program list (it may have been sorted or moved).
+void CRstView::ApplyListOrderToDocument() {
+  if (!m_pRstFile) m_pRstFile = Doc()->File();
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  for (int i = 0; i < m_swList->GetItemCount(); ++i)
+    pairs.emplace_back(m_swList->CellTextAt(i, 3), m_swList->CellTextAt(i, 4));
+  // Only the per-program view's list holds the programs; the per-PC one holds installations.
+  if (ViewMode() == 0) rst::ApplyListOrder(*m_pRstFile, pairs);
+}
 
-// ▲/▼ are shown with the row moves; until then they stay hidden.
-void CRstView::PlaceMoveButtons() {}
-
-// Ctrl+F: the result search window comes with the search.
-void CRstView::OpenSearchWindow() {}
+// ▲/▼: in the per-program view while a program is selected.
+void CRstView::PlaceMoveButtons() {
+  PlaceMoveButtons(ViewMode() == 0 && m_swList->GetSelectedItemCount() > 0, m_bCorpVisible != 0);
+}

@@ -302,8 +302,8 @@ TEST_F(RstViewTest, LayoutTogglesAndPopups) {
   std::unique_ptr<wxMenu> corp(view->BuildContextMenu(view->m_corpDlg));
   EXPECT_EQ(corp->GetMenuItemCount(), 5u);
   // Commands still to come are greyed out; the toggles are not.
-  EXPECT_FALSE(view->Control(rstid::IDC_ADD_RESULTS)->IsEnabled());
-  EXPECT_FALSE(view->Control(rstid::IDC_SEARCH)->IsEnabled());
+  EXPECT_FALSE(view->Control(rstid::IDC_EXPORT_EXCEL)->IsEnabled());
+  EXPECT_TRUE(view->Control(rstid::IDC_ADD_RESULTS)->IsEnabled());
   EXPECT_TRUE(view->Control(rstid::IDC_CORP_INFO)->IsEnabled());
   view->Form()->UpdateWindowUI();
   sw->UpdateUI(view->Form());
