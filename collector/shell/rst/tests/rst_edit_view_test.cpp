@@ -23,6 +23,7 @@
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstSearchDlg.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/rst/tests/rst_test_baseinfo.h"
 #include "platform/ini.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -39,7 +40,7 @@ namespace {
 // its Delta row.
 std::wstring FixtureText() {
   return Section(L"#HEADER", {L"Kestralux2019.20190415"}) +
-         Section(L"#BASEINFO", {L"서울\t-\t1\t점검자\t2026-12-01\t2\t-\t-\t-\t테스트\t-\t-\t-\t-\t-\t-\t-\t3\t-\t-\t-"}) +
+         Section(L"#BASEINFO", {ValidBaseInfoRow(L"3")}) +
          Section(L"#USERINFO", {L"1\t영업부\tPC-A\t김철수\tcpu\tos\t0\t10.0.0.1\t-",
                                 L"2\t개발부\tPC-B\t이영희\tcpu\tos\t1\t10.0.0.2\t-",
                                 L"3\t총무부\tPC-C\t박민수\tcpu\tos\t0\t10.0.0.3\t-"}) +

@@ -18,29 +18,12 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
-#include "collector/shell/rst/core/CorpInfo.h"
+#include "collector/shell/rst/tests/rst_test_baseinfo.h"
 
 namespace fs = std::filesystem;
 using datatest::Section;
 
 namespace {
-
-// A "#BASEINFO" row the company panel's save checks accept, with the given PC count.
-std::wstring ValidBaseInfoRow(const std::wstring& pcCount) {
-  CorpInfo info;
-  info.area = 1;
-  info.busiType = 1;
-  info.busiDivision = 1;
-  info.peopleCount = L"10";
-  info.corpName = L"테스트㈜";
-  info.identifierName = L"홍길동";
-  info.identifierPosition = L"총무부";
-  info.identifierRank = L"과장";
-  info.corpTel = L"0212345678";
-  info.corpAddress = L"서울";
-  info.pcCount = pcCount;
-  return CorpRow(info);
-}
 
 // Fills the company panel of a new document's view so that a save passes its checks.
 void FillCompanyPanel(CRstDoc* doc) {
