@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <new>
 
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/FileKVD.h"
@@ -15,9 +17,20 @@ namespace {
 
 // Counting one up: the cell's count (a non-number reads -1) plus 1, written "%d".
 void Increment(std::wstring& cell) {
-  long long v = ReadCountCell(cell);
-  cell = std::to_wstring(v + 1);
+  const long long v = ReadCountCell(cell) + 1;  // 0 or more
+  // The digits written straight into the cell (as std::to_wstring would give them).
+  wchar_t digits[24];
+  std::size_t n = 0;
+  auto rest = static_cast<unsigned long long>(v);
+  do {
+    digits[sizeof digits / sizeof *digits - 1 - n++] = static_cast<wchar_t>(L'0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  cell.assign(digits + (sizeof digits / sizeof *digits - n), n);
 }
+
+// The kind of a package's program row.
+const std::wstring kPackageKind = L"0";
 
 // The per-PC "#SWLIST" columns the aggregations read, found once per table.
 struct KvdColumns {
@@ -98,6 +111,105 @@ std::wstring ProgramKey(const std::wstring& gubun, const std::wstring& company, 
 
 namespace aggregate {
 
+namespace {
+
+void AppendNumber(std::string& key, std::uint32_t v) {
+  // Seven bits a byte, the high bit marking that more follow: no encoding is the
+  // start of another, so different parts never give one key.
+  while (v >= 0x80) {
+    key.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  key.push_back(static_cast<char>(v));
+}
+
+void AppendFoldedPart(std::string& key, const CellRef& part) {
+  AppendNumber(key, static_cast<std::uint32_t>(part.size()));
+  const std::size_t n = part.size();
+  if (part.width() == 1) {
+    const auto* p = static_cast<const unsigned char*>(part.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char c = p[i];
+      if (c < 0x80) key.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+      else AppendNumber(key, c);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(plat::FoldLowerAZ(part[i]));
+    if (c < 0x80) key.push_back(static_cast<char>(c));
+    else AppendNumber(key, c);
+  }
+}
+
+std::uint64_t HashBytes(const std::string& s) {
+  // Eight bytes at a time, each step multiplied and folded.
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = s.size() * kMul;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
+  h = (h ^ tail) * kMul;
+  h ^= h >> 32;
+  h *= kMul;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+ProgramIndex::Slot& ProgramIndex::Locate(const CellRef& gubun, const CellRef& company, const CellRef& product) {
+  key_.clear();
+  AppendFoldedPart(key_, gubun);
+  AppendFoldedPart(key_, company);
+  AppendFoldedPart(key_, product);
+  hash_ = HashBytes(key_);
+  if (slots_.empty()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash_) & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.row < 0) return slot;
+    if (slot.hash == hash_ && slot.length == key_.size() &&
+        std::memcmp(pool_.data() + slot.offset, key_.data(), key_.size()) == 0)
+      return slot;
+  }
+}
+
+int ProgramIndex::Find(const CellRef& gubun, const CellRef& company, const CellRef& product) {
+  return Locate(gubun, company, product).row;
+}
+
+void ProgramIndex::Add(const CellRef& gubun, const CellRef& company, const CellRef& product, int row) {
+  if (row < 0) return;
+  if ((used_ + 1) * 2 > slots_.size()) Grow();  // at most half full
+  Slot& slot = Locate(gubun, company, product);
+  if (slot.row >= 0) return;
+  if (pool_.size() + key_.size() > 0xFFFFFFFFu) throw std::bad_alloc();
+  slot.hash = hash_;
+  slot.offset = static_cast<std::uint32_t>(pool_.size());
+  slot.length = static_cast<std::uint32_t>(key_.size());
+  slot.row = row;
+  pool_ += key_;
+  ++used_;
+}
+
+void ProgramIndex::Grow() {
+  std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 1024));
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.row < 0) continue;
+    std::size_t i = static_cast<std::size_t>(s.hash) & mask;
+    while (slots_[i].row >= 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
 // The target's tables and the program-table columns the engine writes.
 struct Folder::Target {
   bool result = false;  // result-file rules (RIGHT_CNT, 13 columns, no key list)
@@ -151,9 +263,7 @@ void Folder::IndexPrograms() {
   t_->rightCnt = sw->FindColumn(L"RIGHT_CNT");
   for (int r = 0, n = sw->GetRowCount(); r < n; ++r) {
     maxProgramId_ = std::max(maxProgramId_, ReadCountCell(sw->GetCellRef(r, t_->id).str()));
-    programs_.emplace(ProgramKey(sw->GetCellRef(r, t_->gubun).str(), sw->GetCellRef(r, t_->company).str(),
-                                 sw->GetCellRef(r, t_->product).str()),
-                      r);
+    programs_.Add(sw->GetCellRef(r, t_->gubun), sw->GetCellRef(r, t_->company), sw->GetCellRef(r, t_->product), r);
   }
 }
 
@@ -172,9 +282,7 @@ int Folder::AddProgram(StringArray&& cells, int id) {
   if (r < 0) return r;
   const CTable& sw = *t_->programs;
   // The key of the row as stored (an empty cell reads "-" there), the first with it wins.
-  programs_.emplace(ProgramKey(sw.GetCellRef(r, t_->gubun).str(), sw.GetCellRef(r, t_->company).str(),
-                               sw.GetCellRef(r, t_->product).str()),
-                    r);
+  programs_.Add(sw.GetCellRef(r, t_->gubun), sw.GetCellRef(r, t_->company), sw.GetCellRef(r, t_->product), r);
   maxProgramId_ = std::max(maxProgramId_, id);
   return r;
 }
@@ -217,10 +325,6 @@ bool Folder::AddKvd(CFileKVD* kvd) {
       out.clear();
       pcSw->GetCellRef(i, col).AppendTo(out);
     };
-    read(c.gubun, gubun);
-    read(c.dispCompany, dispCompany);
-    read(c.dispProduct, dispProduct);
-    read(c.etc, etc);
     auto history = [&](CellRef programId) {
       if (!t_->history) return -1;
       const CellRef cells[] = {CellRef(userText),
@@ -232,16 +336,23 @@ bool Folder::AddKvd(CFileKVD* kvd) {
                                pcSw->GetCellRef(i, c.installDate)};
       return AddRefsRow(*t_->history, cells, 7);
     };
-    const bool licensedOs = brandPc && IsSameText(etc, L"OS", true);
-
-    auto found = programs_.find(ProgramKey(gubun, dispCompany, dispProduct));
-    if (found != programs_.end()) {
-      int j = found->second;
+    const int j = programs_.Find(pcSw->GetCellRef(i, c.gubun), pcSw->GetCellRef(i, c.dispCompany),
+                                 pcSw->GetCellRef(i, c.dispProduct));
+    if (j >= 0) {
       CountInto(j, t_->installCnt);
-      if (licensedOs) CountInto(j, t_->rightCnt);
+      if (brandPc) {
+        read(c.etc, etc);
+        if (IsSameText(etc, L"OS", true)) CountInto(j, t_->rightCnt);
+      }
       history(t_->programs->GetCellRef(j, t_->id));
       continue;
     }
+    // A program new to the target: its cells are read as strings.
+    read(c.gubun, gubun);
+    read(c.dispCompany, dispCompany);
+    read(c.dispProduct, dispProduct);
+    read(c.etc, etc);
+    const bool licensedOs = brandPc && IsSameText(etc, L"OS", true);
 
     int id = NextProgramId();
     if (id < 0) continue;
@@ -367,10 +478,10 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
       return s;
     };
     std::wstring programId;
-    auto found = programs_.find(ProgramKey(L"0", p.company, name));
-    if (found != programs_.end()) {
-      CountInto(found->second, t_->installCnt);
-      programId = t_->programs->GetCellRef(found->second, t_->id).str();
+    const int found = programs_.Find(CellRef(kPackageKind), CellRef(p.company), CellRef(name));
+    if (found >= 0) {
+      CountInto(found, t_->installCnt);
+      programId = t_->programs->GetCellRef(found, t_->id).str();
     } else {
       int id = NextProgramId();
       if (id < 0) continue;

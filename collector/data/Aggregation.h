@@ -12,6 +12,7 @@
 // "#SWLIST" must change only through it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,35 @@ int AddRefsRow(CTable& table, const CellRef* cells, std::size_t n);
 std::wstring ProgramKey(const std::wstring& gubun, const std::wstring& company, const std::wstring& product);
 
 namespace aggregate {
+
+// Program rows by matching key: kind, company and product, A-Z folded. The key of
+// three cells is kept as bytes (each part's length, then its characters, each a
+// variable-length number: one byte for most), in one open-addressing table over one
+// pool of key bytes: a look-up builds no string and touches two places in memory.
+class ProgramIndex {
+ public:
+  // The first row added with the key of these cells, or -1.
+  int Find(const CellRef& gubun, const CellRef& company, const CellRef& product);
+  // Adds row under the key unless the key is there already (the first row stays).
+  void Add(const CellRef& gubun, const CellRef& company, const CellRef& product, int row);
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0, length = 0;  // the key's bytes in pool_
+    int row = -1;                          // -1: empty slot
+  };
+  // Builds the key in key_ and its hash; the slot holding it or the empty slot where
+  // it belongs.
+  Slot& Locate(const CellRef& gubun, const CellRef& company, const CellRef& product);
+  void Grow();
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::string pool_;
+  std::string key_;
+  std::uint64_t hash_ = 0;
+};
 
 class Folder {
  public:
@@ -80,7 +110,7 @@ class Folder {
   std::unique_ptr<Target> t_;
   std::shared_ptr<CFilePackage> package_;
   // Matching key -> first program row with it.
-  std::unordered_map<std::wstring, int> programs_;
+  ProgramIndex programs_;
   int maxUserId_ = -1;
   int maxProgramId_ = -1;
   // Package rows that have editions, in row order, and which of them name a DB_ID.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 
 namespace {
@@ -22,6 +24,10 @@ const std::wstring& NoRowText() {
   static const std::wstring text = L"ERROR : NULL";
   return text;
 }
+
+// Row arrays and output buffers from this size on are advised to use large pages.
+constexpr std::size_t kLargeRowArrayBytes = std::size_t(4) << 20;
+constexpr std::size_t kLargeBufferBytes = std::size_t(4) << 20;
 
 // Packed block: word 0 holds the cell count (low 24 bits) and the flags, word 1 the
 // length of the line; then the cell ends (16 or 32 bits each), then the characters.
@@ -86,27 +92,50 @@ bool CellRef::operator==(std::wstring_view text) const {
 // ---- RowArena ----
 
 namespace {
-// Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small.
+// Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small. A table that
+// has grown past 8 MB (the aggregate's history) takes 2 MB chunks backed by large
+// pages, which cost one page fault each instead of 512.
 constexpr std::size_t kFirstChunkWords = 1024, kChunkWords = 64 * 1024;
+constexpr std::size_t kLargeChunkWords = plat::kLargePageBytes / sizeof(std::uint32_t);
+constexpr std::size_t kLargeAfterWords = 2 * 1024 * 1024;
 }  // namespace
 
 std::uint32_t* RowArena::Allocate(std::size_t words) {
   if (words > kChunkWords / 16) return nullptr;
   if (size_ - used_ < words) {
-    std::size_t next = size_ == 0 ? kFirstChunkWords : std::min(size_ * 2, kChunkWords);
-    while (next < words) next *= 2;
-    chunks_.emplace_back(new std::uint32_t[next]);
-    size_ = next;
+    // Room first, so that nothing leaks when it cannot be had.
+    if (chunks_.size() == chunks_.capacity()) chunks_.reserve(chunks_.size() * 2 + 4);
+    Chunk chunk{nullptr, 0, false};
+    if (total_ >= kLargeAfterWords) {
+      chunk.words = static_cast<std::uint32_t*>(plat::AllocateLargeBlock(kLargeChunkWords * sizeof(std::uint32_t)));
+      if (chunk.words) {
+        chunk.size = kLargeChunkWords;
+        chunk.large = true;
+      }
+    }
+    if (!chunk.words) {
+      std::size_t next = size_ == 0 ? kFirstChunkWords : std::min(size_ * 2, kChunkWords);
+      while (next < words) next *= 2;
+      chunk.words = new std::uint32_t[next];
+      chunk.size = next;
+    }
+    chunks_.push_back(chunk);
+    size_ = chunk.size;
+    total_ += chunk.size;
     used_ = 0;
   }
-  std::uint32_t* p = chunks_.back().get() + used_;
+  std::uint32_t* p = chunks_.back().words + used_;
   used_ += words;
   return p;
 }
 
 void RowArena::Clear() {
+  for (const Chunk& c : chunks_) {
+    if (c.large) plat::FreeLargeBlock(c.words, c.size * sizeof(std::uint32_t));
+    else delete[] c.words;
+  }
   chunks_.clear();
-  used_ = size_ = 0;
+  used_ = size_ = total_ = 0;
 }
 
 bool CellRef::Contains(wchar_t c) const {
@@ -460,14 +489,33 @@ void CTableMulti::SetColumnsImpl(const std::wstring& text, const std::wstring& d
   SplitString(text, delimiter, m_arrColumns);
 }
 
+void CTableMulti::ReserveRows(std::size_t n) {
+  if (n <= m_arrRows.capacity()) return;
+  const std::size_t bytes = n * sizeof(TableRow);
+  if (bytes < kLargeRowArrayBytes) {
+    m_arrRows.reserve(n);
+    return;
+  }
+  // A large row array: fresh memory backed by large pages, the rows moved over.
+  std::vector<TableRow> rows;
+  rows.reserve(n);
+  plat::AdviseLargePages(rows.data(), bytes);
+  rows.insert(rows.end(), std::make_move_iterator(m_arrRows.begin()), std::make_move_iterator(m_arrRows.end()));
+  m_arrRows.swap(rows);
+}
+
+void CTableMulti::GrowRows() { ReserveRows(std::max<std::size_t>(16, m_arrRows.capacity() * 2)); }
+
 int CTableMulti::AddRow(const StringArray& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
+  if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
   m_arrRows.emplace_back(cells);
   return static_cast<int>(m_arrRows.size()) - 1;
 }
 
 int CTableMulti::AddRowCells(StringArray&& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
+  if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
   m_arrRows.emplace_back(cells);
   return static_cast<int>(m_arrRows.size()) - 1;
 }
@@ -499,6 +547,7 @@ int CTableMulti::AddRowRefs(const CellRef* cells, std::size_t n) {
     if (c.empty()) c = CellRef(reinterpret_cast<const unsigned char*>("-"), 1, 1);
   TableRow row;
   row.PackCells(pieces.data(), n, &m_arena);
+  if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
   m_arrRows.push_back(std::move(row));
   return static_cast<int>(m_arrRows.size()) - 1;
 }
@@ -746,7 +795,11 @@ void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables)
       bound += 2;
     }
   }
-  out.reserve(bound);
+  if (bound > out.capacity()) {
+    out.reserve(bound);
+    // A large file's text (an aggregate's hundreds of megabytes) goes into fresh memory.
+    if (bound - out.size() >= kLargeBufferBytes) plat::AdviseLargePages(out.data() + out.size(), bound - out.size());
+  }
   for (const CTable* t : tables) {
     AppendCp949(out, MakeSectionStart(t->m_strName));
     lineEnd();

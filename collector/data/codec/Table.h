@@ -49,13 +49,23 @@ class CellRef {
 // with the table (or by RemoveAll). A deleted row's space stays until then.
 class RowArena {
  public:
+  RowArena() = default;
+  ~RowArena() { Clear(); }
+  RowArena(const RowArena&) = delete;
+  RowArena& operator=(const RowArena&) = delete;
+
   // Words of storage, or null when the request is too large for a chunk.
   std::uint32_t* Allocate(std::size_t words);
   void Clear();
 
  private:
-  std::vector<std::unique_ptr<std::uint32_t[]>> chunks_;
-  std::size_t used_ = 0, size_ = 0;
+  struct Chunk {
+    std::uint32_t* words;
+    std::size_t size;
+    bool large;  // from plat::AllocateLargeBlock
+  };
+  std::vector<Chunk> chunks_;
+  std::size_t used_ = 0, size_ = 0, total_ = 0;
 };
 
 // One row of a multi-row table. A row is kept packed: its line (the cells joined with
@@ -192,13 +202,15 @@ class CTableMulti : public CTable {
   const StringArray& GetColumns() const override { return m_arrColumns; }
   CellRef GetCellRef(int row, int col) const override;
   void AppendRowCp949(int row, ByteArray& out) const override;
-  void ReserveRows(std::size_t n) { m_arrRows.reserve(n); }
+  // Room for n rows in all (row arrays of megabytes in memory backed by large pages).
+  void ReserveRows(std::size_t n);
   // Adds a row from a line split at TAB (the rules of AddRowText with TAB); Ch as in
   // TableRow::PackLine. The new row index, or -1 when the cell count is wrong.
   template <class Ch>
   int AddLine(const Ch* text, std::size_t len) {
     TableRow row;
     if (!row.PackLine(text, len, m_arrColumns.size(), &m_arena)) return -1;
+    if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
     m_arrRows.push_back(std::move(row));
     return static_cast<int>(m_arrRows.size()) - 1;
   }
@@ -214,6 +226,9 @@ class CTableMulti : public CTable {
   std::vector<TableRow> m_arrRows;
 
  private:
+  // Doubles the room for rows (ReserveRows).
+  void GrowRows();
+
   RowArena m_arena;
 };
 

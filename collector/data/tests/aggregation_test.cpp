@@ -289,6 +289,40 @@ TEST(NextId, LargestNumericIdPlusOne) {
   EXPECT_EQ(GetNextId(&t), -1);
 }
 
+// The index matches keys as ProgramKey compares them: A-Z folded, nothing else,
+// parts never running together, alike whether a cell is kept in one byte, two bytes
+// or a wchar_t per character; the first row added under a key stays.
+TEST(ProgramIndex, MatchesExactlyWhatTheKeyMatches) {
+  using aggregate::ProgramIndex;
+  const std::wstring hangul = L"\ud55c\uae00", latin = L"Caf\u00e9";
+  CTableMulti narrow, wide;  // the same cells packed one byte and two bytes wide
+  narrow.SetColumns(L"A", L"\t");
+  wide.SetColumns(L"A\tB", L"\t");
+  narrow.AddRowText(latin, L"\t");
+  wide.AddRowText(latin + L"\t" + hangul, L"\t");
+  ASSERT_EQ(narrow.GetCellRef(0, 0).width(), 1u);
+  ASSERT_EQ(wide.GetCellRef(0, 0).width(), 2u);
+
+  ProgramIndex index;
+  index.Add(std::wstring(L"1"), std::wstring(L"Acme"), std::wstring(L"Tool"), 0);
+  index.Add(std::wstring(L"1"), std::wstring(L"ACME"), std::wstring(L"tool"), 1);  // same key: row 0 stays
+  index.Add(std::wstring(L"1"), std::wstring(L"ab"), std::wstring(L"c"), 2);
+  index.Add(std::wstring(L"1"), narrow.GetCellRef(0, 0), hangul, 3);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"aCmE"), std::wstring(L"TOOL")), 0);
+  EXPECT_EQ(index.Find(std::wstring(L"2"), std::wstring(L"Acme"), std::wstring(L"Tool")), -1);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"a"), std::wstring(L"bc")), -1);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"ab"), std::wstring(L"c")), 2);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"CAF\u00e9"), hangul), 3);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"caf\u00c9"), hangul), -1);  // only A-Z fold
+  EXPECT_EQ(index.Find(std::wstring(L"1"), wide.GetCellRef(0, 0), wide.GetCellRef(0, 1)), 3);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"Caf\u00e9"), std::wstring(L"\ud55c")), -1);
+
+  // Thousands of keys: every one still found after the table has grown.
+  for (int i = 0; i < 5000; ++i) index.Add(std::wstring(L"2"), std::to_wstring(i), hangul, 100 + i);
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(index.Find(std::wstring(L"2"), std::to_wstring(i), hangul), 100 + i) << i;
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"acme"), std::wstring(L"tool")), 0);
+}
+
 TEST(JoinedRows, AddAsTheJoinedLineWould) {
   const std::vector<StringArray> cases = {
       {L"a", L"b", L"c"}, {L"a", L"", L"c"}, {L"a", L"b", L""}, {L"", L"", L""}, {L"a\tb", L"c"},

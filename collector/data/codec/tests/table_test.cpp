@@ -223,6 +223,44 @@ TEST(CTableMulti, EveryStorageFormReadsEditsAndSerialisesAlike) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
+// A table of tens of megabytes (an aggregate's history) keeps its rows in large
+// blocks: every row reads back, a copy and the serialiser see the same rows.
+TEST(CTableMulti, LargeTablesKeepEveryRow) {
+  CTableMulti t;
+  t.m_strName = L"#PCHISTORY";
+  t.SetColumns(L"A\tB\tC", L"\t");
+  constexpr int kRows = 300000;  // beyond 4 MB of row entries and 8 MB of packed rows
+  auto line = [](int r) {
+    return std::to_wstring(r) + L"\tC:\\Program Files\\Vendor " + std::to_wstring(r % 97) + L"\t" +
+           (r % 5 == 0 ? L"\ud55c\uae00" : L"2024-01-01");
+  };
+  for (int r = 0; r < kRows; ++r) {
+    if (r % 3 == 0) {
+      ASSERT_EQ(t.AddRowText(line(r), L"\t"), r);
+    } else {
+      StringArray cells;
+      SplitString(line(r), L"\t", cells);
+      const CellRef refs[] = {cells[0], cells[1], cells[2]};
+      ASSERT_EQ(t.AddRowRefs(refs, 3), r);
+    }
+  }
+  for (int r = 0; r < kRows; r += 997) ASSERT_EQ(t.GetRowText(r), line(r)) << r;
+  EXPECT_EQ(t.GetRowText(kRows - 1), line(kRows - 1));
+  EXPECT_EQ(t.GetCell(kRows - 5, L"C"), L"\ud55c\uae00");
+
+  CTableMulti copy;
+  copy.m_strName = t.m_strName;
+  copy.SetColumns(L"A\tB\tC", L"\t");
+  copy.m_arrRows = t.m_arrRows;
+  t.RemoveAll();
+  ByteArray bytes = SerializeTables({&copy});
+  DecipherBytes(bytes);
+  std::string expected = "#PCHISTORY_START\r\n";
+  for (int r = 0; r < kRows; ++r) expected += plat::ToCp949(line(r)) + "\r\n";
+  expected += "#PCHISTORY_END\r\n";
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == expected);
+}
+
 // Loaded rows are packed straight from the bytes: an ASCII row, a Hangul row, a row
 // with a byte that is not CP949, empty cells and an empty line.
 TEST(LoadDataFile, PacksRowsStraightFromTheBytes) {
