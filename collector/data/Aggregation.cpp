@@ -15,10 +15,8 @@
 
 namespace {
 
-// Counting one up: the cell's count (a non-number reads -1) plus 1, written "%d".
-void Increment(std::wstring& cell) {
-  const long long v = ReadCountCell(cell) + 1;  // 0 or more
-  // The digits written straight into the cell (as std::to_wstring would give them).
+// Writes a count of 0 or more into a cell, as std::to_wstring would give it.
+void WriteCount(std::wstring& cell, long long v) {
   wchar_t digits[24];
   std::size_t n = 0;
   auto rest = static_cast<unsigned long long>(v);
@@ -245,7 +243,13 @@ Folder::Folder(CFileRST& rst) : t_(std::make_unique<Target>()), package_(rst.m_p
   IndexPrograms();
 }
 
-Folder::~Folder() = default;
+Folder::~Folder() {
+  try {
+    WriteCounts();
+  } catch (...) {
+    // Out of memory while unwinding from another failure: the target is given up anyway.
+  }
+}
 
 void Folder::IndexPrograms() {
   if (CTable* users = t_->users) {
@@ -287,9 +291,43 @@ int Folder::AddProgram(StringArray&& cells, int id) {
   return r;
 }
 
-void Folder::CountInto(int row, int col) {
-  StringArray* cells = t_->programs->GetRow(row);
-  if (cells && col >= 0 && static_cast<std::size_t>(col) < cells->size()) Increment((*cells)[static_cast<std::size_t>(col)]);
+namespace {
+constexpr long long kNotCounted = LLONG_MIN, kNoCell = LLONG_MIN + 1;
+}  // namespace
+
+void Folder::CountInto(int row, bool right) {
+  if (row < 0 || row >= t_->programs->GetRowCount()) return;
+  const auto r = static_cast<std::size_t>(row);
+  if (counts_.size() <= r) counts_.resize(std::max(r + 1, counts_.size() * 2), Counts{kNotCounted, kNotCounted});
+  long long& count = right ? counts_[r].right : counts_[r].install;
+  if (count == kNotCounted) {
+    if (counts_[r].install == kNotCounted && counts_[r].right == kNotCounted) counted_.push_back(row);
+    const int col = right ? t_->rightCnt : t_->installCnt;
+    std::size_t cells = 0;
+    if (const auto* multi = dynamic_cast<const CTableMulti*>(t_->programs)) cells = multi->m_arrRows[r].size();
+    else if (const StringArray* unpacked = t_->programs->GetRow(row)) cells = unpacked->size();
+    count = (col >= 0 && static_cast<std::size_t>(col) < cells) ? ReadCountCell(t_->programs->GetCellRef(row, col).str())
+                                                                  : kNoCell;
+  }
+  if (count == kNoCell) return;
+  // As Increment would: the cell read as a count (beyond 32 bits: -1), plus 1.
+  count = (count > INT_MAX ? -1 : count) + 1;
+}
+
+void Folder::WriteCounts() {
+  for (int row : counted_) {
+    const Counts& c = counts_[static_cast<std::size_t>(row)];
+    StringArray* cells = t_->programs->GetRow(row);
+    if (!cells) continue;
+    auto write = [&](long long value, int col) {
+      if (value == kNotCounted || value == kNoCell || static_cast<std::size_t>(col) >= cells->size()) return;
+      WriteCount((*cells)[static_cast<std::size_t>(col)], value);
+    };
+    write(c.install, t_->installCnt);
+    write(c.right, t_->rightCnt);
+  }
+  counted_.clear();
+  counts_.clear();
 }
 
 int Folder::AddHistory(StringArray&& cells) {
@@ -339,10 +377,10 @@ bool Folder::AddKvd(CFileKVD* kvd) {
     const int j = programs_.Find(pcSw->GetCellRef(i, c.gubun), pcSw->GetCellRef(i, c.dispCompany),
                                  pcSw->GetCellRef(i, c.dispProduct));
     if (j >= 0) {
-      CountInto(j, t_->installCnt);
+      CountInto(j, false);
       if (brandPc) {
         read(c.etc, etc);
-        if (IsSameText(etc, L"OS", true)) CountInto(j, t_->rightCnt);
+        if (IsSameText(etc, L"OS", true)) CountInto(j, true);
       }
       history(t_->programs->GetCellRef(j, t_->id));
       continue;
@@ -480,7 +518,7 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
     std::wstring programId;
     const int found = programs_.Find(CellRef(kPackageKind), CellRef(p.company), CellRef(name));
     if (found >= 0) {
-      CountInto(found, t_->installCnt);
+      CountInto(found, false);
       programId = t_->programs->GetCellRef(found, t_->id).str();
     } else {
       int id = NextProgramId();

@@ -104,7 +104,11 @@ class Folder {
   int NextProgramId() const;
   // Adds a program row; on success it joins the index.
   int AddProgram(StringArray&& cells, int id);
-  void CountInto(int row, int col);
+  // Counts one up in the program row's INSTALL_CNT (or RIGHT_CNT) cell. The counts are
+  // kept as numbers while the Folder works and written into their cells by
+  // WriteCounts, when it is destroyed.
+  void CountInto(int row, bool right);
+  void WriteCounts();
   int AddHistory(StringArray&& cells);
 
   std::unique_ptr<Target> t_;
@@ -117,6 +121,14 @@ class Folder {
   bool packagesReady_ = false;
   std::vector<Package> packages_;
   std::unordered_map<std::wstring, std::vector<int>> packagesOfMember_;
+  // Per program row: the number each count cell is to hold (what counting the cell
+  // up would have written), or kNotCounted / kNoCell; the rows with counts, in the
+  // order first counted.
+  struct Counts {
+    long long install, right;
+  };
+  std::vector<Counts> counts_;
+  std::vector<int> counted_;
 };
 
 }  // namespace aggregate

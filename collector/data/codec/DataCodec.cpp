@@ -67,6 +67,24 @@ void EncipherBuffer(std::uint8_t* data, std::size_t n) { ReverseXorInPlace<true>
 
 void DecipherBuffer(std::uint8_t* data, std::size_t n) { ReverseXorInPlace<false>(data, n); }
 
+void AppendEncipheredPiece(ByteArray& out, const std::uint8_t* plain, std::size_t n, std::size_t offset) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  std::uint8_t* dst = out.data() + at;
+  const auto* k = reinterpret_cast<const std::uint8_t*>(g_pszDataFileKey);
+  const std::size_t len = std::strlen(g_pszDataFileKey);
+  if (len == 0) {
+    std::reverse_copy(plain, plain + n, dst);
+    return;
+  }
+  // The last byte of the piece comes first, XORed with the key at its place in the text.
+  std::size_t ki = n == 0 ? 0 : (offset + n - 1) % len;
+  for (std::size_t j = 0; j < n; ++j) {
+    dst[j] = static_cast<std::uint8_t>(plain[n - 1 - j] ^ k[ki]);
+    ki = ki == 0 ? len - 1 : ki - 1;
+  }
+}
+
 void DecipherBytes(ByteArray& bytes) { DecipherBuffer(bytes.data(), bytes.size()); }
 
 bool AppendCp949(ByteArray& bytes, const std::wstring& text) {

@@ -425,6 +425,14 @@ std::size_t TableRow::Cp949SizeBound() const {
   return n;
 }
 
+std::size_t TableRow::Cp949Size() const {
+  if (block_ && (block_[0] & kAscii)) return block_[1];
+  thread_local ByteArray scratch;
+  scratch.clear();
+  AppendCp949(scratch);
+  return scratch.size();
+}
+
 // ---- CTable ----
 
 std::wstring CTable::GetCell(int row, const std::wstring& column) const {
@@ -814,4 +822,70 @@ void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables)
     AppendCp949(out, MakeSectionEnd(t->m_strName));
     lineEnd();
   }
+}
+
+bool WriteTablesEnciphered(const std::vector<const CTable*>& tables,
+                           const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+  // The enciphered text is the plain text reversed: it is made from the last line to
+  // the first, each line encoded, enciphered at its place in the plain text and
+  // appended to the piece being filled. The place needs the plain text's length,
+  // counted first.
+  constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+  std::vector<ByteArray> starts, ends;
+  for (const CTable* t : tables) {
+    starts.emplace_back();
+    AppendCp949(starts.back(), MakeSectionStart(t->m_strName));
+    ends.emplace_back();
+    AppendCp949(ends.back(), MakeSectionEnd(t->m_strName));
+  }
+  ByteArray line;
+  // A single-row table has its values (if any) at every index.
+  auto present = [](const CTable* t, bool multi, int r) { return multi || t->GetRow(r) != nullptr; };
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const CTable* t = tables[i];
+    total += starts[i].size() + ends[i].size() + 4;
+    const auto* multi = dynamic_cast<const CTableMulti*>(t);
+    const int n = t->GetRowCount();
+    for (int r = 0; r < n; ++r) {
+      if (multi) {
+        total += multi->m_arrRows[static_cast<std::size_t>(r)].Cp949Size() + 2;
+      } else if (present(t, false, r)) {
+        line.clear();
+        t->AppendRowCp949(r, line);
+        total += line.size() + 2;
+      }
+    }
+  }
+
+  ByteArray piece;
+  piece.reserve(kPieceBytes + 64 * 1024);
+  std::size_t end = total;  // where the next line (going back) ends in the plain text
+  auto emit = [&]() {
+    line.push_back('\r');
+    line.push_back('\n');
+    if (line.size() > end) return false;  // cannot happen: the count above is exact
+    end -= line.size();
+    AppendEncipheredPiece(piece, line.data(), line.size(), end);
+    if (piece.size() < kPieceBytes) return true;
+    const bool taken = write(piece.data(), piece.size());
+    piece.clear();
+    return taken;
+  };
+  for (std::size_t i = tables.size(); i-- > 0;) {
+    const CTable* t = tables[i];
+    const bool multi = dynamic_cast<const CTableMulti*>(t) != nullptr;
+    line = ends[i];
+    if (!emit()) return false;
+    for (int r = t->GetRowCount(); r-- > 0;) {
+      if (!present(t, multi, r)) continue;
+      line.clear();
+      t->AppendRowCp949(r, line);
+      if (!emit()) return false;
+    }
+    line = starts[i];
+    if (!emit()) return false;
+  }
+  if (end != 0) return false;
+  return piece.empty() || write(piece.data(), piece.size());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,8 @@ class TableRow {
   void AppendCp949(ByteArray& out) const;
   // At least the number of bytes AppendCp949 appends (exact for ASCII rows).
   std::size_t Cp949SizeBound() const;
+  // Exactly the number of bytes AppendCp949 appends.
+  std::size_t Cp949Size() const;
 
  private:
   // The packed block: in an arena, or owned (tagged in the lowest bit).
@@ -271,3 +274,9 @@ void StripCarriageReturns(StringArray& lines);
 ByteArray SerializeTables(const std::vector<const CTable*>& tables);
 // Appends the plain CP949 text of the tables (markers, rows, CR LF) to out.
 void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables);
+// Hands the bytes SerializeTables gives for the tables to write, in order and in
+// pieces of about a megabyte, without ever holding the whole text (an aggregate of
+// hundreds of megabytes is not built in memory a second time). True when write took
+// every piece; false as soon as it refuses one.
+bool WriteTablesEnciphered(const std::vector<const CTable*>& tables,
+                           const std::function<bool(const std::uint8_t*, std::size_t)>& write);

@@ -369,6 +369,34 @@ TEST(AggregateEdges, IdsCountsKindsAndEtc) {
   EXPECT_EQ(tls.m_pSwList->GetCell(0, L"INSTALL_CNT"), L"0");
 }
 
+// Counts go on as if each installation read the cell and wrote it back: past the
+// largest 32-bit count the cell reads as no number and counts from 0 again. One
+// Folder over several PCs writes what separate AddKvd calls write.
+TEST(AggregateEdges, CountsGoOnAsTheCellsRead) {
+  const std::vector<PcRow> rows = {{L"1", L"7", L"Acme", L"Big"}, {L"1", L"7", L"Acme", L"Big"},
+                                   {L"1", L"8", L"Acme", L"Odd"}, {L"1", L"9", L"Acme", L"New"}};
+  auto start = [](CFileTLS& tls) {
+    tls.m_pSwList->AddRowText(L"0\t1\t7\tAcme\tBig\t0\t2147483646\t-\t0\t-\t-\t-", L"\t");
+    tls.m_pSwList->AddRowText(L"1\t1\t8\tAcme\tOdd\t0\t12x\t-\t0\t-\t-\t-", L"\t");
+  };
+  CFileTLS one, each;
+  start(one);
+  start(each);
+  {
+    aggregate::Folder folder(one);
+    for (int pc = 0; pc < 2; ++pc) ASSERT_TRUE(folder.AddKvd(MakePc(rows).get()));
+  }
+  for (int pc = 0; pc < 2; ++pc) ASSERT_TRUE(each.AddKvd(MakePc(rows).get()));
+  // 2147483646, 2147483647, 2147483648, then 0 and 1; "12x" reads -1: 0, 1; a new row 1, 2.
+  const std::vector<std::wstring> want = {L"1", L"1", L"2"};
+  EXPECT_EQ(Column(one.m_pSwList.get(), L"INSTALL_CNT"), want);
+  EXPECT_EQ(Column(each.m_pSwList.get(), L"INSTALL_CNT"), want);
+  CFileTLS two;
+  start(two);
+  ASSERT_TRUE(two.AddKvd(MakePc(rows).get()));
+  EXPECT_EQ(two.m_pSwList->GetCell(0, L"INSTALL_CNT"), L"2147483648");
+}
+
 TEST(AggregateEdges, PackageEditionsAreMatchedExactly) {
   const std::vector<std::wstring> subs = {
       L"Bad1\t1\t205;1031",   // no final separator: never chosen

@@ -216,6 +216,12 @@ TEST(CTableMulti, EveryStorageFormReadsEditsAndSerialisesAlike) {
   EXPECT_EQ(t.GetCell(1, L"C"), L"\U0001F600");
 
   ByteArray bytes = SerializeTables({&t});
+  ByteArray pieces;
+  ASSERT_TRUE(WriteTablesEnciphered({&t}, [&](const std::uint8_t* p, std::size_t n) {
+    pieces.insert(pieces.end(), p, p + n);
+    return true;
+  }));
+  EXPECT_EQ(pieces, bytes);
   DecipherBytes(bytes);
   std::string expected = "#SWLIST_START\r\n";
   for (int r = 0; r < 5; ++r) expected += plat::ToCp949(t.GetRowText(r)) + "\r\n";
@@ -259,6 +265,28 @@ TEST(CTableMulti, LargeTablesKeepEveryRow) {
   for (int r = 0; r < kRows; ++r) expected += plat::ToCp949(line(r)) + "\r\n";
   expected += "#PCHISTORY_END\r\n";
   EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == expected);
+
+  // Written in pieces (several here), the same bytes as serialised whole; a refused
+  // piece stops the writing.
+  CTableSingle header;
+  header.m_strName = L"#HEADER";
+  header.SetColumns(L"V\tW", L"\t");
+  header.AddRowText(L"\ud55c1.0", L"\t");
+  CTableMulti empty;
+  empty.m_strName = L"#KEYLIST";
+  const std::vector<const CTable*> tables = {&header, &copy, &empty};
+  ByteArray pieces;
+  int calls = 0;
+  ASSERT_TRUE(WriteTablesEnciphered(tables, [&](const std::uint8_t* p, std::size_t n) {
+    ++calls;
+    pieces.insert(pieces.end(), p, p + n);
+    return true;
+  }));
+  EXPECT_GT(calls, 2);
+  EXPECT_TRUE(pieces == SerializeTables(tables));
+  calls = 0;
+  EXPECT_FALSE(WriteTablesEnciphered(tables, [&](const std::uint8_t*, std::size_t) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2);
 }
 
 // Loaded rows are packed straight from the bytes: an ASCII row, a Hangul row, a row
