@@ -1,6 +1,7 @@
 #include "collector/data/codec/Table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -36,11 +37,31 @@ constexpr std::uint32_t kAscii = 2u << 24;   // every character below 0x80
 constexpr std::uint32_t kEnds16 = 4u << 24;  // 16-bit cell ends
 constexpr std::uint32_t kCountMask = (1u << 24) - 1;
 
+// The first i in [from, len) with p[i] == c, or len. Eight bytes a step: cells are
+// short, and this costs less than a call of memchr for each.
+std::size_t FindByte(const unsigned char* p, std::size_t from, std::size_t len, unsigned char c) {
+  static_assert(std::endian::native == std::endian::little, "the lowest flagged byte is the first");
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const std::uint64_t pattern = kOnes * c;
+  std::size_t i = from;
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t x = w ^ pattern;  // a zero byte where p holds c
+    // Flags every zero byte of x; a borrow may flag bytes above one too, so the
+    // lowest flag is exact.
+    const std::uint64_t zero = (x - kOnes) & ~x & kHigh;
+    if (zero) return i + static_cast<std::size_t>(__builtin_ctzll(zero) >> 3);
+  }
+  for (; i < len; ++i)
+    if (p[i] == c) return i;
+  return len;
+}
+
 template <class Ch>
 std::size_t FindTab(const Ch* text, std::size_t from, std::size_t len) {
   if constexpr (sizeof(Ch) == 1) {
-    const void* p = std::memchr(text + from, '\t', len - from);
-    return p ? static_cast<std::size_t>(static_cast<const Ch*>(p) - text) : len;
+    return FindByte(reinterpret_cast<const unsigned char*>(text), from, len, '\t');
   } else {
     for (std::size_t i = from; i < len; ++i)
       if (text[i] == Ch('\t')) return i;
@@ -139,7 +160,9 @@ void RowArena::Clear() {
 }
 
 bool CellRef::Contains(wchar_t c) const {
-  if (width_ == 1) return c < 0x100 && c >= 0 && std::memchr(p_, static_cast<int>(c), n_) != nullptr;
+  if (width_ == 1)
+    return c < 0x100 && c >= 0 &&
+           FindByte(static_cast<const unsigned char*>(p_), 0, n_, static_cast<unsigned char>(c)) != n_;
   for (std::size_t i = 0; i < n_; ++i)
     if ((*this)[i] == c) return true;
   return false;

@@ -321,6 +321,7 @@ TEST(CTableMulti, AddRowRefsMatchesTheJoinedLine) {
   const std::vector<StringArray> cases = {
       {L"a", L"", L"c"}, {L"a", L"b", L""}, {L"a\tb", L"c"}, {L"a", L"b", L"c", L""}, {L"\ud55c", L"\u00e9", L"x"},
       {L"", L"", L""},   {L"a", L"b"},
+      {L"0123456789abcdef\tx", L"y"}, {L"0123456789", L"abcdefghijklmnopq", L"rstuvwxyz0123\t"},
   };
   for (const auto& cells : cases) {
     CTableMulti byRefs, byText;
