@@ -111,48 +111,65 @@ namespace aggregate {
 
 namespace {
 
-void AppendNumber(std::string& key, std::uint32_t v) {
-  // Seven bits a byte, the high bit marking that more follow: no encoding is the
-  // start of another, so different parts never give one key.
+// Seven bits a byte, the high bit marking that more follow: no encoding is the start
+// of another, so different parts never give one key. At most five bytes.
+char* PutNumber(char* out, std::uint32_t v) {
   while (v >= 0x80) {
-    key.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    *out++ = static_cast<char>((v & 0x7F) | 0x80);
     v >>= 7;
   }
-  key.push_back(static_cast<char>(v));
+  *out++ = static_cast<char>(v);
+  return out;
 }
 
-void AppendFoldedPart(std::string& key, const CellRef& part) {
-  AppendNumber(key, static_cast<std::uint32_t>(part.size()));
+// The most bytes PutFoldedPart writes for a part.
+std::size_t FoldedPartBound(const CellRef& part) { return 5 + part.size() * 5; }
+
+char* PutFoldedPart(char* out, const CellRef& part) {
   const std::size_t n = part.size();
+  out = PutNumber(out, static_cast<std::uint32_t>(n));
   if (part.width() == 1) {
     const auto* p = static_cast<const unsigned char*>(part.data());
-    for (std::size_t i = 0; i < n; ++i) {
-      unsigned char c = p[i];
-      if (c < 0x80) key.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
-      else AppendNumber(key, c);
+    std::size_t i = 0;
+    // Eight ASCII bytes at a time: A-Z (0x41-0x5A) get 0x20 added, nothing else changes.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & kHigh) break;
+      const std::uint64_t upper = (w + 0x3F3F3F3F3F3F3F3FULL) & ~(w + 0x2525252525252525ULL) & kHigh;
+      w |= upper >> 2;
+      std::memcpy(out, &w, 8);
+      out += 8;
     }
-    return;
+    for (; i < n; ++i) {
+      const unsigned char c = p[i];
+      if (c < 0x80) *out++ = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+      else out = PutNumber(out, c);
+    }
+    return out;
   }
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<std::uint32_t>(plat::FoldLowerAZ(part[i]));
-    if (c < 0x80) key.push_back(static_cast<char>(c));
-    else AppendNumber(key, c);
+    if (c < 0x80) *out++ = static_cast<char>(c);
+    else out = PutNumber(out, c);
   }
+  return out;
 }
 
-std::uint64_t HashBytes(const std::string& s) {
+std::uint64_t HashBytes(const char* s, std::size_t size) {
   // Eight bytes at a time, each step multiplied and folded.
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t h = s.size() * kMul;
+  std::uint64_t h = size * kMul;
   std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
+  for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
+    std::memcpy(&w, s + i, 8);
     h = (h ^ w) * kMul;
     h ^= h >> 29;
   }
   std::uint64_t tail = 0;
-  if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
+  if (i < size) std::memcpy(&tail, s + i, size - i);
   h = (h ^ tail) * kMul;
   h ^= h >> 32;
   h *= kMul;
@@ -162,18 +179,18 @@ std::uint64_t HashBytes(const std::string& s) {
 }  // namespace
 
 ProgramIndex::Slot& ProgramIndex::Locate(const CellRef& gubun, const CellRef& company, const CellRef& product) {
-  key_.clear();
-  AppendFoldedPart(key_, gubun);
-  AppendFoldedPart(key_, company);
-  AppendFoldedPart(key_, product);
-  hash_ = HashBytes(key_);
+  const std::size_t bound = FoldedPartBound(gubun) + FoldedPartBound(company) + FoldedPartBound(product);
+  if (key_.size() < bound) key_.resize(std::max(bound, key_.size() * 2));
+  char* end = PutFoldedPart(PutFoldedPart(PutFoldedPart(key_.data(), gubun), company), product);
+  keyLength_ = static_cast<std::size_t>(end - key_.data());
+  hash_ = HashBytes(key_.data(), keyLength_);
   if (slots_.empty()) Grow();
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = static_cast<std::size_t>(hash_) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.row < 0) return slot;
-    if (slot.hash == hash_ && slot.length == key_.size() &&
-        std::memcmp(pool_.data() + slot.offset, key_.data(), key_.size()) == 0)
+    if (slot.hash == hash_ && slot.length == keyLength_ &&
+        std::memcmp(pool_.data() + slot.offset, key_.data(), keyLength_) == 0)
       return slot;
   }
 }
@@ -187,12 +204,12 @@ void ProgramIndex::Add(const CellRef& gubun, const CellRef& company, const CellR
   if ((used_ + 1) * 2 > slots_.size()) Grow();  // at most half full
   Slot& slot = Locate(gubun, company, product);
   if (slot.row >= 0) return;
-  if (pool_.size() + key_.size() > 0xFFFFFFFFu) throw std::bad_alloc();
+  if (pool_.size() + keyLength_ > 0xFFFFFFFFu) throw std::bad_alloc();
   slot.hash = hash_;
   slot.offset = static_cast<std::uint32_t>(pool_.size());
-  slot.length = static_cast<std::uint32_t>(key_.size());
+  slot.length = static_cast<std::uint32_t>(keyLength_);
   slot.row = row;
-  pool_ += key_;
+  pool_.append(key_.data(), keyLength_);
   ++used_;
 }
 
@@ -357,25 +374,27 @@ bool Folder::AddKvd(CFileKVD* kvd) {
   const std::wstring userText = std::to_wstring(userId);
   // The per-PC rows are read in place (never unpacked); the strings are reused.
   std::wstring gubun, dispCompany, dispProduct, etc;
+  const auto* pcRows = dynamic_cast<const CTableMulti*>(pcSw);
+  auto* historyRows = dynamic_cast<CTableMulti*>(t_->history);
   for (int i = 0; i < pcSw->GetRowCount(); ++i) {
-    auto cell = [&](int col) { return pcSw->GetCellRef(i, col).str(); };
+    // The cell as GetCellRef gives it, read from the row itself where it has one.
+    const TableRow* row = pcRows ? &pcRows->m_arrRows[static_cast<std::size_t>(i)] : nullptr;
+    auto at = [&](int col) {
+      return row && col >= 0 && static_cast<std::size_t>(col) < row->size() ? row->Cell(static_cast<std::size_t>(col))
+                                                                          : pcSw->GetCellRef(i, col);
+    };
+    auto cell = [&](int col) { return at(col).str(); };
     auto read = [&](int col, std::wstring& out) {
       out.clear();
-      pcSw->GetCellRef(i, col).AppendTo(out);
+      at(col).AppendTo(out);
     };
     auto history = [&](CellRef programId) {
       if (!t_->history) return -1;
-      const CellRef cells[] = {CellRef(userText),
-                               programId,
-                               pcSw->GetCellRef(i, c.exeFile),
-                               pcSw->GetCellRef(i, c.path),
-                               pcSw->GetCellRef(i, c.createDate),
-                               pcSw->GetCellRef(i, c.serialNo),
-                               pcSw->GetCellRef(i, c.installDate)};
-      return AddRefsRow(*t_->history, cells, 7);
+      const CellRef cells[] = {CellRef(userText), programId,         at(c.exeFile),    at(c.path),
+                               at(c.createDate),  at(c.serialNo),    at(c.installDate)};
+      return historyRows ? historyRows->AddRowRefs(cells, 7) : AddRefsRow(*t_->history, cells, 7);
     };
-    const int j = programs_.Find(pcSw->GetCellRef(i, c.gubun), pcSw->GetCellRef(i, c.dispCompany),
-                                 pcSw->GetCellRef(i, c.dispProduct));
+    const int j = programs_.Find(at(c.gubun), at(c.dispCompany), at(c.dispProduct));
     if (j >= 0) {
       CountInto(j, false);
       if (brandPc) {
@@ -455,12 +474,17 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
   if (packages_.empty()) return 0;
 
   const KvdColumns c(*pcSw);
-  // The per-PC rows of each DB_ID, in row order; made again after every fold, which
-  // moves the rows behind the deleted ones up.
+  // The per-PC rows of each DB_ID that is some package's member, in row order; made
+  // again after every fold, which moves the rows behind the deleted ones up.
   std::unordered_map<std::wstring, std::vector<int>> rowsOf;
+  std::wstring dbId;
   auto indexRows = [&] {
     rowsOf.clear();
-    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) rowsOf[pcSw->GetCellRef(r, c.dbId).str()].push_back(r);
+    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) {
+      dbId.clear();
+      pcSw->GetCellRef(r, c.dbId).AppendTo(dbId);
+      if (packagesOfMember_.count(dbId)) rowsOf[dbId].push_back(r);
+    }
   };
   indexRows();
   // Only packages with a member installed can fold; folding removes rows, never adds.

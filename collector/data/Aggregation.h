@@ -71,7 +71,8 @@ class ProgramIndex {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   std::string pool_;
-  std::string key_;
+  std::string key_;  // the key of the last look-up in its first keyLength_ bytes
+  std::size_t keyLength_ = 0;
   std::uint64_t hash_ = 0;
 };
 

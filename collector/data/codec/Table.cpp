@@ -37,21 +37,24 @@ constexpr std::uint32_t kAscii = 2u << 24;   // every character below 0x80
 constexpr std::uint32_t kEnds16 = 4u << 24;  // 16-bit cell ends
 constexpr std::uint32_t kCountMask = (1u << 24) - 1;
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of every byte of w that equals c, and no other bit (exact: no carry
+// crosses from one byte into the next).
+inline std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (kOnes * c);  // a zero byte where w holds c
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 // The first i in [from, len) with p[i] == c, or len. Eight bytes a step: cells are
 // short, and this costs less than a call of memchr for each.
 std::size_t FindByte(const unsigned char* p, std::size_t from, std::size_t len, unsigned char c) {
-  static_assert(std::endian::native == std::endian::little, "the lowest flagged byte is the first");
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  const std::uint64_t pattern = kOnes * c;
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
   std::size_t i = from;
   for (; i + 8 <= len; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, 8);
-    const std::uint64_t x = w ^ pattern;  // a zero byte where p holds c
-    // Flags every zero byte of x; a borrow may flag bytes above one too, so the
-    // lowest flag is exact.
-    const std::uint64_t zero = (x - kOnes) & ~x & kHigh;
-    if (zero) return i + static_cast<std::size_t>(__builtin_ctzll(zero) >> 3);
+    if (const std::uint64_t hit = BytesEqual(w, c)) return i + static_cast<std::size_t>(__builtin_ctzll(hit) >> 3);
   }
   for (; i < len; ++i)
     if (p[i] == c) return i;
@@ -114,11 +117,11 @@ bool CellRef::operator==(std::wstring_view text) const {
 
 namespace {
 // Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small. A table that
-// has grown past 8 MB (the aggregate's history) takes 2 MB chunks backed by large
+// has grown past 1 MB (the aggregate's history) takes 2 MB chunks backed by large
 // pages, which cost one page fault each instead of 512.
 constexpr std::size_t kFirstChunkWords = 1024, kChunkWords = 64 * 1024;
 constexpr std::size_t kLargeChunkWords = plat::kLargePageBytes / sizeof(std::uint32_t);
-constexpr std::size_t kLargeAfterWords = 2 * 1024 * 1024;
+constexpr std::size_t kLargeAfterWords = 256 * 1024;
 }  // namespace
 
 std::uint32_t* RowArena::Allocate(std::size_t words) {
@@ -171,41 +174,52 @@ bool CellRef::Contains(wchar_t c) const {
 // ---- TableRow ----
 
 void TableRow::PackCells(const CellRef* cells, std::size_t n, RowArena* arena) {
+  // First the length, the cell ends and which characters occur; then the cells are
+  // copied straight into the block.
   thread_local std::vector<std::uint32_t> ends;
-  thread_local std::vector<unsigned char> narrow;
-  thread_local std::vector<wchar_t> wide;
   ends.clear();
-  bool allNarrow = true;
+  std::uint32_t bits = 0;
   std::size_t len = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    // A wider cell whose characters all fit one byte goes the narrow way too.
-    for (std::size_t k = 0; allNarrow && cells[i].width() != 1 && k < cells[i].size(); ++k)
-      allNarrow = static_cast<std::uint32_t>(cells[i][k]) < 0x100;
-    len += cells[i].size() + (i ? 1 : 0);
+    const CellRef& c = cells[i];
+    if (c.width() == 1) {
+      if (!IsAscii(static_cast<const char*>(c.data()), c.size())) bits |= 0x80;
+    } else {
+      for (std::size_t k = 0; k < c.size(); ++k) bits |= static_cast<std::uint32_t>(c[k]);
+    }
+    len += c.size() + (i ? 1 : 0);
     ends.push_back(static_cast<std::uint32_t>(len));
   }
-  if (allNarrow) {
-    narrow.resize(len);
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i) narrow[o++] = '\t';
-      if (cells[i].width() == 1) {
-        if (cells[i].size()) std::memcpy(&narrow[o], cells[i].data(), cells[i].size());
-        o += cells[i].size();
-      } else {
-        for (std::size_t k = 0; k < cells[i].size(); ++k) narrow[o++] = static_cast<unsigned char>(cells[i][k]);
-      }
-    }
-    Pack(narrow.data(), len, ends.data(), n, arena);
+  if (bits >= 0x10000 || n > kCountMask || len > 0xFFFFFFF0u) {
+    // Characters beyond two bytes (or an absurd row): kept as strings.
+    auto strings = std::make_unique<StringArray>();
+    strings->reserve(n);
+    for (std::size_t i = 0; i < n; ++i) strings->push_back(cells[i].str());
+    block_.reset();
+    cells_ = std::move(strings);
     return;
   }
-  wide.resize(len);
-  std::size_t o = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i) wide[o++] = L'\t';
-    for (std::size_t k = 0; k < cells[i].size(); ++k) wide[o++] = cells[i][k];
+  const bool wide = bits >= 0x100;
+  void* chars = NewBlock(n, len, ends.data(), wide, bits < 0x80, arena);
+  if (wide) {
+    auto* o = static_cast<char16_t*>(chars);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) *o++ = u'\t';
+      for (std::size_t k = 0; k < cells[i].size(); ++k) *o++ = static_cast<char16_t>(cells[i][k]);
+    }
+  } else {
+    auto* o = static_cast<unsigned char*>(chars);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) *o++ = '\t';
+      const CellRef& c = cells[i];
+      if (c.width() == 1) {
+        if (c.size()) std::memcpy(o, c.data(), c.size());
+        o += c.size();
+      } else {
+        for (std::size_t k = 0; k < c.size(); ++k) *o++ = static_cast<unsigned char>(c[k]);
+      }
+    }
   }
-  Pack(wide.data(), len, ends.data(), n, arena);
 }
 
 TableRow::TableRow(const StringArray& cells) {
@@ -249,10 +263,37 @@ std::size_t TableRow::BlockWords() const {
   return 2 + (endBytes + 3) / 4 + (charBytes + 3) / 4;
 }
 
+void* TableRow::NewBlock(std::size_t n, std::size_t len, const std::uint32_t* ends, bool wide, bool ascii,
+                         RowArena* arena) {
+  const bool ends16 = len <= 0xFFFF;
+  const std::size_t endBytes = n * (ends16 ? 2 : 4);
+  const std::size_t endWords = (endBytes + 3) / 4;
+  const std::size_t charBytes = len * (wide ? 2 : 1);
+  const std::size_t words = 2 + endWords + (charBytes + 3) / 4;
+  std::uint32_t* inArena = arena ? arena->Allocate(words) : nullptr;
+  std::uint32_t* block = inArena ? inArena : new std::uint32_t[words];
+  block[words - 1] = 0;  // padding bytes defined
+  block[0] = static_cast<std::uint32_t>(n) | (wide ? kWide : 0) | (ascii ? kAscii : 0) | (ends16 ? kEnds16 : 0);
+  block[1] = static_cast<std::uint32_t>(len);
+  if (ends16) {
+    auto* e = reinterpret_cast<std::uint16_t*>(block + 2);
+    for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<std::uint16_t>(ends[i]);
+  } else if (n) {
+    std::memcpy(block + 2, ends, n * sizeof(std::uint32_t));
+  }
+  block_.set(block, !inArena);
+  cells_.reset();
+  return block + 2 + endWords;
+}
+
 template <class Ch>
 void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena) {
   std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < len; ++i) bits |= static_cast<std::uint32_t>(text[i]);
+  if constexpr (sizeof(Ch) == 1) {
+    bits = IsAscii(reinterpret_cast<const char*>(text), len) ? 0 : 0x80;
+  } else {
+    for (std::size_t i = 0; i < len; ++i) bits |= static_cast<std::uint32_t>(text[i]);
+  }
   if (bits >= 0x10000 || n > kCountMask) {
     // Characters beyond two bytes (or an absurd cell count): kept as strings.
     auto cells = std::make_unique<StringArray>();
@@ -268,24 +309,8 @@ void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, 
     cells_ = std::move(cells);
     return;
   }
-  const bool wide = bits >= 0x100, ends16 = len <= 0xFFFF;
-  const std::size_t endBytes = n * (ends16 ? 2 : 4);
-  const std::size_t endWords = (endBytes + 3) / 4;
-  const std::size_t charBytes = len * (wide ? 2 : 1);
-  const std::size_t words = 2 + endWords + (charBytes + 3) / 4;
-  std::uint32_t* inArena = arena ? arena->Allocate(words) : nullptr;
-  std::unique_ptr<std::uint32_t[]> owned(inArena ? nullptr : new std::uint32_t[words]);
-  std::uint32_t* block = inArena ? inArena : owned.get();
-  block[words - 1] = 0;  // padding bytes defined
-  block[0] = static_cast<std::uint32_t>(n) | (wide ? kWide : 0) | (bits < 0x80 ? kAscii : 0) | (ends16 ? kEnds16 : 0);
-  block[1] = static_cast<std::uint32_t>(len);
-  if (ends16) {
-    auto* e = reinterpret_cast<std::uint16_t*>(block + 2);
-    for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<std::uint16_t>(ends[i]);
-  } else if (n) {
-    std::memcpy(block + 2, ends, n * sizeof(std::uint32_t));
-  }
-  void* chars = block + 2 + endWords;
+  const bool wide = bits >= 0x100;
+  void* chars = NewBlock(n, len, ends, wide, bits < 0x80, arena);
   if (wide) {
     auto* c = static_cast<char16_t*>(chars);
     if constexpr (sizeof(Ch) == 2) {
@@ -301,8 +326,6 @@ void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, 
       for (std::size_t i = 0; i < len; ++i) c[i] = static_cast<unsigned char>(text[i]);
     }
   }
-  block_.set(inArena ? inArena : owned.release(), !inArena);
-  cells_.reset();
 }
 
 template <class Ch>
@@ -317,20 +340,34 @@ bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells, RowA
   // Cell ends in the stored line, where every empty piece becomes "-".
   bool dashes = false;
   std::size_t start = 0, out = 0;
-  for (;;) {
-    std::size_t tab = FindTab(text, start, len);
-    if (tab == len && start == len) {
-      dashes = true;  // a trailing TAB: no last piece
-      break;
-    }
-    std::size_t piece = tab - start;
-    if (piece == 0) dashes = true;
-    out += piece == 0 ? 1 : piece;
+  // The piece before the TAB at tab; false once there are more pieces than cells.
+  auto piece = [&](std::size_t tab) {
+    const std::size_t length = tab - start;
+    if (length == 0) dashes = true;
+    out += length == 0 ? 1 : length;
     ends.push_back(static_cast<std::uint32_t>(out));
-    if (ends.size() > cells) return false;
-    if (tab == len) break;
     ++out;
     start = tab + 1;
+    return ends.size() <= cells;
+  };
+  std::size_t i = 0;
+  if constexpr (sizeof(Ch) == 1) {
+    // Every TAB of eight bytes at a time.
+    for (; i + 8 <= len; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, text + i, 8);
+      for (std::uint64_t hit = BytesEqual(w, '\t'); hit; hit &= hit - 1)
+        if (!piece(i + static_cast<std::size_t>(__builtin_ctzll(hit) >> 3))) return false;
+    }
+  }
+  for (; i < len; ++i)
+    if (text[i] == Ch('\t') && !piece(i)) return false;
+  if (start == len) {
+    dashes = true;  // a trailing TAB: no last piece
+  } else {
+    const std::size_t length = len - start;
+    out += length;
+    ends.push_back(static_cast<std::uint32_t>(out));
   }
   if (ends.size() != cells) return false;
   if (len > 0xFFFFFFF0u) return false;
@@ -785,10 +822,14 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
 DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables) {
   std::int64_t length = file.Length();
   if (length <= 0) return DataFileLoad::Empty;
-  ByteArray buf(static_cast<std::size_t>(length) + 1, 0);
-  std::int64_t got = file.Read(buf.data(), static_cast<std::size_t>(length));
-  if (got > 0) DecipherBuffer(buf.data(), static_cast<std::size_t>(length));
-  const char* text = reinterpret_cast<const char*>(buf.data());
+  // Bytes the read does not fill read as zeros (the text ends there).
+  const auto size = static_cast<std::size_t>(length);
+  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size + 1]);
+  std::int64_t got = file.Read(buf.get(), size);
+  const std::size_t filled = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
+  std::memset(buf.get() + filled, 0, size + 1 - filled);
+  if (got > 0) DecipherBuffer(buf.get(), size);
+  const char* text = reinterpret_cast<const char*>(buf.get());
   return LoadPlainText(text, std::strlen(text), tables);
 }
 

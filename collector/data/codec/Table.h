@@ -141,6 +141,10 @@ class TableRow {
 
   template <class Ch>
   void Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena);
+  // Makes this row a new block for n cells ending at ends and len characters (one
+  // byte each, or two when wide); the place where the characters go. A block the row
+  // had is freed first: the characters must not come from it.
+  void* NewBlock(std::size_t n, std::size_t len, const std::uint32_t* ends, bool wide, bool ascii, RowArena* arena);
   std::size_t BlockWords() const;
 
   Block block_;                         // packed form, or empty

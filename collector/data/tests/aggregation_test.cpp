@@ -317,6 +317,25 @@ TEST(ProgramIndex, MatchesExactlyWhatTheKeyMatches) {
   EXPECT_EQ(index.Find(std::wstring(L"1"), wide.GetCellRef(0, 0), wide.GetCellRef(0, 1)), 3);
   EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"Caf\u00e9"), std::wstring(L"\ud55c")), -1);
 
+  // Long names, folded eight characters at a time where they are ASCII.
+  CTableMulti names;
+  names.SetColumns(L"A\tB\tC", L"\t");
+  names.AddRowText(L"Vendor Software CORPORATION [Z@]\tSUITE\u00c9DITION Pro\tx", L"\t");  // one byte each
+  names.AddRowText(L"vendor software corporation [z@]\tsuite\u00c9dition pro\t\ud55c", L"\t");  // two
+  ASSERT_EQ(names.GetCellRef(0, 0).width(), 1u);
+  ASSERT_EQ(names.GetCellRef(1, 0).width(), 2u);
+  index.Add(std::wstring(L"9"), names.GetCellRef(0, 0), names.GetCellRef(0, 1), 7);
+  EXPECT_EQ(index.Find(std::wstring(L"9"), names.GetCellRef(1, 0), names.GetCellRef(1, 1)), 7);
+  EXPECT_EQ(index.Find(std::wstring(L"9"), std::wstring(L"VENDOR SOFTWARE CORPORATION [Z@]"),
+                       std::wstring(L"suite\u00c9dition PRO")),
+            7);
+  EXPECT_EQ(index.Find(std::wstring(L"9"), std::wstring(L"Vendor Software CORPORATION {z`}"),
+                       std::wstring(L"SUITE\u00c9DITION Pro")),
+            -1);  // only A-Z fold: "[" and "@" stay
+  EXPECT_EQ(index.Find(std::wstring(L"9"), std::wstring(L"Vendor Software CORPORATION [Z@]"),
+                       std::wstring(L"SUITE\u00e9DITION Pro")),
+            -1);
+
   // Thousands of keys: every one still found after the table has grown.
   for (int i = 0; i < 5000; ++i) index.Add(std::wstring(L"2"), std::to_wstring(i), hangul, 100 + i);
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(index.Find(std::wstring(L"2"), std::to_wstring(i), hangul), 100 + i) << i;
