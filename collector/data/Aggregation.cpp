@@ -466,6 +466,21 @@ void Folder::PreparePackages() {
     }
     packages_.push_back(std::move(p));
   }
+  for (const auto& member : packagesOfMember_) {
+    const std::size_t h = MemberHash(CellRef(member.first));
+    memberFilter_[h / 64] |= std::uint64_t(1) << (h % 64);
+  }
+}
+
+std::size_t Folder::MemberHash(const CellRef& id) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < id.size(); ++i) h = (h ^ static_cast<std::uint32_t>(id[i])) * 16777619u;
+  return (h ^ (h >> 15)) % (kMemberFilterWords * 64);
+}
+
+bool Folder::MaybeMember(const CellRef& id) const {
+  const std::size_t h = MemberHash(id);
+  return (memberFilter_[h / 64] >> (h % 64)) & 1u;
 }
 
 int Folder::AddKvdPackages(CTable* pcSw, int userId) {
@@ -481,8 +496,10 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
   auto indexRows = [&] {
     rowsOf.clear();
     for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) {
+      const CellRef id = pcSw->GetCellRef(r, c.dbId);
+      if (!MaybeMember(id)) continue;  // most rows: no member of any package
       dbId.clear();
-      pcSw->GetCellRef(r, c.dbId).AppendTo(dbId);
+      id.AppendTo(dbId);
       if (packagesOfMember_.count(dbId)) rowsOf[dbId].push_back(r);
     }
   };

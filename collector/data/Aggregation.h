@@ -122,6 +122,11 @@ class Folder {
   bool packagesReady_ = false;
   std::vector<Package> packages_;
   std::unordered_map<std::wstring, std::vector<int>> packagesOfMember_;
+  // A bit for the hash of every member DB_ID: a DB_ID whose bit is clear is no member.
+  static constexpr std::size_t kMemberFilterWords = 64;
+  static std::size_t MemberHash(const CellRef& id);
+  bool MaybeMember(const CellRef& id) const;
+  std::uint64_t memberFilter_[kMemberFilterWords] = {};
   // Per program row: the number each count cell is to hold (what counting the cell
   // up would have written), or kNotCounted / kNoCell; the rows with counts, in the
   // order first counted.
