@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 namespace plat {
 
@@ -23,22 +24,16 @@ void AdviseLargePages(void* p, std::size_t bytes) {
 }
 
 void* AllocateLargeBlock(std::size_t bytes) {
+  // From the heap like every other block (so that the heap's own figures count it),
+  // aligned so that its pages can be large ones.
   const std::size_t size = RoundUpToLargePage(bytes);
-  // Mapped one large page longer, so that an aligned start can be cut out of it.
-  void* raw = ::mmap(nullptr, size + kLargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (begin + kLargePageBytes - 1) & ~std::uintptr_t(kLargePageBytes - 1);
-  if (aligned > begin) ::munmap(raw, aligned - begin);
-  const std::uintptr_t tail = begin + size + kLargePageBytes - (aligned + size);
-  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* p = reinterpret_cast<void*>(aligned);
-  AdviseLargePages(p, size);
+  void* p = ::operator new(size, std::align_val_t(kLargePageBytes), std::nothrow);
+  if (p) AdviseLargePages(p, size);
   return p;
 }
 
 void FreeLargeBlock(void* p, std::size_t bytes) {
-  if (p) ::munmap(p, RoundUpToLargePage(bytes));
+  if (p) ::operator delete(p, RoundUpToLargePage(bytes), std::align_val_t(kLargePageBytes));
 }
 
 }  // namespace plat

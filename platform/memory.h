@@ -16,9 +16,9 @@ constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
 // reservation), of at least a few megabytes.
 void AdviseLargePages(void* p, std::size_t bytes);
 
-// A block of zeroed memory from the system for a growing table, aligned to a large
-// page and backed by large pages where the system offers them; bytes is rounded up to
-// whole large pages. Null when the system has no memory to give.
+// A block for a growing table (contents undefined), aligned to a large page and
+// backed by large pages where the system offers them; bytes is rounded up to whole
+// large pages. Null when there is no memory to give.
 void* AllocateLargeBlock(std::size_t bytes);
 // Frees a block of AllocateLargeBlock with the size it was asked for.
 void FreeLargeBlock(void* p, std::size_t bytes);
