@@ -9,7 +9,9 @@
 // matching row in row order is always the one counted. A Folder reads its target's
 // tables once, when it is made, and from then on keeps its index up to date with the
 // rows it adds itself: while a Folder is in use, its target's "#USERINFO" and
-// "#SWLIST" must change only through it.
+// "#SWLIST" must change only through it. It counts installations as numbers and
+// writes them into the INSTALL_CNT and RIGHT_CNT cells when it is destroyed: read the
+// counts after that.
 #pragma once
 
 #include <cstdint>
