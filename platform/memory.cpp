@@ -33,7 +33,8 @@ void* AllocateLargeBlock(std::size_t bytes) {
 }
 
 void FreeLargeBlock(void* p, std::size_t bytes) {
-  if (p) ::operator delete(p, RoundUpToLargePage(bytes), std::align_val_t(kLargePageBytes));
+  (void)bytes;
+  if (p) ::operator delete(p, std::align_val_t(kLargePageBytes));
 }
 
 }  // namespace plat
