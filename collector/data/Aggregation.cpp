@@ -327,7 +327,7 @@ void Folder::CountInto(int row, bool right) {
                                                                   : kNoCell;
   }
   if (count == kNoCell) return;
-  // As Increment would: the cell read as a count (beyond 32 bits: -1), plus 1.
+  // As counting the cell's text up would: the text read as a count (beyond 32 bits: -1), plus 1.
   count = (count > INT_MAX ? -1 : count) + 1;
 }
 
