@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <new>
 
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/FileKVD.h"
@@ -13,11 +15,20 @@
 
 namespace {
 
-// Counting one up: the cell's count (a non-number reads -1) plus 1, written "%d".
-void Increment(std::wstring& cell) {
-  long long v = ReadCountCell(cell);
-  cell = std::to_wstring(v + 1);
+// Writes a count of 0 or more into a cell, as std::to_wstring would give it.
+void WriteCount(std::wstring& cell, long long v) {
+  wchar_t digits[24];
+  std::size_t n = 0;
+  auto rest = static_cast<unsigned long long>(v);
+  do {
+    digits[sizeof digits / sizeof *digits - 1 - n++] = static_cast<wchar_t>(L'0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  cell.assign(digits + (sizeof digits / sizeof *digits - n), n);
 }
+
+// The kind of a package's program row.
+const std::wstring kPackageKind = L"0";
 
 // The per-PC "#SWLIST" columns the aggregations read, found once per table.
 struct KvdColumns {
@@ -98,6 +109,122 @@ std::wstring ProgramKey(const std::wstring& gubun, const std::wstring& company, 
 
 namespace aggregate {
 
+namespace {
+
+// Seven bits a byte, the high bit marking that more follow: no encoding is the start
+// of another, so different parts never give one key. At most five bytes.
+char* PutNumber(char* out, std::uint32_t v) {
+  while (v >= 0x80) {
+    *out++ = static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  *out++ = static_cast<char>(v);
+  return out;
+}
+
+// The most bytes PutFoldedPart writes for a part.
+std::size_t FoldedPartBound(const CellRef& part) { return 5 + part.size() * 5; }
+
+char* PutFoldedPart(char* out, const CellRef& part) {
+  const std::size_t n = part.size();
+  out = PutNumber(out, static_cast<std::uint32_t>(n));
+  if (part.width() == 1) {
+    const auto* p = static_cast<const unsigned char*>(part.data());
+    std::size_t i = 0;
+    // Eight ASCII bytes at a time: A-Z (0x41-0x5A) get 0x20 added, nothing else changes.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & kHigh) break;
+      const std::uint64_t upper = (w + 0x3F3F3F3F3F3F3F3FULL) & ~(w + 0x2525252525252525ULL) & kHigh;
+      w |= upper >> 2;
+      std::memcpy(out, &w, 8);
+      out += 8;
+    }
+    for (; i < n; ++i) {
+      const unsigned char c = p[i];
+      if (c < 0x80) *out++ = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+      else out = PutNumber(out, c);
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(plat::FoldLowerAZ(part[i]));
+    if (c < 0x80) *out++ = static_cast<char>(c);
+    else out = PutNumber(out, c);
+  }
+  return out;
+}
+
+std::uint64_t HashBytes(const char* s, std::size_t size) {
+  // Eight bytes at a time, each step multiplied and folded.
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = size * kMul;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < size) std::memcpy(&tail, s + i, size - i);
+  h = (h ^ tail) * kMul;
+  h ^= h >> 32;
+  h *= kMul;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+ProgramIndex::Slot& ProgramIndex::Locate(const CellRef& gubun, const CellRef& company, const CellRef& product) {
+  const std::size_t bound = FoldedPartBound(gubun) + FoldedPartBound(company) + FoldedPartBound(product);
+  if (key_.size() < bound) key_.resize(std::max(bound, key_.size() * 2));
+  char* end = PutFoldedPart(PutFoldedPart(PutFoldedPart(key_.data(), gubun), company), product);
+  keyLength_ = static_cast<std::size_t>(end - key_.data());
+  hash_ = HashBytes(key_.data(), keyLength_);
+  if (slots_.empty()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash_) & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.row < 0) return slot;
+    if (slot.hash == hash_ && slot.length == keyLength_ &&
+        std::memcmp(pool_.data() + slot.offset, key_.data(), keyLength_) == 0)
+      return slot;
+  }
+}
+
+int ProgramIndex::Find(const CellRef& gubun, const CellRef& company, const CellRef& product) {
+  return Locate(gubun, company, product).row;
+}
+
+void ProgramIndex::Add(const CellRef& gubun, const CellRef& company, const CellRef& product, int row) {
+  if (row < 0) return;
+  if ((used_ + 1) * 2 > slots_.size()) Grow();  // at most half full
+  Slot& slot = Locate(gubun, company, product);
+  if (slot.row >= 0) return;
+  if (pool_.size() + keyLength_ > 0xFFFFFFFFu) throw std::bad_alloc();
+  slot.hash = hash_;
+  slot.offset = static_cast<std::uint32_t>(pool_.size());
+  slot.length = static_cast<std::uint32_t>(keyLength_);
+  slot.row = row;
+  pool_.append(key_.data(), keyLength_);
+  ++used_;
+}
+
+void ProgramIndex::Grow() {
+  std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 1024));
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.row < 0) continue;
+    std::size_t i = static_cast<std::size_t>(s.hash) & mask;
+    while (slots_[i].row >= 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
 // The target's tables and the program-table columns the engine writes.
 struct Folder::Target {
   bool result = false;  // result-file rules (RIGHT_CNT, 13 columns, no key list)
@@ -133,7 +260,13 @@ Folder::Folder(CFileRST& rst) : t_(std::make_unique<Target>()), package_(rst.m_p
   IndexPrograms();
 }
 
-Folder::~Folder() = default;
+Folder::~Folder() {
+  try {
+    WriteCounts();
+  } catch (...) {
+    // Out of memory while unwinding from another failure: the target is given up anyway.
+  }
+}
 
 void Folder::IndexPrograms() {
   if (CTable* users = t_->users) {
@@ -151,9 +284,7 @@ void Folder::IndexPrograms() {
   t_->rightCnt = sw->FindColumn(L"RIGHT_CNT");
   for (int r = 0, n = sw->GetRowCount(); r < n; ++r) {
     maxProgramId_ = std::max(maxProgramId_, ReadCountCell(sw->GetCellRef(r, t_->id).str()));
-    programs_.emplace(ProgramKey(sw->GetCellRef(r, t_->gubun).str(), sw->GetCellRef(r, t_->company).str(),
-                                 sw->GetCellRef(r, t_->product).str()),
-                      r);
+    programs_.Add(sw->GetCellRef(r, t_->gubun), sw->GetCellRef(r, t_->company), sw->GetCellRef(r, t_->product), r);
   }
 }
 
@@ -172,16 +303,48 @@ int Folder::AddProgram(StringArray&& cells, int id) {
   if (r < 0) return r;
   const CTable& sw = *t_->programs;
   // The key of the row as stored (an empty cell reads "-" there), the first with it wins.
-  programs_.emplace(ProgramKey(sw.GetCellRef(r, t_->gubun).str(), sw.GetCellRef(r, t_->company).str(),
-                               sw.GetCellRef(r, t_->product).str()),
-                    r);
+  programs_.Add(sw.GetCellRef(r, t_->gubun), sw.GetCellRef(r, t_->company), sw.GetCellRef(r, t_->product), r);
   maxProgramId_ = std::max(maxProgramId_, id);
   return r;
 }
 
-void Folder::CountInto(int row, int col) {
-  StringArray* cells = t_->programs->GetRow(row);
-  if (cells && col >= 0 && static_cast<std::size_t>(col) < cells->size()) Increment((*cells)[static_cast<std::size_t>(col)]);
+namespace {
+constexpr long long kNotCounted = LLONG_MIN, kNoCell = LLONG_MIN + 1;
+}  // namespace
+
+void Folder::CountInto(int row, bool right) {
+  if (row < 0 || row >= t_->programs->GetRowCount()) return;
+  const auto r = static_cast<std::size_t>(row);
+  if (counts_.size() <= r) counts_.resize(std::max(r + 1, counts_.size() * 2), Counts{kNotCounted, kNotCounted});
+  long long& count = right ? counts_[r].right : counts_[r].install;
+  if (count == kNotCounted) {
+    if (counts_[r].install == kNotCounted && counts_[r].right == kNotCounted) counted_.push_back(row);
+    const int col = right ? t_->rightCnt : t_->installCnt;
+    std::size_t cells = 0;
+    if (const auto* multi = dynamic_cast<const CTableMulti*>(t_->programs)) cells = multi->m_arrRows[r].size();
+    else if (const StringArray* unpacked = t_->programs->GetRow(row)) cells = unpacked->size();
+    count = (col >= 0 && static_cast<std::size_t>(col) < cells) ? ReadCountCell(t_->programs->GetCellRef(row, col).str())
+                                                                  : kNoCell;
+  }
+  if (count == kNoCell) return;
+  // As counting the cell's text up would: the text read as a count (beyond 32 bits: -1), plus 1.
+  count = (count > INT_MAX ? -1 : count) + 1;
+}
+
+void Folder::WriteCounts() {
+  for (int row : counted_) {
+    const Counts& c = counts_[static_cast<std::size_t>(row)];
+    StringArray* cells = t_->programs->GetRow(row);
+    if (!cells) continue;
+    auto write = [&](long long value, int col) {
+      if (value == kNotCounted || value == kNoCell || static_cast<std::size_t>(col) >= cells->size()) return;
+      WriteCount((*cells)[static_cast<std::size_t>(col)], value);
+    };
+    write(c.install, t_->installCnt);
+    write(c.right, t_->rightCnt);
+  }
+  counted_.clear();
+  counts_.clear();
 }
 
 int Folder::AddHistory(StringArray&& cells) {
@@ -211,37 +374,42 @@ bool Folder::AddKvd(CFileKVD* kvd) {
   const std::wstring userText = std::to_wstring(userId);
   // The per-PC rows are read in place (never unpacked); the strings are reused.
   std::wstring gubun, dispCompany, dispProduct, etc;
+  const auto* pcRows = dynamic_cast<const CTableMulti*>(pcSw);
+  auto* historyRows = dynamic_cast<CTableMulti*>(t_->history);
   for (int i = 0; i < pcSw->GetRowCount(); ++i) {
-    auto cell = [&](int col) { return pcSw->GetCellRef(i, col).str(); };
+    // The cell as GetCellRef gives it, read from the row itself where it has one.
+    const TableRow* row = pcRows ? &pcRows->m_arrRows[static_cast<std::size_t>(i)] : nullptr;
+    auto at = [&](int col) {
+      return row && col >= 0 && static_cast<std::size_t>(col) < row->size() ? row->Cell(static_cast<std::size_t>(col))
+                                                                          : pcSw->GetCellRef(i, col);
+    };
+    auto cell = [&](int col) { return at(col).str(); };
     auto read = [&](int col, std::wstring& out) {
       out.clear();
-      pcSw->GetCellRef(i, col).AppendTo(out);
+      at(col).AppendTo(out);
     };
+    auto history = [&](CellRef programId) {
+      if (!t_->history) return -1;
+      const CellRef cells[] = {CellRef(userText), programId,         at(c.exeFile),    at(c.path),
+                               at(c.createDate),  at(c.serialNo),    at(c.installDate)};
+      return historyRows ? historyRows->AddRowRefs(cells, 7) : AddRefsRow(*t_->history, cells, 7);
+    };
+    const int j = programs_.Find(at(c.gubun), at(c.dispCompany), at(c.dispProduct));
+    if (j >= 0) {
+      CountInto(j, false);
+      if (brandPc) {
+        read(c.etc, etc);
+        if (IsSameText(etc, L"OS", true)) CountInto(j, true);
+      }
+      history(t_->programs->GetCellRef(j, t_->id));
+      continue;
+    }
+    // A program new to the target: its cells are read as strings.
     read(c.gubun, gubun);
     read(c.dispCompany, dispCompany);
     read(c.dispProduct, dispProduct);
     read(c.etc, etc);
-    auto history = [&](CellRef programId) {
-      if (!t_->history) return -1;
-      const CellRef cells[] = {CellRef(userText),
-                               programId,
-                               pcSw->GetCellRef(i, c.exeFile),
-                               pcSw->GetCellRef(i, c.path),
-                               pcSw->GetCellRef(i, c.createDate),
-                               pcSw->GetCellRef(i, c.serialNo),
-                               pcSw->GetCellRef(i, c.installDate)};
-      return AddRefsRow(*t_->history, cells, 7);
-    };
     const bool licensedOs = brandPc && IsSameText(etc, L"OS", true);
-
-    auto found = programs_.find(ProgramKey(gubun, dispCompany, dispProduct));
-    if (found != programs_.end()) {
-      int j = found->second;
-      CountInto(j, t_->installCnt);
-      if (licensedOs) CountInto(j, t_->rightCnt);
-      history(t_->programs->GetCellRef(j, t_->id));
-      continue;
-    }
 
     int id = NextProgramId();
     if (id < 0) continue;
@@ -298,6 +466,21 @@ void Folder::PreparePackages() {
     }
     packages_.push_back(std::move(p));
   }
+  for (const auto& member : packagesOfMember_) {
+    const std::size_t h = MemberHash(CellRef(member.first));
+    memberFilter_[h / 64] |= std::uint64_t(1) << (h % 64);
+  }
+}
+
+std::size_t Folder::MemberHash(const CellRef& id) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < id.size(); ++i) h = (h ^ static_cast<std::uint32_t>(id[i])) * 16777619u;
+  return (h ^ (h >> 15)) % (kMemberFilterWords * 64);
+}
+
+bool Folder::MaybeMember(const CellRef& id) const {
+  const std::size_t h = MemberHash(id);
+  return (memberFilter_[h / 64] >> (h % 64)) & 1u;
 }
 
 int Folder::AddKvdPackages(CTable* pcSw, int userId) {
@@ -306,12 +489,19 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
   if (packages_.empty()) return 0;
 
   const KvdColumns c(*pcSw);
-  // The per-PC rows of each DB_ID, in row order; made again after every fold, which
-  // moves the rows behind the deleted ones up.
+  // The per-PC rows of each DB_ID that is some package's member, in row order; made
+  // again after every fold, which moves the rows behind the deleted ones up.
   std::unordered_map<std::wstring, std::vector<int>> rowsOf;
+  std::wstring dbId;
   auto indexRows = [&] {
     rowsOf.clear();
-    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) rowsOf[pcSw->GetCellRef(r, c.dbId).str()].push_back(r);
+    for (int r = 0, n = pcSw->GetRowCount(); r < n; ++r) {
+      const CellRef id = pcSw->GetCellRef(r, c.dbId);
+      if (!MaybeMember(id)) continue;  // most rows: no member of any package
+      dbId.clear();
+      id.AppendTo(dbId);
+      if (packagesOfMember_.count(dbId)) rowsOf[dbId].push_back(r);
+    }
   };
   indexRows();
   // Only packages with a member installed can fold; folding removes rows, never adds.
@@ -367,10 +557,10 @@ int Folder::AddKvdPackages(CTable* pcSw, int userId) {
       return s;
     };
     std::wstring programId;
-    auto found = programs_.find(ProgramKey(L"0", p.company, name));
-    if (found != programs_.end()) {
-      CountInto(found->second, t_->installCnt);
-      programId = t_->programs->GetCellRef(found->second, t_->id).str();
+    const int found = programs_.Find(CellRef(kPackageKind), CellRef(p.company), CellRef(name));
+    if (found >= 0) {
+      CountInto(found, false);
+      programId = t_->programs->GetCellRef(found, t_->id).str();
     } else {
       int id = NextProgramId();
       if (id < 0) continue;

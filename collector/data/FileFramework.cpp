@@ -69,6 +69,16 @@ bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, cons
   return true;
 }
 
+bool WriteNewTablesFile(const std::wstring& path, std::initializer_list<const CTable*> tables, WriteResult& result) {
+  const std::vector<const CTable*> list(tables);
+  if (list.empty()) return false;  // no text at all, as WriteNewFile refuses it
+  result = ReplaceFileInPieces(path, plat::kFileReadWrite | plat::kShareDenyNone,
+                               [&list](const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+                                 return WriteTablesEnciphered(list, write);
+                               });
+  return result.ok();
+}
+
 void AppendTables(ByteArray& bytes, std::initializer_list<const CTable*> tables) {
   // Rows are encoded straight into the output; no wide text of a section is built.
   AppendTablesCp949(bytes, std::vector<const CTable*>(tables));

@@ -69,6 +69,10 @@ bool RewriteHeldFile(SharedFile& file, ByteArray plain);
 // (result then untouched) and when the write fails (result tells where).
 bool WriteNewFile(const std::wstring& path, ByteArray plain, WriteResult& result);
 
+// WriteNewFile for the plain text of the tables (as AppendTables gives it), written
+// in pieces as it is enciphered instead of built whole first.
+bool WriteNewTablesFile(const std::wstring& path, std::initializer_list<const CTable*> tables, WriteResult& result);
+
 // Appends the plain text of the tables (markers, rows, CR LF) in code page 949.
 void AppendTables(ByteArray& bytes, std::initializer_list<const CTable*> tables);
 

@@ -89,10 +89,10 @@ bool CFileRST::Update() {
 
 bool CFileRST::Save(const std::wstring& name, bool fullPath) {
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
-  ByteArray bytes;
-  Serialize(bytes);
   datafile::WriteResult result;
-  return datafile::WriteNewFile(datafile::KindPath(name, fullPath, kFolder), std::move(bytes), result);
+  return datafile::WriteNewTablesFile(
+      datafile::KindPath(name, fullPath, kFolder),
+      {m_pHeader.get(), m_pBaseInfo.get(), m_pUserInfo.get(), m_pSwList.get(), m_pPcHistory.get()}, result);
 }
 
 namespace {

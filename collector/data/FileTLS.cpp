@@ -50,10 +50,11 @@ bool CFileTLS::Update() {
 
 bool CFileTLS::Save(const std::wstring& name, bool fullPath) {
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
-  ByteArray bytes;
-  Serialize(bytes);
   datafile::WriteResult r;
-  if (datafile::WriteNewFile(datafile::KindPath(name, fullPath, kFolder), std::move(bytes), r)) return true;
+  if (datafile::WriteNewTablesFile(
+          datafile::KindPath(name, fullPath, kFolder),
+          {m_pHeader.get(), m_pUserInfo.get(), m_pSwList.get(), m_pPcHistory.get(), m_pKeyList.get()}, r))
+    return true;
   if (r.stage == datafile::WriteStage::Open) {
     std::wstring text = plat::SystemMessageText(r.error);
     if (!text.empty()) plat::Prompts().MessageBox(L"MAKE TLS FAIL.\r\n\r\n" + text, L"", plat::MB_OK);

@@ -56,6 +56,14 @@ bool SharedFile::ReplaceContents(const ByteArray& bytes) {
 }
 
 WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArray& bytes) {
+  return ReplaceFileInPieces(path, flags, [&bytes](const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+    write(bytes.data(), bytes.size());
+    return true;
+  });
+}
+
+WriteResult ReplaceFileInPieces(const std::wstring& path, unsigned flags,
+                                const std::function<bool(const std::function<bool(const std::uint8_t*, std::size_t)>&)>& produce) {
   {
     // Open the existing file as the create-or-truncate open would, so that a file held
     // with conflicting modes refuses the save before anything is written.
@@ -65,7 +73,16 @@ WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArra
   }
   plat::AtomicFileWriter writer;
   if (std::uint32_t err = writer.Open(path)) return {WriteStage::Open, err};
-  writer.Write(bytes.data(), bytes.size());
+  bool refused = false;
+  const bool whole = produce([&writer, &refused](const std::uint8_t* data, std::size_t n) {
+    refused = refused || !writer.Write(data, n);
+    return !refused;
+  });
+  if (!whole && !refused) {
+    // Stopped by a fault of the producer's, not of the writer: nothing is replaced.
+    writer.Discard();
+    return {WriteStage::Write, plat::kErrorWriteFault};
+  }
   if (std::uint32_t err = writer.Commit()) return {WriteStage::Write, err};
   return {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "collector/data/codec/DataCodec.h"
@@ -55,5 +56,10 @@ struct WriteResult {
 // the same folder, which is flushed and renamed over path (stage Write on failure).
 // After any failure a previous file at path is unchanged.
 WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArray& bytes);
+// The same with the new contents handed over in pieces: produce calls write for each
+// piece in order and returns false when it stopped early (a refused piece or a fault
+// of its own); the previous file then stays.
+WriteResult ReplaceFileInPieces(const std::wstring& path, unsigned flags,
+                                const std::function<bool(const std::function<bool(const std::uint8_t*, std::size_t)>&)>& produce);
 
 }  // namespace datafile

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "collector/data/codec/HistoryLog.h"
 #include "platform/file.h"
@@ -36,19 +38,71 @@ namespace {
 
 // Reverse and XOR in one pass. Enciphering XORs byte i with key[i % len] and then
 // reverses; deciphering reverses and then XORs byte i of the result with key[i % len].
-// Both walk the buffer from its two ends at once; they differ only in which end's key
-// index applies to the byte that moves.
+// Both walk the buffer from its two ends at once, eight bytes from each end per step;
+// they differ only in which end's key index applies to the bytes that move.
+std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+void Store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// The key repeated so that the eight key bytes from any index can be read at once.
+struct KeyRun {
+  std::uint64_t At(std::size_t k) const { return Load64(bytes.data() + k); }  // key[k], key[k+1], ...
+  // Key index k moved eight bytes on or back.
+  std::size_t Ahead(std::size_t k) const { return k + step >= len ? k + step - len : k + step; }
+  std::size_t Behind(std::size_t k) const { return k >= step ? k - step : k + len - step; }
+  std::string key;
+  std::size_t len = 0, step = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The run of the key in use (made again when the key changes).
+const KeyRun& CurrentKeyRun() {
+  thread_local KeyRun run;
+  const char* key = g_pszDataFileKey;
+  if (run.bytes.empty() || run.key != key) {
+    run.key = key;
+    run.len = run.key.size();
+    run.step = run.len ? 8 % run.len : 0;
+    run.bytes.clear();
+    for (std::size_t i = 0; i < run.len + 8; ++i)
+      run.bytes.push_back(static_cast<std::uint8_t>(run.len ? run.key[i % run.len] : 0));
+  }
+  return run;
+}
+
 template <bool kEncipher>
 void ReverseXorInPlace(std::uint8_t* data, std::size_t n) {
-  const char* key = g_pszDataFileKey;
-  const std::size_t len = std::strlen(key);
+  const KeyRun& key = CurrentKeyRun();
+  const std::size_t len = key.len;
   if (len == 0) {
     std::reverse(data, data + n);
     return;
   }
-  const auto* k = reinterpret_cast<const std::uint8_t*>(key);
+  const std::uint8_t* k = key.bytes.data();
   std::size_t i = 0, j = n;
-  std::size_t ki = 0, kj = n == 0 ? 0 : (n - 1) % len;
+  // Key index of position i, and of position j - 8 (the start of the back block).
+  std::size_t ki = 0, kb = n >= 8 ? (n - 8) % len : 0;
+  while (j - i >= 16) {
+    const std::uint64_t front = Load64(data + i), back = Load64(data + j - 8);
+    if constexpr (kEncipher) {
+      // Out position p takes in position n-1-p, XORed with the key at n-1-p.
+      Store64(data + i, __builtin_bswap64(back ^ key.At(kb)));
+      Store64(data + j - 8, __builtin_bswap64(front ^ key.At(ki)));
+    } else {
+      // Out position p takes in position n-1-p, XORed with the key at p.
+      Store64(data + i, __builtin_bswap64(back) ^ key.At(ki));
+      Store64(data + j - 8, __builtin_bswap64(front) ^ key.At(kb));
+    }
+    i += 8;
+    j -= 8;
+    ki = key.Ahead(ki);
+    kb = key.Behind(kb);
+  }
+  // The middle, under 16 bytes, a byte from each end per step.
+  std::size_t kj = j == 0 ? 0 : (j - 1) % len;
   while (j > i + 1) {
     --j;
     std::uint8_t a = data[i], b = data[j];
@@ -66,6 +120,34 @@ void ReverseXorInPlace(std::uint8_t* data, std::size_t n) {
 void EncipherBuffer(std::uint8_t* data, std::size_t n) { ReverseXorInPlace<true>(data, n); }
 
 void DecipherBuffer(std::uint8_t* data, std::size_t n) { ReverseXorInPlace<false>(data, n); }
+
+void AppendEncipheredPiece(ByteArray& out, const std::uint8_t* plain, std::size_t n, std::size_t offset) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  std::uint8_t* dst = out.data() + at;
+  const KeyRun& run = CurrentKeyRun();
+  const std::uint8_t* k = run.bytes.data();
+  const std::size_t len = run.len;
+  if (len == 0) {
+    std::reverse_copy(plain, plain + n, dst);
+    return;
+  }
+  // The last byte of the piece comes first, XORed with the key at its place in the text;
+  // eight bytes a step while they last.
+  std::size_t j = 0;
+  if (n >= 8) {
+    std::size_t kb = (offset + n - 8) % len;  // key index of the start of the next block from the end
+    for (; j + 8 <= n; j += 8) {
+      Store64(dst + j, __builtin_bswap64(Load64(plain + n - 8 - j) ^ run.At(kb)));
+      kb = run.Behind(kb);
+    }
+  }
+  std::size_t ki = (offset + n - 1 - j) % len;
+  for (; j < n; ++j) {
+    dst[j] = static_cast<std::uint8_t>(plain[n - 1 - j] ^ k[ki]);
+    ki = ki == 0 ? len - 1 : ki - 1;
+  }
+}
 
 void DecipherBytes(ByteArray& bytes) { DecipherBuffer(bytes.data(), bytes.size()); }
 

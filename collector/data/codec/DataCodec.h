@@ -34,6 +34,11 @@ void DecipherBytes(ByteArray& bytes);
 // The same two steps on raw buffers.
 void EncipherBuffer(std::uint8_t* data, std::size_t n);
 void DecipherBuffer(std::uint8_t* data, std::size_t n);
+// One piece of a text enciphered without holding the whole text: plain holds the n
+// bytes at offset of the text; appended to out are the enciphered bytes they become,
+// in file order. Pieces taken from the end of the text to its start give the
+// enciphered text in order.
+void AppendEncipheredPiece(ByteArray& out, const std::uint8_t* plain, std::size_t n, std::size_t offset);
 
 // Appends the CP949 form of text ('?' for characters without one). Always true.
 bool AppendCp949(ByteArray& bytes, const std::wstring& text);

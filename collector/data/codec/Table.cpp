@@ -1,10 +1,13 @@
 #include "collector/data/codec/Table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 
 namespace {
@@ -23,6 +26,10 @@ const std::wstring& NoRowText() {
   return text;
 }
 
+// Row arrays and output buffers from this size on are advised to use large pages.
+constexpr std::size_t kLargeRowArrayBytes = std::size_t(4) << 20;
+constexpr std::size_t kLargeBufferBytes = std::size_t(4) << 20;
+
 // Packed block: word 0 holds the cell count (low 24 bits) and the flags, word 1 the
 // length of the line; then the cell ends (16 or 32 bits each), then the characters.
 constexpr std::uint32_t kWide = 1u << 24;    // two bytes per character
@@ -30,11 +37,34 @@ constexpr std::uint32_t kAscii = 2u << 24;   // every character below 0x80
 constexpr std::uint32_t kEnds16 = 4u << 24;  // 16-bit cell ends
 constexpr std::uint32_t kCountMask = (1u << 24) - 1;
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of every byte of w that equals c, and no other bit (exact: no carry
+// crosses from one byte into the next).
+inline std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (kOnes * c);  // a zero byte where w holds c
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The first i in [from, len) with p[i] == c, or len. Eight bytes a step: cells are
+// short, and this costs less than a call of memchr for each.
+std::size_t FindByte(const unsigned char* p, std::size_t from, std::size_t len, unsigned char c) {
+  static_assert(std::endian::native == std::endian::little, "the lowest byte comes first");
+  std::size_t i = from;
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (const std::uint64_t hit = BytesEqual(w, c)) return i + static_cast<std::size_t>(__builtin_ctzll(hit) >> 3);
+  }
+  for (; i < len; ++i)
+    if (p[i] == c) return i;
+  return len;
+}
+
 template <class Ch>
 std::size_t FindTab(const Ch* text, std::size_t from, std::size_t len) {
   if constexpr (sizeof(Ch) == 1) {
-    const void* p = std::memchr(text + from, '\t', len - from);
-    return p ? static_cast<std::size_t>(static_cast<const Ch*>(p) - text) : len;
+    return FindByte(reinterpret_cast<const unsigned char*>(text), from, len, '\t');
   } else {
     for (std::size_t i = from; i < len; ++i)
       if (text[i] == Ch('\t')) return i;
@@ -86,31 +116,56 @@ bool CellRef::operator==(std::wstring_view text) const {
 // ---- RowArena ----
 
 namespace {
-// Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small.
+// Chunks grow from 4 KB, doubling, to 256 KB: small tables stay small. A table that
+// has grown past 1 MB (the aggregate's history) takes 2 MB chunks backed by large
+// pages, which cost one page fault each instead of 512.
 constexpr std::size_t kFirstChunkWords = 1024, kChunkWords = 64 * 1024;
+constexpr std::size_t kLargeChunkWords = plat::kLargePageBytes / sizeof(std::uint32_t);
+constexpr std::size_t kLargeAfterWords = 256 * 1024;
 }  // namespace
 
 std::uint32_t* RowArena::Allocate(std::size_t words) {
   if (words > kChunkWords / 16) return nullptr;
   if (size_ - used_ < words) {
-    std::size_t next = size_ == 0 ? kFirstChunkWords : std::min(size_ * 2, kChunkWords);
-    while (next < words) next *= 2;
-    chunks_.emplace_back(new std::uint32_t[next]);
-    size_ = next;
+    // Room first, so that nothing leaks when it cannot be had.
+    if (chunks_.size() == chunks_.capacity()) chunks_.reserve(chunks_.size() * 2 + 4);
+    Chunk chunk{nullptr, 0, false};
+    if (total_ >= kLargeAfterWords) {
+      chunk.words = static_cast<std::uint32_t*>(plat::AllocateLargeBlock(kLargeChunkWords * sizeof(std::uint32_t)));
+      if (chunk.words) {
+        chunk.size = kLargeChunkWords;
+        chunk.large = true;
+      }
+    }
+    if (!chunk.words) {
+      std::size_t next = size_ == 0 ? kFirstChunkWords : std::min(size_ * 2, kChunkWords);
+      while (next < words) next *= 2;
+      chunk.words = new std::uint32_t[next];
+      chunk.size = next;
+    }
+    chunks_.push_back(chunk);
+    size_ = chunk.size;
+    total_ += chunk.size;
     used_ = 0;
   }
-  std::uint32_t* p = chunks_.back().get() + used_;
+  std::uint32_t* p = chunks_.back().words + used_;
   used_ += words;
   return p;
 }
 
 void RowArena::Clear() {
+  for (const Chunk& c : chunks_) {
+    if (c.large) plat::FreeLargeBlock(c.words, c.size * sizeof(std::uint32_t));
+    else delete[] c.words;
+  }
   chunks_.clear();
-  used_ = size_ = 0;
+  used_ = size_ = total_ = 0;
 }
 
 bool CellRef::Contains(wchar_t c) const {
-  if (width_ == 1) return c < 0x100 && c >= 0 && std::memchr(p_, static_cast<int>(c), n_) != nullptr;
+  if (width_ == 1)
+    return c < 0x100 && c >= 0 &&
+           FindByte(static_cast<const unsigned char*>(p_), 0, n_, static_cast<unsigned char>(c)) != n_;
   for (std::size_t i = 0; i < n_; ++i)
     if ((*this)[i] == c) return true;
   return false;
@@ -119,41 +174,52 @@ bool CellRef::Contains(wchar_t c) const {
 // ---- TableRow ----
 
 void TableRow::PackCells(const CellRef* cells, std::size_t n, RowArena* arena) {
+  // First the length, the cell ends and which characters occur; then the cells are
+  // copied straight into the block.
   thread_local std::vector<std::uint32_t> ends;
-  thread_local std::vector<unsigned char> narrow;
-  thread_local std::vector<wchar_t> wide;
   ends.clear();
-  bool allNarrow = true;
+  std::uint32_t bits = 0;
   std::size_t len = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    // A wider cell whose characters all fit one byte goes the narrow way too.
-    for (std::size_t k = 0; allNarrow && cells[i].width() != 1 && k < cells[i].size(); ++k)
-      allNarrow = static_cast<std::uint32_t>(cells[i][k]) < 0x100;
-    len += cells[i].size() + (i ? 1 : 0);
+    const CellRef& c = cells[i];
+    if (c.width() == 1) {
+      if (!IsAscii(static_cast<const char*>(c.data()), c.size())) bits |= 0x80;
+    } else {
+      for (std::size_t k = 0; k < c.size(); ++k) bits |= static_cast<std::uint32_t>(c[k]);
+    }
+    len += c.size() + (i ? 1 : 0);
     ends.push_back(static_cast<std::uint32_t>(len));
   }
-  if (allNarrow) {
-    narrow.resize(len);
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i) narrow[o++] = '\t';
-      if (cells[i].width() == 1) {
-        if (cells[i].size()) std::memcpy(&narrow[o], cells[i].data(), cells[i].size());
-        o += cells[i].size();
-      } else {
-        for (std::size_t k = 0; k < cells[i].size(); ++k) narrow[o++] = static_cast<unsigned char>(cells[i][k]);
-      }
-    }
-    Pack(narrow.data(), len, ends.data(), n, arena);
+  if (bits >= 0x10000 || n > kCountMask || len > 0xFFFFFFF0u) {
+    // Characters beyond two bytes (or an absurd row): kept as strings.
+    auto strings = std::make_unique<StringArray>();
+    strings->reserve(n);
+    for (std::size_t i = 0; i < n; ++i) strings->push_back(cells[i].str());
+    block_.reset();
+    cells_ = std::move(strings);
     return;
   }
-  wide.resize(len);
-  std::size_t o = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i) wide[o++] = L'\t';
-    for (std::size_t k = 0; k < cells[i].size(); ++k) wide[o++] = cells[i][k];
+  const bool wide = bits >= 0x100;
+  void* chars = NewBlock(n, len, ends.data(), wide, bits < 0x80, arena);
+  if (wide) {
+    auto* o = static_cast<char16_t*>(chars);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) *o++ = u'\t';
+      for (std::size_t k = 0; k < cells[i].size(); ++k) *o++ = static_cast<char16_t>(cells[i][k]);
+    }
+  } else {
+    auto* o = static_cast<unsigned char*>(chars);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) *o++ = '\t';
+      const CellRef& c = cells[i];
+      if (c.width() == 1) {
+        if (c.size()) std::memcpy(o, c.data(), c.size());
+        o += c.size();
+      } else {
+        for (std::size_t k = 0; k < c.size(); ++k) *o++ = static_cast<unsigned char>(c[k]);
+      }
+    }
   }
-  Pack(wide.data(), len, ends.data(), n, arena);
 }
 
 TableRow::TableRow(const StringArray& cells) {
@@ -197,10 +263,37 @@ std::size_t TableRow::BlockWords() const {
   return 2 + (endBytes + 3) / 4 + (charBytes + 3) / 4;
 }
 
+void* TableRow::NewBlock(std::size_t n, std::size_t len, const std::uint32_t* ends, bool wide, bool ascii,
+                         RowArena* arena) {
+  const bool ends16 = len <= 0xFFFF;
+  const std::size_t endBytes = n * (ends16 ? 2 : 4);
+  const std::size_t endWords = (endBytes + 3) / 4;
+  const std::size_t charBytes = len * (wide ? 2 : 1);
+  const std::size_t words = 2 + endWords + (charBytes + 3) / 4;
+  std::uint32_t* inArena = arena ? arena->Allocate(words) : nullptr;
+  std::uint32_t* block = inArena ? inArena : new std::uint32_t[words];
+  block[words - 1] = 0;  // padding bytes defined
+  block[0] = static_cast<std::uint32_t>(n) | (wide ? kWide : 0) | (ascii ? kAscii : 0) | (ends16 ? kEnds16 : 0);
+  block[1] = static_cast<std::uint32_t>(len);
+  if (ends16) {
+    auto* e = reinterpret_cast<std::uint16_t*>(block + 2);
+    for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<std::uint16_t>(ends[i]);
+  } else if (n) {
+    std::memcpy(block + 2, ends, n * sizeof(std::uint32_t));
+  }
+  block_.set(block, !inArena);
+  cells_.reset();
+  return block + 2 + endWords;
+}
+
 template <class Ch>
 void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena) {
   std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < len; ++i) bits |= static_cast<std::uint32_t>(text[i]);
+  if constexpr (sizeof(Ch) == 1) {
+    bits = IsAscii(reinterpret_cast<const char*>(text), len) ? 0 : 0x80;
+  } else {
+    for (std::size_t i = 0; i < len; ++i) bits |= static_cast<std::uint32_t>(text[i]);
+  }
   if (bits >= 0x10000 || n > kCountMask) {
     // Characters beyond two bytes (or an absurd cell count): kept as strings.
     auto cells = std::make_unique<StringArray>();
@@ -216,24 +309,8 @@ void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, 
     cells_ = std::move(cells);
     return;
   }
-  const bool wide = bits >= 0x100, ends16 = len <= 0xFFFF;
-  const std::size_t endBytes = n * (ends16 ? 2 : 4);
-  const std::size_t endWords = (endBytes + 3) / 4;
-  const std::size_t charBytes = len * (wide ? 2 : 1);
-  const std::size_t words = 2 + endWords + (charBytes + 3) / 4;
-  std::uint32_t* inArena = arena ? arena->Allocate(words) : nullptr;
-  std::unique_ptr<std::uint32_t[]> owned(inArena ? nullptr : new std::uint32_t[words]);
-  std::uint32_t* block = inArena ? inArena : owned.get();
-  block[words - 1] = 0;  // padding bytes defined
-  block[0] = static_cast<std::uint32_t>(n) | (wide ? kWide : 0) | (bits < 0x80 ? kAscii : 0) | (ends16 ? kEnds16 : 0);
-  block[1] = static_cast<std::uint32_t>(len);
-  if (ends16) {
-    auto* e = reinterpret_cast<std::uint16_t*>(block + 2);
-    for (std::size_t i = 0; i < n; ++i) e[i] = static_cast<std::uint16_t>(ends[i]);
-  } else if (n) {
-    std::memcpy(block + 2, ends, n * sizeof(std::uint32_t));
-  }
-  void* chars = block + 2 + endWords;
+  const bool wide = bits >= 0x100;
+  void* chars = NewBlock(n, len, ends, wide, bits < 0x80, arena);
   if (wide) {
     auto* c = static_cast<char16_t*>(chars);
     if constexpr (sizeof(Ch) == 2) {
@@ -249,8 +326,6 @@ void TableRow::Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, 
       for (std::size_t i = 0; i < len; ++i) c[i] = static_cast<unsigned char>(text[i]);
     }
   }
-  block_.set(inArena ? inArena : owned.release(), !inArena);
-  cells_.reset();
 }
 
 template <class Ch>
@@ -265,20 +340,34 @@ bool TableRow::PackLine(const Ch* text, std::size_t len, std::size_t cells, RowA
   // Cell ends in the stored line, where every empty piece becomes "-".
   bool dashes = false;
   std::size_t start = 0, out = 0;
-  for (;;) {
-    std::size_t tab = FindTab(text, start, len);
-    if (tab == len && start == len) {
-      dashes = true;  // a trailing TAB: no last piece
-      break;
-    }
-    std::size_t piece = tab - start;
-    if (piece == 0) dashes = true;
-    out += piece == 0 ? 1 : piece;
+  // The piece before the TAB at tab; false once there are more pieces than cells.
+  auto piece = [&](std::size_t tab) {
+    const std::size_t length = tab - start;
+    if (length == 0) dashes = true;
+    out += length == 0 ? 1 : length;
     ends.push_back(static_cast<std::uint32_t>(out));
-    if (ends.size() > cells) return false;
-    if (tab == len) break;
     ++out;
     start = tab + 1;
+    return ends.size() <= cells;
+  };
+  std::size_t i = 0;
+  if constexpr (sizeof(Ch) == 1) {
+    // Every TAB of eight bytes at a time.
+    for (; i + 8 <= len; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, text + i, 8);
+      for (std::uint64_t hit = BytesEqual(w, '\t'); hit; hit &= hit - 1)
+        if (!piece(i + static_cast<std::size_t>(__builtin_ctzll(hit) >> 3))) return false;
+    }
+  }
+  for (; i < len; ++i)
+    if (text[i] == Ch('\t') && !piece(i)) return false;
+  if (start == len) {
+    dashes = true;  // a trailing TAB: no last piece
+  } else {
+    const std::size_t length = len - start;
+    out += length;
+    ends.push_back(static_cast<std::uint32_t>(out));
   }
   if (ends.size() != cells) return false;
   if (len > 0xFFFFFFF0u) return false;
@@ -396,6 +485,14 @@ std::size_t TableRow::Cp949SizeBound() const {
   return n;
 }
 
+std::size_t TableRow::Cp949Size() const {
+  if (block_ && (block_[0] & kAscii)) return block_[1];
+  thread_local ByteArray scratch;
+  scratch.clear();
+  AppendCp949(scratch);
+  return scratch.size();
+}
+
 // ---- CTable ----
 
 std::wstring CTable::GetCell(int row, const std::wstring& column) const {
@@ -460,14 +557,33 @@ void CTableMulti::SetColumnsImpl(const std::wstring& text, const std::wstring& d
   SplitString(text, delimiter, m_arrColumns);
 }
 
+void CTableMulti::ReserveRows(std::size_t n) {
+  if (n <= m_arrRows.capacity()) return;
+  const std::size_t bytes = n * sizeof(TableRow);
+  if (bytes < kLargeRowArrayBytes) {
+    m_arrRows.reserve(n);
+    return;
+  }
+  // A large row array: fresh memory backed by large pages, the rows moved over.
+  std::vector<TableRow> rows;
+  rows.reserve(n);
+  plat::AdviseLargePages(rows.data(), bytes);
+  rows.insert(rows.end(), std::make_move_iterator(m_arrRows.begin()), std::make_move_iterator(m_arrRows.end()));
+  m_arrRows.swap(rows);
+}
+
+void CTableMulti::GrowRows() { ReserveRows(std::max<std::size_t>(16, m_arrRows.capacity() * 2)); }
+
 int CTableMulti::AddRow(const StringArray& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
+  if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
   m_arrRows.emplace_back(cells);
   return static_cast<int>(m_arrRows.size()) - 1;
 }
 
 int CTableMulti::AddRowCells(StringArray&& cells) {
   if (cells.size() != m_arrColumns.size()) return -1;
+  if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
   m_arrRows.emplace_back(cells);
   return static_cast<int>(m_arrRows.size()) - 1;
 }
@@ -499,6 +615,7 @@ int CTableMulti::AddRowRefs(const CellRef* cells, std::size_t n) {
     if (c.empty()) c = CellRef(reinterpret_cast<const unsigned char*>("-"), 1, 1);
   TableRow row;
   row.PackCells(pieces.data(), n, &m_arena);
+  if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
   m_arrRows.push_back(std::move(row));
   return static_cast<int>(m_arrRows.size()) - 1;
 }
@@ -705,10 +822,14 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
 DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables) {
   std::int64_t length = file.Length();
   if (length <= 0) return DataFileLoad::Empty;
-  ByteArray buf(static_cast<std::size_t>(length) + 1, 0);
-  std::int64_t got = file.Read(buf.data(), static_cast<std::size_t>(length));
-  if (got > 0) DecipherBuffer(buf.data(), static_cast<std::size_t>(length));
-  const char* text = reinterpret_cast<const char*>(buf.data());
+  // Bytes the read does not fill read as zeros (the text ends there).
+  const auto size = static_cast<std::size_t>(length);
+  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size + 1]);
+  std::int64_t got = file.Read(buf.get(), size);
+  const std::size_t filled = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
+  std::memset(buf.get() + filled, 0, size + 1 - filled);
+  if (got > 0) DecipherBuffer(buf.get(), size);
+  const char* text = reinterpret_cast<const char*>(buf.get());
   return LoadPlainText(text, std::strlen(text), tables);
 }
 
@@ -746,7 +867,11 @@ void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables)
       bound += 2;
     }
   }
-  out.reserve(bound);
+  if (bound > out.capacity()) {
+    out.reserve(bound);
+    // A large file's text (an aggregate's hundreds of megabytes) goes into fresh memory.
+    if (bound - out.size() >= kLargeBufferBytes) plat::AdviseLargePages(out.data() + out.size(), bound - out.size());
+  }
   for (const CTable* t : tables) {
     AppendCp949(out, MakeSectionStart(t->m_strName));
     lineEnd();
@@ -761,4 +886,70 @@ void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables)
     AppendCp949(out, MakeSectionEnd(t->m_strName));
     lineEnd();
   }
+}
+
+bool WriteTablesEnciphered(const std::vector<const CTable*>& tables,
+                           const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+  // The enciphered text is the plain text reversed: it is made from the last line to
+  // the first, each line encoded, enciphered at its place in the plain text and
+  // appended to the piece being filled. The place needs the plain text's length,
+  // counted first.
+  constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+  std::vector<ByteArray> starts, ends;
+  for (const CTable* t : tables) {
+    starts.emplace_back();
+    AppendCp949(starts.back(), MakeSectionStart(t->m_strName));
+    ends.emplace_back();
+    AppendCp949(ends.back(), MakeSectionEnd(t->m_strName));
+  }
+  ByteArray line;
+  // A single-row table has its values (if any) at every index.
+  auto present = [](const CTable* t, bool multi, int r) { return multi || t->GetRow(r) != nullptr; };
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const CTable* t = tables[i];
+    total += starts[i].size() + ends[i].size() + 4;
+    const auto* multi = dynamic_cast<const CTableMulti*>(t);
+    const int n = t->GetRowCount();
+    for (int r = 0; r < n; ++r) {
+      if (multi) {
+        total += multi->m_arrRows[static_cast<std::size_t>(r)].Cp949Size() + 2;
+      } else if (present(t, false, r)) {
+        line.clear();
+        t->AppendRowCp949(r, line);
+        total += line.size() + 2;
+      }
+    }
+  }
+
+  ByteArray piece;
+  piece.reserve(kPieceBytes + 64 * 1024);
+  std::size_t end = total;  // where the next line (going back) ends in the plain text
+  auto emit = [&]() {
+    line.push_back('\r');
+    line.push_back('\n');
+    if (line.size() > end) return false;  // cannot happen: the count above is exact
+    end -= line.size();
+    AppendEncipheredPiece(piece, line.data(), line.size(), end);
+    if (piece.size() < kPieceBytes) return true;
+    const bool taken = write(piece.data(), piece.size());
+    piece.clear();
+    return taken;
+  };
+  for (std::size_t i = tables.size(); i-- > 0;) {
+    const CTable* t = tables[i];
+    const bool multi = dynamic_cast<const CTableMulti*>(t) != nullptr;
+    line = ends[i];
+    if (!emit()) return false;
+    for (int r = t->GetRowCount(); r-- > 0;) {
+      if (!present(t, multi, r)) continue;
+      line.clear();
+      t->AppendRowCp949(r, line);
+      if (!emit()) return false;
+    }
+    line = starts[i];
+    if (!emit()) return false;
+  }
+  if (end != 0) return false;
+  return piece.empty() || write(piece.data(), piece.size());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,13 +50,23 @@ class CellRef {
 // with the table (or by RemoveAll). A deleted row's space stays until then.
 class RowArena {
  public:
+  RowArena() = default;
+  ~RowArena() { Clear(); }
+  RowArena(const RowArena&) = delete;
+  RowArena& operator=(const RowArena&) = delete;
+
   // Words of storage, or null when the request is too large for a chunk.
   std::uint32_t* Allocate(std::size_t words);
   void Clear();
 
  private:
-  std::vector<std::unique_ptr<std::uint32_t[]>> chunks_;
-  std::size_t used_ = 0, size_ = 0;
+  struct Chunk {
+    std::uint32_t* words;
+    std::size_t size;
+    bool large;  // from plat::AllocateLargeBlock
+  };
+  std::vector<Chunk> chunks_;
+  std::size_t used_ = 0, size_ = 0, total_ = 0;
 };
 
 // One row of a multi-row table. A row is kept packed: its line (the cells joined with
@@ -94,6 +105,8 @@ class TableRow {
   void AppendCp949(ByteArray& out) const;
   // At least the number of bytes AppendCp949 appends (exact for ASCII rows).
   std::size_t Cp949SizeBound() const;
+  // Exactly the number of bytes AppendCp949 appends.
+  std::size_t Cp949Size() const;
 
  private:
   // The packed block: in an arena, or owned (tagged in the lowest bit).
@@ -128,6 +141,10 @@ class TableRow {
 
   template <class Ch>
   void Pack(const Ch* text, std::size_t len, const std::uint32_t* ends, std::size_t n, RowArena* arena);
+  // Makes this row a new block for n cells ending at ends and len characters (one
+  // byte each, or two when wide); the place where the characters go. A block the row
+  // had is freed first: the characters must not come from it.
+  void* NewBlock(std::size_t n, std::size_t len, const std::uint32_t* ends, bool wide, bool ascii, RowArena* arena);
   std::size_t BlockWords() const;
 
   Block block_;                         // packed form, or empty
@@ -192,13 +209,15 @@ class CTableMulti : public CTable {
   const StringArray& GetColumns() const override { return m_arrColumns; }
   CellRef GetCellRef(int row, int col) const override;
   void AppendRowCp949(int row, ByteArray& out) const override;
-  void ReserveRows(std::size_t n) { m_arrRows.reserve(n); }
+  // Room for n rows in all (row arrays of megabytes in memory backed by large pages).
+  void ReserveRows(std::size_t n);
   // Adds a row from a line split at TAB (the rules of AddRowText with TAB); Ch as in
   // TableRow::PackLine. The new row index, or -1 when the cell count is wrong.
   template <class Ch>
   int AddLine(const Ch* text, std::size_t len) {
     TableRow row;
     if (!row.PackLine(text, len, m_arrColumns.size(), &m_arena)) return -1;
+    if (m_arrRows.size() == m_arrRows.capacity()) GrowRows();
     m_arrRows.push_back(std::move(row));
     return static_cast<int>(m_arrRows.size()) - 1;
   }
@@ -214,6 +233,9 @@ class CTableMulti : public CTable {
   std::vector<TableRow> m_arrRows;
 
  private:
+  // Doubles the room for rows (ReserveRows).
+  void GrowRows();
+
   RowArena m_arena;
 };
 
@@ -256,3 +278,9 @@ void StripCarriageReturns(StringArray& lines);
 ByteArray SerializeTables(const std::vector<const CTable*>& tables);
 // Appends the plain CP949 text of the tables (markers, rows, CR LF) to out.
 void AppendTablesCp949(ByteArray& out, const std::vector<const CTable*>& tables);
+// Hands the bytes SerializeTables gives for the tables to write, in order and in
+// pieces of about a megabyte, without ever holding the whole text (an aggregate of
+// hundreds of megabytes is not built in memory a second time). True when write took
+// every piece; false as soon as it refuses one.
+bool WriteTablesEnciphered(const std::vector<const CTable*>& tables,
+                           const std::function<bool(const std::uint8_t*, std::size_t)>& write);

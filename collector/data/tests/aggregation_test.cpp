@@ -289,6 +289,59 @@ TEST(NextId, LargestNumericIdPlusOne) {
   EXPECT_EQ(GetNextId(&t), -1);
 }
 
+// The index matches keys as ProgramKey compares them: A-Z folded, nothing else,
+// parts never running together, alike whether a cell is kept in one byte, two bytes
+// or a wchar_t per character; the first row added under a key stays.
+TEST(ProgramIndex, MatchesExactlyWhatTheKeyMatches) {
+  using aggregate::ProgramIndex;
+  const std::wstring hangul = L"\ud55c\uae00", latin = L"Caf\u00e9";
+  CTableMulti narrow, wide;  // the same cells packed one byte and two bytes wide
+  narrow.SetColumns(L"A", L"\t");
+  wide.SetColumns(L"A\tB", L"\t");
+  narrow.AddRowText(latin, L"\t");
+  wide.AddRowText(latin + L"\t" + hangul, L"\t");
+  ASSERT_EQ(narrow.GetCellRef(0, 0).width(), 1u);
+  ASSERT_EQ(wide.GetCellRef(0, 0).width(), 2u);
+
+  ProgramIndex index;
+  index.Add(std::wstring(L"1"), std::wstring(L"Acme"), std::wstring(L"Tool"), 0);
+  index.Add(std::wstring(L"1"), std::wstring(L"ACME"), std::wstring(L"tool"), 1);  // same key: row 0 stays
+  index.Add(std::wstring(L"1"), std::wstring(L"ab"), std::wstring(L"c"), 2);
+  index.Add(std::wstring(L"1"), narrow.GetCellRef(0, 0), hangul, 3);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"aCmE"), std::wstring(L"TOOL")), 0);
+  EXPECT_EQ(index.Find(std::wstring(L"2"), std::wstring(L"Acme"), std::wstring(L"Tool")), -1);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"a"), std::wstring(L"bc")), -1);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"ab"), std::wstring(L"c")), 2);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"CAF\u00e9"), hangul), 3);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"caf\u00c9"), hangul), -1);  // only A-Z fold
+  EXPECT_EQ(index.Find(std::wstring(L"1"), wide.GetCellRef(0, 0), wide.GetCellRef(0, 1)), 3);
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"Caf\u00e9"), std::wstring(L"\ud55c")), -1);
+
+  // Long names, folded eight characters at a time where they are ASCII.
+  CTableMulti names;
+  names.SetColumns(L"A\tB\tC", L"\t");
+  names.AddRowText(L"Vendor Software CORPORATION [Z@]\tSUITE\u00c9DITION Pro\tx", L"\t");  // one byte each
+  names.AddRowText(L"vendor software corporation [z@]\tsuite\u00c9dition pro\t\ud55c", L"\t");  // two
+  ASSERT_EQ(names.GetCellRef(0, 0).width(), 1u);
+  ASSERT_EQ(names.GetCellRef(1, 0).width(), 2u);
+  index.Add(std::wstring(L"9"), names.GetCellRef(0, 0), names.GetCellRef(0, 1), 7);
+  EXPECT_EQ(index.Find(std::wstring(L"9"), names.GetCellRef(1, 0), names.GetCellRef(1, 1)), 7);
+  EXPECT_EQ(index.Find(std::wstring(L"9"), std::wstring(L"VENDOR SOFTWARE CORPORATION [Z@]"),
+                       std::wstring(L"suite\u00c9dition PRO")),
+            7);
+  EXPECT_EQ(index.Find(std::wstring(L"9"), std::wstring(L"Vendor Software CORPORATION {z`}"),
+                       std::wstring(L"SUITE\u00c9DITION Pro")),
+            -1);  // only A-Z fold: "[" and "@" stay
+  EXPECT_EQ(index.Find(std::wstring(L"9"), std::wstring(L"Vendor Software CORPORATION [Z@]"),
+                       std::wstring(L"SUITE\u00e9DITION Pro")),
+            -1);
+
+  // Thousands of keys: every one still found after the table has grown.
+  for (int i = 0; i < 5000; ++i) index.Add(std::wstring(L"2"), std::to_wstring(i), hangul, 100 + i);
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(index.Find(std::wstring(L"2"), std::to_wstring(i), hangul), 100 + i) << i;
+  EXPECT_EQ(index.Find(std::wstring(L"1"), std::wstring(L"acme"), std::wstring(L"tool")), 0);
+}
+
 TEST(JoinedRows, AddAsTheJoinedLineWould) {
   const std::vector<StringArray> cases = {
       {L"a", L"b", L"c"}, {L"a", L"", L"c"}, {L"a", L"b", L""}, {L"", L"", L""}, {L"a\tb", L"c"},
@@ -333,6 +386,34 @@ TEST(AggregateEdges, IdsCountsKindsAndEtc) {
   EXPECT_FALSE(tls.AddKvd(noUser.get()));  // the PC row "43\t" is refused: nothing added
   EXPECT_EQ(tls.m_pUserInfo->GetRowCount(), 2);
   EXPECT_EQ(tls.m_pSwList->GetCell(0, L"INSTALL_CNT"), L"0");
+}
+
+// Counts go on as if each installation read the cell and wrote it back: past the
+// largest 32-bit count the cell reads as no number and counts from 0 again. One
+// Folder over several PCs writes what separate AddKvd calls write.
+TEST(AggregateEdges, CountsGoOnAsTheCellsRead) {
+  const std::vector<PcRow> rows = {{L"1", L"7", L"Acme", L"Big"}, {L"1", L"7", L"Acme", L"Big"},
+                                   {L"1", L"8", L"Acme", L"Odd"}, {L"1", L"9", L"Acme", L"New"}};
+  auto start = [](CFileTLS& tls) {
+    tls.m_pSwList->AddRowText(L"0\t1\t7\tAcme\tBig\t0\t2147483646\t-\t0\t-\t-\t-", L"\t");
+    tls.m_pSwList->AddRowText(L"1\t1\t8\tAcme\tOdd\t0\t12x\t-\t0\t-\t-\t-", L"\t");
+  };
+  CFileTLS one, each;
+  start(one);
+  start(each);
+  {
+    aggregate::Folder folder(one);
+    for (int pc = 0; pc < 2; ++pc) ASSERT_TRUE(folder.AddKvd(MakePc(rows).get()));
+  }
+  for (int pc = 0; pc < 2; ++pc) ASSERT_TRUE(each.AddKvd(MakePc(rows).get()));
+  // 2147483646, 2147483647, 2147483648, then 0 and 1; "12x" reads -1: 0, 1; a new row 1, 2.
+  const std::vector<std::wstring> want = {L"1", L"1", L"2"};
+  EXPECT_EQ(Column(one.m_pSwList.get(), L"INSTALL_CNT"), want);
+  EXPECT_EQ(Column(each.m_pSwList.get(), L"INSTALL_CNT"), want);
+  CFileTLS two;
+  start(two);
+  ASSERT_TRUE(two.AddKvd(MakePc(rows).get()));
+  EXPECT_EQ(two.m_pSwList->GetCell(0, L"INSTALL_CNT"), L"2147483648");
 }
 
 TEST(AggregateEdges, PackageEditionsAreMatchedExactly) {

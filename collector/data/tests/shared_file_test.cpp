@@ -6,6 +6,11 @@
 
 namespace {
 
+std::string ReadText(const std::filesystem::path& p) {
+  auto bytes = kextest::ReadFileBytes(p);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 using namespace plat;
 using namespace datafile;
 
@@ -87,6 +92,35 @@ TEST(SharedFile, AFailedReplaceLeavesTheFileAndNoTemporary) {
   WriteResult dirTarget = ReplaceFile(datatest::Win(dir.path()), kFileReadWrite, {'x'});
   EXPECT_EQ(dirTarget.stage, WriteStage::Open);
   EXPECT_EQ(plat::SystemMessageText(dirTarget.error), L"Access is denied.");
+}
+
+// Contents handed over in pieces: all of them make the file; a producer that stops
+// early, or a piece the disk refuses, leaves the previous file and no temporary.
+TEST(SharedFile, ReplacingInPieces) {
+  kextest::TempDir dir;
+  std::wstring path = datatest::Win(dir / "f.dat");
+  kextest::WriteFileText(dir / "f.dat", "previous");
+  auto pieces = [](bool stopEarly) {
+    return [stopEarly](const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+      const std::string a(3000, 'a'), b = "bc";
+      if (!write(reinterpret_cast<const std::uint8_t*>(a.data()), a.size())) return false;
+      if (stopEarly) return false;
+      return write(reinterpret_cast<const std::uint8_t*>(b.data()), b.size());
+    };
+  };
+  WriteResult stopped = ReplaceFileInPieces(path, kFileReadWrite | kShareDenyNone, pieces(true));
+  EXPECT_EQ(stopped.stage, WriteStage::Write);
+  EXPECT_EQ(ReadText(dir / "f.dat"), "previous");
+  {
+    datatest::FileSizeLimit limit(1024);
+    WriteResult full = ReplaceFileInPieces(path, kFileReadWrite | kShareDenyNone, pieces(false));
+    EXPECT_EQ(full.stage, WriteStage::Write);
+    EXPECT_EQ(full.error, plat::kErrorDiskFull);
+  }
+  EXPECT_EQ(ReadText(dir / "f.dat"), "previous");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_TRUE(ReplaceFileInPieces(path, kFileReadWrite | kShareDenyNone, pieces(false)).ok());
+  EXPECT_EQ(ReadText(dir / "f.dat"), std::string(3000, 'a') + "bc");
 }
 
 }  // namespace

@@ -51,6 +51,36 @@ TEST(DataCodec, DecipherInvertsEncipher) {
   EXPECT_EQ(b, orig);
 }
 
+// The eight-bytes-a-step cipher against the rule written out byte by byte: every
+// length around the step and key sizes, keys shorter and longer than a step, and a
+// text enciphered in pieces from its end.
+TEST(DataCodec, CipherMatchesTheByteRuleAtEveryLength) {
+  for (const char* text : {"k", "abc", "12345678", "Bramblewo3_Tkvy!x"}) {
+    const std::string key = text;
+    SetDataFileKey(key);
+    for (std::size_t n = 0; n <= 70; ++n) {
+      ByteArray plain;
+      for (std::size_t i = 0; i < n; ++i) plain.push_back(static_cast<std::uint8_t>(i * 29 + 7));
+      ByteArray expected(n);
+      for (std::size_t i = 0; i < n; ++i)
+        expected[n - 1 - i] = static_cast<std::uint8_t>(plain[i] ^ static_cast<std::uint8_t>(key[i % key.size()]));
+      ByteArray b = plain;
+      EncipherBytes(b);
+      ASSERT_EQ(b, expected) << key << " " << n;
+      DecipherBytes(b);
+      ASSERT_EQ(b, plain) << key << " " << n;
+      // In two pieces, the later one first.
+      for (std::size_t cut = 0; cut <= n; cut += 5) {
+        ByteArray pieces;
+        AppendEncipheredPiece(pieces, plain.data() + cut, n - cut, cut);
+        AppendEncipheredPiece(pieces, plain.data(), cut, 0);
+        ASSERT_EQ(pieces, expected) << key << " " << n << " " << cut;
+      }
+    }
+  }
+  SetDataFileKey("");
+}
+
 TEST(DataCodec, SplitStringRules) {
   StringArray out{L"stale"};
   SplitString(L"a\r\nb\r\n", L"\r\n", out);

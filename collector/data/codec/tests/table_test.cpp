@@ -216,11 +216,77 @@ TEST(CTableMulti, EveryStorageFormReadsEditsAndSerialisesAlike) {
   EXPECT_EQ(t.GetCell(1, L"C"), L"\U0001F600");
 
   ByteArray bytes = SerializeTables({&t});
+  ByteArray pieces;
+  ASSERT_TRUE(WriteTablesEnciphered({&t}, [&](const std::uint8_t* p, std::size_t n) {
+    pieces.insert(pieces.end(), p, p + n);
+    return true;
+  }));
+  EXPECT_EQ(pieces, bytes);
   DecipherBytes(bytes);
   std::string expected = "#SWLIST_START\r\n";
   for (int r = 0; r < 5; ++r) expected += plat::ToCp949(t.GetRowText(r)) + "\r\n";
   expected += "#SWLIST_END\r\n";
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
+// A table of tens of megabytes (an aggregate's history) keeps its rows in large
+// blocks: every row reads back, a copy and the serialiser see the same rows.
+TEST(CTableMulti, LargeTablesKeepEveryRow) {
+  CTableMulti t;
+  t.m_strName = L"#PCHISTORY";
+  t.SetColumns(L"A\tB\tC", L"\t");
+  constexpr int kRows = 300000;  // beyond 4 MB of row entries and 8 MB of packed rows
+  auto line = [](int r) {
+    return std::to_wstring(r) + L"\tC:\\Program Files\\Vendor " + std::to_wstring(r % 97) + L"\t" +
+           (r % 5 == 0 ? L"\ud55c\uae00" : L"2024-01-01");
+  };
+  for (int r = 0; r < kRows; ++r) {
+    if (r % 3 == 0) {
+      ASSERT_EQ(t.AddRowText(line(r), L"\t"), r);
+    } else {
+      StringArray cells;
+      SplitString(line(r), L"\t", cells);
+      const CellRef refs[] = {cells[0], cells[1], cells[2]};
+      ASSERT_EQ(t.AddRowRefs(refs, 3), r);
+    }
+  }
+  for (int r = 0; r < kRows; r += 997) ASSERT_EQ(t.GetRowText(r), line(r)) << r;
+  EXPECT_EQ(t.GetRowText(kRows - 1), line(kRows - 1));
+  EXPECT_EQ(t.GetCell(kRows - 5, L"C"), L"\ud55c\uae00");
+
+  CTableMulti copy;
+  copy.m_strName = t.m_strName;
+  copy.SetColumns(L"A\tB\tC", L"\t");
+  copy.m_arrRows = t.m_arrRows;
+  t.RemoveAll();
+  ByteArray bytes = SerializeTables({&copy});
+  DecipherBytes(bytes);
+  std::string expected = "#PCHISTORY_START\r\n";
+  for (int r = 0; r < kRows; ++r) expected += plat::ToCp949(line(r)) + "\r\n";
+  expected += "#PCHISTORY_END\r\n";
+  EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == expected);
+
+  // Written in pieces (several here), the same bytes as serialised whole; a refused
+  // piece stops the writing.
+  CTableSingle header;
+  header.m_strName = L"#HEADER";
+  header.SetColumns(L"V\tW", L"\t");
+  header.AddRowText(L"\ud55c1.0", L"\t");
+  CTableMulti empty;
+  empty.m_strName = L"#KEYLIST";
+  const std::vector<const CTable*> tables = {&header, &copy, &empty};
+  ByteArray pieces;
+  int calls = 0;
+  ASSERT_TRUE(WriteTablesEnciphered(tables, [&](const std::uint8_t* p, std::size_t n) {
+    ++calls;
+    pieces.insert(pieces.end(), p, p + n);
+    return true;
+  }));
+  EXPECT_GT(calls, 2);
+  EXPECT_TRUE(pieces == SerializeTables(tables));
+  calls = 0;
+  EXPECT_FALSE(WriteTablesEnciphered(tables, [&](const std::uint8_t*, std::size_t) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2);
 }
 
 // Loaded rows are packed straight from the bytes: an ASCII row, a Hangul row, a row
@@ -255,6 +321,7 @@ TEST(CTableMulti, AddRowRefsMatchesTheJoinedLine) {
   const std::vector<StringArray> cases = {
       {L"a", L"", L"c"}, {L"a", L"b", L""}, {L"a\tb", L"c"}, {L"a", L"b", L"c", L""}, {L"\ud55c", L"\u00e9", L"x"},
       {L"", L"", L""},   {L"a", L"b"},
+      {L"0123456789abcdef\tx", L"y"}, {L"0123456789", L"abcdefghijklmnopq", L"rstuvwxyz0123\t"},
   };
   for (const auto& cells : cases) {
     CTableMulti byRefs, byText;
