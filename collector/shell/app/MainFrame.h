@@ -18,6 +18,9 @@
 #include <wx/docmdi.h>
 
 struct InspectEventVersion;
+class CFileServer;
+class IFileServerHost;
+class IShareService;
 
 class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
  public:
@@ -59,6 +62,17 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   wxAuiManager& Aui() { return m_mgr; }
   plat::WindowHandle Handle() const { return m_messages.Handle(); }
 
+  // The file-transfer server (command 32810): started when stopped, stopped when
+  // running; StopFileServer also runs when the frame closes.
+  void OnFileServer();
+  void StopFileServer();
+  CFileServer* FileServer();
+  // The network share set-up (command 32806) and the settings dialog (command 26819).
+  void OnSharedFolder();
+  void OnSettings();
+  // The share service the set-up uses (Samba unless replaced).
+  std::unique_ptr<IShareService> shareService;
+
  private:
   void CreateToolbar();
   void CreateStatusFields();
@@ -76,4 +90,8 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   int m_nAppLook = 0;
   bool m_serverRunning = false;
   plat::MessageWindow m_messages{this};
+
+ private:
+  std::unique_ptr<IFileServerHost> m_fileServerHost;
+  std::unique_ptr<CFileServer> m_fileServer;
 };
