@@ -4,6 +4,7 @@
 
 #include "collector/data/codec/HistoryLog.h"
 #include "platform/prompt.h"
+#include "platform/tcp.h"
 #include "platform/text.h"
 
 namespace {
@@ -11,6 +12,7 @@ enum : int { kListenId = 1, kChildId = 2 };
 // Reads per notification: a fast sender gets its turn again at the next one, so the
 // window stays responsive whatever a peer sends.
 constexpr int kReadsPerEvent = 64;
+constexpr int kListenBacklog = 128;
 
 void Log(const std::wstring& text) { WriteHistoryLog(L"[File Server] " + text); }
 }  // namespace
@@ -40,6 +42,11 @@ bool CFileServer::Start() {
                                L"", plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
+  // The toolkit listens with a queue of 5: agents that finish together overflow it,
+  // and a connection the system drops there is lost although its sender thinks it sent.
+  int error = 0;
+  if (!plat::SetListenBacklog(static_cast<int>(listen->GetSocket()), kListenBacklog, error))
+    Log(L"cannot lengthen the connection queue (" + std::to_wstring(error) + L")");
   m_pListenSock = listen;
   listen->SetEventHandler(*this, kListenId);
   listen->SetNotify(wxSOCKET_CONNECTION_FLAG);
@@ -119,6 +126,8 @@ void CFileServer::OnAccept() {
     child->Notify(true);
     child->lastActivity = std::chrono::steady_clock::now();
     m_children.push_back(child);
+    // What came before the notifications were on is read now.
+    OnChildInput(child);
   }
 }
 
@@ -128,17 +137,15 @@ void CFileServer::OnChildInput(CChildSock* child) {
     std::size_t want = std::min(child->receiver.WantBytes(), sizeof buf);
     if (want == 0) break;
     child->Read(buf, static_cast<wxUint32>(want));
+    // Without waiting, "nothing there yet" reads nothing with no error; the end of
+    // the peer's data or a broken connection is an error.
     if (child->Error()) {
       if (child->LastError() == wxSOCKET_WOULDBLOCK) return;
       child->receiver.Abort();
       break;
     }
     std::size_t got = child->LastReadCount();
-    if (got == 0) {
-      // The peer has closed its side.
-      child->receiver.Abort();
-      break;
-    }
+    if (got == 0) return;
     child->lastActivity = std::chrono::steady_clock::now();
     child->receiver.Feed(buf, got);
   }
@@ -168,6 +175,13 @@ void CFileServer::CloseChild(CChildSock* child) {
 }
 
 void CFileServer::OnTimer(wxTimerEvent&) {
+  // A notification that arrived while a socket was being set up is not repeated:
+  // each tick also looks for pending connections and data, so nothing waits longer
+  // than a tick for a lost one.
+  if (m_pListenSock) OnAccept();
+  std::vector<CChildSock*> open = m_children;
+  for (CChildSock* child : open)
+    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) OnChildInput(child);
   const auto now = std::chrono::steady_clock::now();
   const auto limit = std::chrono::seconds(m_config.receiveTimeoutSec);
   std::vector<CChildSock*> idle;

@@ -161,10 +161,13 @@ HeaderError ParseTransferHeader(const std::uint8_t* bytes, std::uint64_t maxByte
       length >= kReceiveLengthLimit)
     return HeaderError::kBadLength;
   out.length = length;
-  if (length > maxBytes) return HeaderError::kTooLarge;
   std::wstring name;
   if (!FieldText(bytes + 30, 50, name)) return HeaderError::kNameUnterminated;
   out.name = ReduceReceivedName(name);
+  if (length > maxBytes) {
+    if (out.name.empty()) out.name = name;  // kept for the log
+    return HeaderError::kTooLarge;
+  }
   if (out.name.empty()) {
     out.name = name;  // kept for the log
     return HeaderError::kBadName;
