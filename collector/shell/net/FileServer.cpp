@@ -13,6 +13,7 @@ enum : int { kListenId = 1, kChildId = 2 };
 // window stays responsive whatever a peer sends.
 constexpr int kReadsPerEvent = 64;
 constexpr int kListenBacklog = 128;
+constexpr int kAcceptsPerEvent = 16;
 
 void Log(const std::wstring& text) { WriteHistoryLog(L"[File Server] " + text); }
 }  // namespace
@@ -24,7 +25,44 @@ CFileServer::CFileServer(IFileServerHost& host, std::wstring programFolder)
   Bind(wxEVT_TIMER, &CFileServer::OnTimer, this);
 }
 
-CFileServer::~CFileServer() { Stop(false); }
+CFileServer::~CFileServer() {
+  Stop(false);
+  // Files already complete are still stored; their reports to this object are
+  // dropped with it.
+  {
+    std::lock_guard<std::mutex> lock(m_commitLock);
+    m_commitStop = true;
+  }
+  m_commitWake.notify_all();
+  if (m_committer.joinable()) m_committer.join();
+}
+
+void CFileServer::CommitLoop() {
+  for (;;) {
+    PendingCommit next;
+    {
+      std::unique_lock<std::mutex> lock(m_commitLock);
+      m_commitWake.wait(lock, [this] { return m_commitStop || !m_commits.empty(); });
+      if (m_commits.empty()) return;
+      next = std::move(m_commits.front());
+      m_commits.pop_front();
+    }
+    const std::wstring name = next.job->name;
+    std::wstring error = next.job->Run();
+    next.job.reset();
+    CallAfter([this, name, length = next.length, peer = next.peer, error] { OnCommitted(name, length, peer, error); });
+  }
+}
+
+void CFileServer::OnCommitted(const std::wstring& name, std::uint64_t length, const std::wstring& peer,
+                              const std::wstring& error) {
+  if (!error.empty()) {
+    Log(L"dropped a file from " + peer + L" (" + name + L"): " + error);
+    return;
+  }
+  Log(L"received " + name + L" (" + std::to_wstring(length) + L" bytes) from " + peer);
+  ScheduleRefresh();
+}
 
 bool CFileServer::Start() {
   if (IsRunning()) return true;
@@ -103,7 +141,9 @@ void CFileServer::OnSocketEvent(wxSocketEvent& event) {
 }
 
 void CFileServer::OnAccept() {
-  for (;;) {
+  // A burst of connections is taken a batch per notification, so the window gets
+  // its turn in between; the rest come with the next notification.
+  for (int i = 0; i < kAcceptsPerEvent; ++i) {
     auto* child = new CChildSock(m_programFolder + L"CheckOut\\KVD", m_programFolder + L"CheckOut\\TMP_KVD",
                                  m_config.maxBytes);
     if (!m_pListenSock->AcceptWith(*child, false)) {
@@ -120,14 +160,13 @@ void CFileServer::OnAccept() {
       child->Destroy();
       continue;
     }
+    child->receiver.SetDeferredCommit(true);
     child->SetFlags(wxSOCKET_NOWAIT);
     child->SetEventHandler(*this, kChildId);
     child->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
     child->Notify(true);
     child->lastActivity = std::chrono::steady_clock::now();
     m_children.push_back(child);
-    // What came before the notifications were on is read now.
-    OnChildInput(child);
   }
 }
 
@@ -158,6 +197,16 @@ void CFileServer::CloseChild(CChildSock* child) {
   m_children.erase(it);
   const CTransferReceiver& r = child->receiver;
   switch (r.GetOutcome()) {
+    case CTransferReceiver::Outcome::kReceived: {
+      PendingCommit commit{child->receiver.TakeCommitJob(), r.Length(), child->peer};
+      {
+        std::lock_guard<std::mutex> lock(m_commitLock);
+        m_commits.push_back(std::move(commit));
+        if (!m_committer.joinable()) m_committer = std::thread([this] { CommitLoop(); });
+      }
+      m_commitWake.notify_one();
+      break;
+    }
     case CTransferReceiver::Outcome::kStored:
       Log(L"received " + r.Name() + L" (" + std::to_wstring(r.Length()) + L" bytes) from " + child->peer);
       ScheduleRefresh();
@@ -169,20 +218,21 @@ void CFileServer::CloseChild(CChildSock* child) {
           r.Reason());
       break;
   }
-  if (onConnectionEnd) onConnectionEnd(r);
   child->Notify(false);
   child->Destroy();
 }
 
 void CFileServer::OnTimer(wxTimerEvent&) {
   // A notification that arrived while a socket was being set up is not repeated:
-  // each tick also looks for pending connections and data, so nothing waits longer
-  // than a tick for a lost one.
+  // each tick also looks for pending connections, and for data of connections that
+  // have been quiet for a tick, so nothing waits long for a lost notification.
   if (m_pListenSock) OnAccept();
-  std::vector<CChildSock*> open = m_children;
-  for (CChildSock* child : open)
-    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) OnChildInput(child);
   const auto now = std::chrono::steady_clock::now();
+  std::vector<CChildSock*> quiet;
+  for (CChildSock* child : m_children)
+    if (now - child->lastActivity >= std::chrono::seconds(1)) quiet.push_back(child);
+  for (CChildSock* child : quiet)
+    if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) OnChildInput(child);
   const auto limit = std::chrono::seconds(m_config.receiveTimeoutSec);
   std::vector<CChildSock*> idle;
   for (CChildSock* child : m_children)

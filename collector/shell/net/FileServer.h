@@ -4,11 +4,17 @@
 // window never waits for a slow one. Each connection feeds its own CTransferReceiver
 // (header, body, the file renamed into CheckOut\KVD once complete). Connections from
 // networks the settings do not allow are closed at once; a connection that sends
-// nothing for the configured time is dropped.
+// nothing for the configured time is dropped. The last step of a complete file (the
+// flush to disk and the rename) runs on a thread of its own, in arrival order, so the
+// window never waits for the disk either.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,8 +76,6 @@ class CFileServer : public wxEvtHandler {
   // the peer check (default: the allowed networks of the settings).
   void SetBindAddress(const std::string& ipv4) { m_bindAddress = ipv4; }
   std::function<bool(std::uint32_t ip)> peerCheck;
-  // Tests: every finished connection (after its file was stored or dropped).
-  std::function<void(const CTransferReceiver&)> onConnectionEnd;
 
  private:
   void OnSocketEvent(wxSocketEvent& event);
@@ -80,6 +84,9 @@ class CFileServer : public wxEvtHandler {
   void CloseChild(CChildSock* child);
   void OnTimer(wxTimerEvent& event);
   void ScheduleRefresh();
+  void CommitLoop();
+  void OnCommitted(const std::wstring& name, std::uint64_t length, const std::wstring& peer,
+                   const std::wstring& error);
 
   IFileServerHost& m_host;
   std::wstring m_programFolder;
@@ -89,4 +96,15 @@ class CFileServer : public wxEvtHandler {
   std::vector<CChildSock*> m_children;
   wxTimer m_timer;
   bool m_refreshPending = false;
+
+  struct PendingCommit {
+    std::unique_ptr<CommitJob> job;
+    std::uint64_t length = 0;
+    std::wstring peer;
+  };
+  std::mutex m_commitLock;
+  std::condition_variable m_commitWake;
+  std::deque<PendingCommit> m_commits;
+  bool m_commitStop = false;
+  std::thread m_committer;
 };

@@ -260,23 +260,42 @@ std::uint32_t KeepCopy(const std::wstring& from, const std::wstring& holdingFold
 }
 }  // namespace
 
-void CTransferReceiver::Complete() {
-  const std::wstring target = kvdFolder_ + L"\\" + header_.name;
+CommitJob::CommitJob() = default;
+CommitJob::~CommitJob() = default;
+CommitJob::CommitJob(CommitJob&&) noexcept = default;
+
+std::wstring CommitJob::Run() {
   if (plat::FileExists(target)) {
-    if (std::uint32_t e = KeepCopy(target, holdingFolder_, header_.name)) {
-      Fail(Outcome::kFailed, L"cannot keep a copy of the earlier file (error " + std::to_wstring(e) + L")");
-      return;
+    if (std::uint32_t e = KeepCopy(target, holdingFolder, name)) {
+      file->Discard();
+      return L"cannot keep a copy of the earlier file (error " + std::to_wstring(e) + L")";
     }
   }
-  std::uint32_t e = file_->Commit();
-  file_.reset();
-  if (e) {
-    Fail(Outcome::kFailed, L"cannot store the file (error " + std::to_wstring(e) + L")");
+  if (std::uint32_t e = file->Commit()) return L"cannot store the file (error " + std::to_wstring(e) + L")";
+  return L"";
+}
+
+void CTransferReceiver::Complete() {
+  state_ = State::kDone;
+  if (deferCommit_) {
+    outcome_ = Outcome::kReceived;
+    reason_ = L"received";
     return;
   }
-  state_ = State::kDone;
-  outcome_ = Outcome::kStored;
-  reason_ = L"stored";
+  std::unique_ptr<CommitJob> job = TakeCommitJob();
+  std::wstring error = job->Run();
+  outcome_ = error.empty() ? Outcome::kStored : Outcome::kFailed;
+  reason_ = error.empty() ? L"stored" : error;
+}
+
+std::unique_ptr<CommitJob> CTransferReceiver::TakeCommitJob() {
+  if (!file_) return nullptr;
+  auto job = std::make_unique<CommitJob>();
+  job->file = std::move(file_);
+  job->target = kvdFolder_ + L"\\" + header_.name;
+  job->holdingFolder = holdingFolder_;
+  job->name = header_.name;
+  return job;
 }
 
 void CTransferReceiver::Fail(Outcome outcome, std::wstring reason) {

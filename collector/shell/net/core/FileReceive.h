@@ -86,12 +86,26 @@ std::wstring ReduceReceivedName(const std::wstring& name);
 // Decodes a whole header. Type other than 2: only type is set (the rest is not read).
 HeaderError ParseTransferHeader(const std::uint8_t* bytes, std::uint64_t maxBytes, TransferHeader& out);
 
+// The last step of a received file: the earlier file of the name copied into the
+// holding folder, the temporary file flushed and renamed over the target. Run on the
+// receiving thread or handed to another one (it owns everything it needs).
+struct CommitJob {
+  CommitJob();
+  ~CommitJob();
+  CommitJob(CommitJob&&) noexcept;
+  std::unique_ptr<plat::AtomicFileWriter> file;
+  std::wstring target, holdingFolder, name;
+  // Empty on success, else why it failed (the temporary file is gone then).
+  std::wstring Run();
+};
+
 // One connection's receiver: header, then body, then done. Feed it what the socket
 // gave; WantBytes tells how much it takes next, so no byte beyond the body is read.
 class CTransferReceiver {
  public:
   enum class State { kHeader, kBody, kDone };
-  enum class Outcome { kNone, kStored, kRefused, kFailed, kIncomplete };
+  // kReceived: the whole body is in and the commit was left to TakeCommitJob.
+  enum class Outcome { kNone, kStored, kRefused, kFailed, kIncomplete, kReceived };
 
   // kvdFolder and holdingFolder: Windows-form folders without a trailing separator.
   CTransferReceiver(std::wstring kvdFolder, std::wstring holdingFolder, std::uint64_t maxBytes);
@@ -106,6 +120,12 @@ class CTransferReceiver {
   // The peer closed, the connection failed or the server stops: a file not complete
   // is dropped (its temporary file goes, the earlier file stays).
   void Abort(Outcome why = Outcome::kIncomplete);
+
+  // The complete file is not committed here but left for TakeCommitJob (so that a
+  // window's thread need not wait for the disk).
+  void SetDeferredCommit(bool defer) { deferCommit_ = defer; }
+  // After kReceived: the commit, once.
+  std::unique_ptr<CommitJob> TakeCommitJob();
 
   State GetState() const { return state_; }
   Outcome GetOutcome() const { return outcome_; }
@@ -134,4 +154,5 @@ class CTransferReceiver {
   std::unique_ptr<plat::AtomicFileWriter> file_;
   std::wstring reason_;
   int ignoredHeaders_ = 0;
+  bool deferCommit_ = false;
 };

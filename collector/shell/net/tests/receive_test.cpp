@@ -7,6 +7,7 @@
 
 #include "collector/shell/net/core/FileReceive.h"
 #include "collector/shell/net/tests/NetTestClient.h"
+#include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/testsupport/testsupport.h"
@@ -218,6 +219,23 @@ TEST_F(Receiver, EarlyCloseKeepsTheEarlierFileAndAReplacementKeepsACopy) {
   EXPECT_EQ(r->GetOutcome(), CTransferReceiver::Outcome::kStored);
   EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC.kvd"), body);
   EXPECT_EQ(kextest::ReadFileBytes(holding / "PC.kvd"), old);
+}
+
+TEST_F(Receiver, AFileAnOpenDocumentHoldsIsReplacedToo) {
+  kextest::WriteFileBytes(kvd / "held.kvd", {'o', 'l', 'd'});
+  // A per-PC document keeps its file open for reading and writing, sharing allowed.
+  plat::File held;
+  ASSERT_TRUE(held.Open(Win(kvd / "held.kvd"), plat::kFileReadWrite | plat::kShareDenyNone));
+  plat::FileHold hold;
+  ASSERT_TRUE(hold.Hold(Win(kvd / "held.kvd")));
+  auto body = Body(100, 5);
+  auto bytes = FileHeader(u"held.kvd", body.size());
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  auto r = Make();
+  r->Feed(bytes.data(), bytes.size());
+  EXPECT_EQ(r->GetOutcome(), CTransferReceiver::Outcome::kStored) << plat::ToUtf8(r->Reason());
+  EXPECT_EQ(kextest::ReadFileBytes(kvd / "held.kvd"), body);
+  EXPECT_EQ(kextest::ReadFileBytes(holding / "held.kvd"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(Receiver, RefusedHeadersAndTargetsWriteNothing) {
