@@ -45,6 +45,13 @@ TEST(FileTransferEndToEnd, AgentSenderToTheFramesServer) {
   AddCollectorTemplates(manager);
   auto* frame = new CMainFrame(manager, folder);
   frame->Show();
+  // The three commands of these parts are enabled.
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  for (int id : {res::ID_FILE_SERVER, res::ID_SHARED_FOLDER})
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(id)) << id;
+  wxUpdateUIEvent settingsState(res::ID_SETTINGS);
+  frame->ProcessWindowEvent(settingsState);
+  EXPECT_TRUE(!settingsState.GetSetEnabled() || settingsState.GetEnabled());
   frame->FileServer()->SetBindAddress("127.0.0.1");  // tests stay on loopback
   wxCommandEvent start(wxEVT_MENU, res::ID_FILE_SERVER);
   frame->ProcessWindowEvent(start);
