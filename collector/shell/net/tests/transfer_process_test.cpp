@@ -152,14 +152,23 @@ TEST(TransferProcesses, AgentInspectionArrivesInTheCollectorsFolder) {
   fs::path own;
   ASSERT_TRUE(WaitFor(
       [&] {
-        for (const auto& e : fs::directory_iterator(agentDir / "CheckOut" / "KVD")) own = e.path();
+        // Not the temporary file of a save in progress.
+        for (const auto& e : fs::directory_iterator(agentDir / "CheckOut" / "KVD"))
+          if (e.path().extension() == ".kvd" && e.path().filename().string()[0] != '.') own = e.path();
         return !own.empty();
       },
       60000))
       << "the agent wrote no result file";
   const fs::path received = prog / "CheckOut" / "KVD" / own.filename();
   ASSERT_TRUE(WaitFor([&] { return fs::exists(received) && fs::file_size(received) == fs::file_size(own); }, 30000))
-      << "nothing arrived at the collector";
+      << "nothing arrived at the collector\ncollector: " << ReadUtf16Log(prog / "CheckOut" / "LOGS" / "history.log")
+      << "\nagent: " << [&] {
+           std::ifstream in(agentDir / "CheckOut" / "LOGS" / "kestralux.log", std::ios::binary);
+           std::stringstream s;
+           s << in.rdbuf();
+           std::string t = s.str();
+           return t.substr(t.size() > 3000 ? t.size() - 3000 : 0);
+         }();
   EXPECT_EQ(own.filename().string().rfind("Finance_Hong_", 0), 0u);
   EXPECT_EQ(kextest::ReadFileBytes(received), kextest::ReadFileBytes(own));
   EXPECT_TRUE(WaitFor(
