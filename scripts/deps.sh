@@ -7,7 +7,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libcurl4-openssl-dev libgsf-1-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
       libtcmalloc-minimal4 ccache xvfb xauth fonts-nanum imagemagick attr python3 poppler-utils
       libcpp-httplib-dev locales
-      samba acl xdotool)
+      samba acl smbclient xdotool)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,15 +2,25 @@
 // Samba service against the real `net usershare` with a private configuration.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include <pwd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 
 #include "collector/shell/net/core/SambaShareService.h"
 #include "collector/shell/net/core/ShareSetup.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "collector/shell/net/tests/NetTestClient.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 
@@ -207,6 +217,78 @@ TEST_F(RealSamba, WholeSetUpTwiceOnTheSameFolder) {
   r = RunShareSetup(folder.string(), L"HOST", *service);
   EXPECT_EQ(r.title, L"설정된 공유가 이미 있습니다");
   EXPECT_EQ(r.folderPath, plat::ToWindowsPath(folder.string()));
+}
+
+// Through the network: smbd serves the share on a loopback port with this private
+// configuration; a Samba account for the system's "nobody" (kept in the test's own
+// password database) stands for the agents' users. A new file in CheckOut\KVD is
+// written; the agent program cannot be replaced.
+TEST_F(RealSamba, AgentsWriteResultFilesButNotThePrograms) {
+  for (const char* tool : {"/usr/sbin/smbd", "/usr/bin/smbclient", "/usr/bin/smbpasswd"})
+    if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool << " (packages samba, smbclient)";
+  if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs the system user nobody";
+  // Everyone must reach the folder from the root down.
+  fs::permissions(tmp.path(), fs::perms(0755), fs::perm_options::replace);
+  const int port = nettest::FreePort();
+  std::string conf;
+  {
+    std::ifstream in(tmp / "smb.conf");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    conf = ss.str();
+  }
+  conf += "  passdb backend = tdbsam:" + (tmp / "private" / "passdb.tdb").string() + "\n  smb ports = " +
+          std::to_string(port) + "\n  interfaces = lo\n  bind interfaces only = yes\n  disable netbios = yes\n"
+          "  server role = standalone server\n  log file = " + (tmp / "smbd.log").string() + "\n";
+  kextest::WriteFileText(tmp / "smb.conf", conf);
+  ShareSetupResult r = RunShareSetup(folder.string(), L"HOST", *service);
+  ASSERT_EQ(r.kind, ShareSetupResult::kInfo) << plat::ToUtf8(r.message);
+  std::string out;
+  ASSERT_EQ(plat::RunProgramAndWait("/bin/sh", {"-c", "printf 'Kex-pw-1\\nKex-pw-1\\n' | /usr/bin/smbpasswd -c '" +
+                                                          (tmp / "smb.conf").string() + "' -s -a nobody"},
+                                    out),
+            0)
+      << out;
+  pid_t smbd = ::fork();
+  if (smbd == 0) {
+    // A process group of its own: smbd signals its whole group when it ends.
+    ::setpgid(0, 0);
+    std::string c = (tmp / "smb.conf").string();
+    ::execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s", c.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(-pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  } stop{smbd};
+  bool up = false;
+  for (int i = 0; i < 100 && !up; ++i) {
+    up = nettest::Client(port).Connected();
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(up) << "smbd did not start";
+  kextest::WriteFileText(tmp / "upload.kvd", "result");
+  auto put = [&](const std::string& remote) {
+    std::string output;
+    int rc = plat::RunProgramAndWait(
+        "/usr/bin/smbclient", {"//127.0.0.1/프로그램", "-p", std::to_string(port), "-U", "nobody%Kex-pw-1", "-c",
+                               "put " + (tmp / "upload.kvd").string() + " " + remote},
+        output);
+    return std::make_pair(rc, output);
+  };
+  auto [rcKvd, outKvd] = put("CheckOut/KVD/PC-1.kvd");
+  EXPECT_EQ(rcKvd, 0) << outKvd;
+  EXPECT_EQ(kextest::ReadFileBytes(folder / "CheckOut" / "KVD" / "PC-1.kvd").size(), 6u);
+  auto [rcAgent, outAgent] = put("Kex2025A");
+  EXPECT_NE(outAgent.find("NT_STATUS_ACCESS_DENIED"), std::string::npos) << outAgent;
+  std::ifstream agent(folder / "Kex2025A");
+  std::string text((std::istreambuf_iterator<char>(agent)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "agent");
 }
 
 }  // namespace
