@@ -22,3 +22,14 @@ using StartProgramHook = std::function<bool(const std::string& nativePath, const
 void SetStartProgramHook(StartProgramHook hook);
 
 }  // namespace plat
+
+namespace plat {
+
+// Runs a program (native path; argv[0] is the path) with these arguments, no shell in
+// between, and waits for it to end; output gets what it wrote to its standard output
+// and error, up to 1 MB. The exit code, or -1 when it could not be started (error
+// gets the Windows error code) or ended by a signal.
+int RunProgramAndWait(const std::string& nativeProgram, const std::vector<std::string>& args, std::string& output,
+                      std::uint32_t* error = nullptr);
+
+}  // namespace plat

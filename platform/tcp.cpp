@@ -114,3 +114,17 @@ void TcpConnection::Close() {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+bool SetListenBacklog(int socketHandle, int backlog, int& error) {
+  // Listening again on a listening socket only changes its queue length.
+  if (::listen(socketHandle, backlog) != 0) {
+    error = errno;
+    return false;
+  }
+  error = 0;
+  return true;
+}
+
+}  // namespace plat

@@ -47,3 +47,11 @@ class TcpConnection {
 };
 
 }  // namespace plat
+
+namespace plat {
+
+// Sets the length of the queue of connections a listening socket (a system socket
+// handle) holds before they are accepted; false with the system error.
+bool SetListenBacklog(int socketHandle, int backlog, int& error);
+
+}  // namespace plat

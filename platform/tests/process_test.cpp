@@ -49,4 +49,14 @@ TEST(StartProgram, MissingProgramFailsWithItsErrorAndHookSeesArgv) {
   EXPECT_EQ(seen, (std::vector<std::string>{"/usr/bin/true", "/usr/bin/true", "x y", "한글"}));
 }
 
+TEST(RunProgramAndWait, CollectsBothOutputsAndTheExitCode) {
+  std::string out;
+  EXPECT_EQ(RunProgramAndWait("/bin/sh", {"-c", "echo out; echo err >&2; exit 3"}, out), 3);
+  EXPECT_EQ(out, "out\nerr\n");
+  std::uint32_t error = 0;
+  kextest::TempDir tmp;
+  EXPECT_EQ(RunProgramAndWait((tmp / "nothing-here").string(), {}, out, &error), -1);
+  EXPECT_EQ(error, kErrorFileNotFound);
+}
+
 }  // namespace

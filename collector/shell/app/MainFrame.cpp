@@ -13,6 +13,10 @@
 #include "collector/shell/app/core/Workspace.h"
 #include "collector/shell/update/DbUpdateDlg.h"
 #include "platform/paths.h"
+#include "collector/shell/net/FileServer.h"
+#include "collector/shell/net/SettingDlg.h"
+#include "collector/shell/net/SharedFolderCommand.h"
+#include "collector/shell/net/core/SambaShareService.h"
 
 using namespace res;
 
@@ -61,8 +65,7 @@ const Tool kTools[] = {
 };
 
 // Commands whose windows come with later parts of the collector: shown greyed out.
-const int kNotYetBuilt[] = {ID_SETTINGS, ID_SHARED_FOLDER, ID_FILE_SERVER,
-                            ID_FILE_PRINT, ID_VIEW_CUSTOMIZE};
+const int kNotYetBuilt[] = {ID_FILE_PRINT, ID_VIEW_CUSTOMIZE};
 // Window arrangements GTK's tabbed MDI cannot do.
 const int kNoArrangement[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE};
 
@@ -82,6 +85,19 @@ wxColour LookColour(int id) {
     default: return wxColour(60, 60, 60);  // Office 2007 black
   }
 }
+
+// The file server's view of the frame: the per-PC pane and the title.
+class FrameServerHost : public IFileServerHost {
+ public:
+  explicit FrameServerHost(CMainFrame& frame) : m_frame(frame) {}
+  void RefreshKvdPane() override {
+    if (m_frame.KvdPane()) m_frame.KvdPane()->FillFileList();
+  }
+  void ServerStateChanged(bool running) override { m_frame.SetServerRunning(running); }
+
+ private:
+  CMainFrame& m_frame;
+};
 }  // namespace
 
 wxMenuBar* CMainFrame::BuildMenuBar(bool forDocument) {
@@ -194,6 +210,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   for (int id : kNotYetBuilt) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   for (int id : kNoArrangement) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDbUpdate(); }, ID_DB_UPDATE);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileServer(); }, ID_FILE_SERVER);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSharedFolder(); }, ID_SHARED_FOLDER);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSettings(); }, ID_SETTINGS);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseAllFiles(); }, ID_CLOSE_ALL_FILES);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowChecklist(); }, ID_CHECKLIST);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
@@ -249,6 +268,7 @@ void CMainFrame::ShowChecklistFor(int mode, ICheckListTarget* target) {
 }
 
 CMainFrame::~CMainFrame() {
+  m_fileServer.reset();
   if (g_mainFrame == this) g_mainFrame = nullptr;
   // The window goes with the frame's children; the frame is no longer there to forget it.
   if (m_pChecklistDlg) m_pChecklistDlg->m_onDestroyed = nullptr;
@@ -411,6 +431,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     wxRect r = GetRect();
     WriteWorkspaceString(kPlacementValue, wxString::Format(L"%d,%d,%d,%d", r.x, r.y, r.width, r.height).ToStdWstring());
   }
+  StopFileServer();
   m_messages.Detach();
   Destroy();
 }
@@ -449,4 +470,28 @@ void CMainFrame::OnWindowList(wxCommandEvent&) {
 void CMainFrame::OnWindowNew(wxCommandEvent&) {
   wxDocument* doc = GetDocumentManager()->GetCurrentDocument();
   if (doc && doc->GetDocumentTemplate()) doc->GetDocumentTemplate()->CreateView(doc);
+}
+
+CFileServer* CMainFrame::FileServer() {
+  if (!m_fileServer) {
+    m_fileServerHost = std::make_unique<FrameServerHost>(*this);
+    m_fileServer = std::make_unique<CFileServer>(*m_fileServerHost, m_programFolder);
+  }
+  return m_fileServer.get();
+}
+
+void CMainFrame::OnFileServer() { FileServer()->Toggle(); }
+
+void CMainFrame::StopFileServer() {
+  if (m_fileServer) m_fileServer->Stop(false);
+}
+
+void CMainFrame::OnSharedFolder() {
+  if (!shareService) shareService = std::make_unique<SambaShareService>();
+  RunSharedFolderCommand(this, *shareService);
+}
+
+void CMainFrame::OnSettings() {
+  CSettingDlg dlg(this, m_programFolder + L"KexSetting.ini");
+  dlg.ShowModal();
 }

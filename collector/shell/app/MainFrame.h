@@ -20,6 +20,9 @@
 struct InspectEventVersion;
 class CChecklistDlg;
 class ICheckListTarget;
+class CFileServer;
+class IFileServerHost;
+class IShareService;
 
 class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
  public:
@@ -71,6 +74,17 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   wxAuiManager& Aui() { return m_mgr; }
   plat::WindowHandle Handle() const { return m_messages.Handle(); }
 
+  // The file-transfer server (command 32810): started when stopped, stopped when
+  // running; StopFileServer also runs when the frame closes.
+  void OnFileServer();
+  void StopFileServer();
+  CFileServer* FileServer();
+  // The network share set-up (command 32806) and the settings dialog (command 26819).
+  void OnSharedFolder();
+  void OnSettings();
+  // The share service the set-up uses (Samba unless replaced).
+  std::unique_ptr<IShareService> shareService;
+
  private:
   void CreateToolbar();
   void CreateStatusFields();
@@ -89,4 +103,8 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   bool m_serverRunning = false;
   plat::MessageWindow m_messages{this};
   CChecklistDlg* m_pChecklistDlg = nullptr;
+
+ private:
+  std::unique_ptr<IFileServerHost> m_fileServerHost;
+  std::unique_ptr<CFileServer> m_fileServer;
 };

@@ -1,0 +1,294 @@
+// The share set-up over a fake service (its steps, codes and messages), and the
+// Samba service against the real `net usershare` with a private configuration.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <pwd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <map>
+
+#include "collector/shell/net/core/SambaShareService.h"
+#include "collector/shell/net/core/ShareSetup.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "collector/shell/net/tests/NetTestClient.h"
+#include "platform/testsupport/testsupport.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeShares : public IShareService {
+ public:
+  std::uint32_t AddShare(const ShareInfo& info, std::wstring& detail) override {
+    calls.push_back(L"add " + info.name);
+    if (addResult) return addResult;
+    if (shares.count(info.name)) return kShareDuplicate;
+    shares[info.name] = info;
+    return kShareOk;
+  }
+  bool GetShare(const std::wstring& name, ShareInfo& out) override {
+    calls.push_back(L"get " + name);
+    if (!lookups) return false;
+    auto it = shares.find(name);
+    if (it == shares.end()) return false;
+    out = it->second;
+    return true;
+  }
+  std::uint32_t GrantAgentAccess(const std::wstring& folder, std::wstring& detail) override {
+    calls.push_back(L"grant " + folder);
+    return grantResult;
+  }
+  std::map<std::wstring, ShareInfo> shares;
+  std::vector<std::wstring> calls;
+  std::uint32_t addResult = 0, grantResult = 0;
+  bool lookups = true;
+};
+
+class ShareSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetDriveTable({plat::DriveEntry(L'C', "/"), plat::DriveEntry(L'D', tmp.path().string())});
+    fs::create_directories(folder);
+  }
+  void TearDown() override { plat::SetDriveTable({}); }
+  kextest::TempDir tmp;
+  fs::path folder = tmp / "감사" / "Kex";
+  FakeShares fake;
+};
+
+TEST_F(ShareSetup, SharesTheFolderUnderItsNameAndShowsIt) {
+  ShareSetupResult r = RunShareSetup(folder.string() + "/", L"AUDIT-PC", fake);
+  ASSERT_EQ(r.kind, ShareSetupResult::kInfo);
+  EXPECT_EQ(r.title, L"공유가 설정되었습니다");
+  EXPECT_EQ(r.shareName, L"Kex");
+  EXPECT_EQ(r.networkPath, L"\\\\AUDIT-PC\\Kex");
+  EXPECT_EQ(r.folderPath, L"D:\\감사\\Kex");
+  EXPECT_EQ(fake.calls, (std::vector<std::wstring>{L"get Kex", L"grant " + plat::FromUtf8(folder.string()), L"add Kex"}));
+  EXPECT_EQ(fake.shares[L"Kex"].path, plat::FromUtf8(folder.string()));
+  EXPECT_EQ(fake.shares[L"Kex"].remark, L"Kex");
+
+  // Again: the share is found before anything changes.
+  fake.calls.clear();
+  r = RunShareSetup(folder.string(), L"", fake);
+  ASSERT_EQ(r.kind, ShareSetupResult::kInfo);
+  EXPECT_EQ(r.title, L"설정된 공유가 이미 있습니다");
+  EXPECT_EQ(r.networkPath, L"Kex");  // no computer name: the share name alone
+  EXPECT_EQ(r.folderPath, L"D:\\감사\\Kex");
+  EXPECT_EQ(fake.calls, std::vector<std::wstring>{L"get Kex"});
+
+  // A Hangul folder keeps its name.
+  fs::create_directories(tmp / "감사" / "공유폴더");
+  r = RunShareSetup((tmp / "감사" / "공유폴더").string(), L"PC", fake);
+  EXPECT_EQ(r.shareName, L"공유폴더");
+  EXPECT_EQ(r.networkPath, L"\\\\PC\\공유폴더");
+}
+
+TEST_F(ShareSetup, RootsAndUnreadablePathsAreRefused) {
+  for (const std::string& root : {std::string("/"), tmp.path().string(), tmp.path().string() + "/"}) {
+    ShareSetupResult r = RunShareSetup(root, L"PC", fake);
+    EXPECT_EQ(r.kind, ShareSetupResult::kMessage) << root;
+    EXPECT_EQ(r.message, L"루트 디렉터리는 설정할 수 없습니다") << root;
+  }
+  EXPECT_EQ(RunShareSetup("", L"PC", fake).message, L"경로를 읽지 못했습니다.");
+  EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(ShareSetup, ResultCodesAndAccessFailures) {
+  const std::pair<std::uint32_t, const wchar_t*> table[] = {
+      {5, L"액세스 거부: 관리자권한으로 실행, 보안프로그램등을 확인해주세요."},
+      {87, L"지정된 매개 변수가 잘못되었습니다."},
+      {123, L"문자 또는 파일 시스템 이름이 잘못되었습니다."},
+      {124, L"레벨 매개 변수에 대해 지정된 값이 잘못되었습니다."},
+      {2116, L"디바이스 또는 디렉터리가 없습니다."},
+      {2117, L"리디렉션된 리소스에 대해 작업이 유효하지 않습니다."},
+      {9999, L"공유 설정 오류"}};
+  for (const auto& [code, text] : table) {
+    fake.addResult = code;
+    ShareSetupResult r = RunShareSetup(folder.string(), L"PC", fake);
+    EXPECT_EQ(r.kind, ShareSetupResult::kMessage);
+    EXPECT_EQ(r.message, text) << code;
+  }
+  // 2118 from the creation: the existing share looked up; a failed lookup gives the
+  // new name and an empty path.
+  fake.addResult = kShareDuplicate;
+  fake.lookups = false;
+  ShareSetupResult r = RunShareSetup(folder.string(), L"PC", fake);
+  EXPECT_EQ(r.title, L"설정된 공유가 이미 있습니다");
+  EXPECT_EQ(r.shareName, L"Kex");
+  EXPECT_EQ(r.folderPath, L"");
+  // The access entries could not be set: reported, and no share is made.
+  fake.addResult = 0;
+  fake.grantResult = 5;
+  fake.calls.clear();
+  r = RunShareSetup(folder.string(), L"PC", fake);
+  EXPECT_EQ(r.message, ShareResultText(5));
+  EXPECT_EQ(fake.calls.back(), L"grant " + plat::FromUtf8(folder.string()));
+  EXPECT_TRUE(fake.shares.empty());
+}
+
+TEST(SambaShareService, NamesAndNetMessages) {
+  EXPECT_TRUE(SambaShareService::IsValidShareName(L"Kex"));
+  EXPECT_TRUE(SambaShareService::IsValidShareName(L"공유 폴더"));
+  for (const wchar_t* bad : {L"", L"a*b", L"a?b", L"a/b", L"a\\b", L"a:b", L"a,b", L"a\x01"})
+    EXPECT_FALSE(SambaShareService::IsValidShareName(bad)) << plat::ToUtf8(bad);
+  EXPECT_FALSE(SambaShareService::IsValidShareName(std::wstring(81, L'a')));
+  EXPECT_EQ(SambaShareService::CodeFromNetOutput("net usershare add: cannot stat path /x. Error was No such file"),
+            kShareNoDevice);
+  EXPECT_EQ(SambaShareService::CodeFromNetOutput("net usershare: usershares are currently disabled"), 0xFFFFu);
+  EXPECT_EQ(SambaShareService::CodeFromNetOutput("net usershare add: failed to add share x. Error was Permission denied"),
+            kShareAccessDenied);
+}
+
+// A private Samba configuration whose user shares live in a temporary folder. Making
+// such a folder takes root (Samba wants it owned by root with the sticky bit).
+class RealSamba : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/bin/net") || !fs::exists("/usr/bin/setfacl"))
+      GTEST_SKIP() << "needs Samba's net and setfacl (packages samba, acl)";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a user-share folder owned by root";
+    fs::create_directories(tmp / "usershares");
+    fs::permissions(tmp / "usershares", fs::perms(01770), fs::perm_options::replace);
+    for (const char* d : {"lock", "state", "cache", "private", "pid"}) fs::create_directories(tmp / d);
+    std::string conf = "[global]\n  usershare path = " + (tmp / "usershares").string() +
+                       "\n  usershare max shares = 10\n  usershare owner only = no\n"
+                       "  usershare allow guests = no\n";
+    for (const char* d : {"lock", "state", "cache", "pid"})
+      conf += std::string("  ") + d + " directory = " + (tmp / d).string() + "\n";
+    conf += "  private dir = " + (tmp / "private").string() + "\n";
+    kextest::WriteFileText(tmp / "smb.conf", conf);
+    service = std::make_unique<SambaShareService>((tmp / "smb.conf").string());
+    fs::create_directories(folder / "CheckOut" / "KVD");
+    kextest::WriteFileText(folder / "Kex2025A", "agent");
+  }
+  std::string Acl(const fs::path& p) {
+    std::string out;
+    plat::RunProgramAndWait("/usr/bin/getfacl", {"-p", "--omit-header", p.string()}, out);
+    return out;
+  }
+  kextest::TempDir tmp;
+  fs::path folder = tmp / "프로그램";
+  std::unique_ptr<SambaShareService> service;
+};
+
+TEST_F(RealSamba, AddLookUpDuplicateAndAccessLists) {
+  std::wstring detail;
+  ShareInfo info{L"프로그램", plat::FromUtf8(folder.string()), L"프로그램"};
+  ShareInfo found;
+  EXPECT_FALSE(service->GetShare(L"프로그램", found));
+  ASSERT_EQ(service->GrantAgentAccess(info.path, detail), 0u) << plat::ToUtf8(detail);
+  ASSERT_EQ(service->AddShare(info, detail), kShareOk) << plat::ToUtf8(detail);
+  ASSERT_TRUE(service->GetShare(L"프로그램", found));
+  EXPECT_EQ(found.path, info.path);
+  EXPECT_EQ(found.remark, L"프로그램");
+  // A second add does not replace the share.
+  ShareInfo other{L"프로그램", plat::FromUtf8(tmp.path().string()), L"x"};
+  EXPECT_EQ(service->AddShare(other, detail), kShareDuplicate);
+  ASSERT_TRUE(service->GetShare(L"프로그램", found));
+  EXPECT_EQ(found.path, info.path);
+  EXPECT_EQ(service->AddShare(ShareInfo{L"없음", plat::FromUtf8((tmp / "none").string()), L""}, detail),
+            kShareNoDevice);
+  EXPECT_EQ(service->AddShare(ShareInfo{L"a*b", info.path, L""}, detail), kShareInvalidName);
+
+  // Everyone reads the programs and writes nothing but new files in CheckOut\KVD.
+  EXPECT_NE(Acl(folder / "Kex2025A").find("other::r--"), std::string::npos) << Acl(folder / "Kex2025A");
+  EXPECT_NE(Acl(folder).find("other::r-x"), std::string::npos) << Acl(folder);
+  EXPECT_NE(Acl(folder / "CheckOut" / "KVD").find("other::rwx"), std::string::npos);
+  EXPECT_TRUE((fs::status(folder / "CheckOut" / "KVD").permissions() & fs::perms::sticky_bit) != fs::perms::none);
+  EXPECT_TRUE(fs::is_directory(folder / "CheckOut" / "LOGS"));
+  EXPECT_NE(Acl(folder / "CheckOut" / "LOGS").find("default:other::rw-"), std::string::npos);
+}
+
+TEST_F(RealSamba, WholeSetUpTwiceOnTheSameFolder) {
+  ShareSetupResult r = RunShareSetup(folder.string(), L"HOST", *service);
+  ASSERT_EQ(r.kind, ShareSetupResult::kInfo) << plat::ToUtf8(r.message);
+  EXPECT_EQ(r.title, L"공유가 설정되었습니다");
+  r = RunShareSetup(folder.string(), L"HOST", *service);
+  EXPECT_EQ(r.title, L"설정된 공유가 이미 있습니다");
+  EXPECT_EQ(r.folderPath, plat::ToWindowsPath(folder.string()));
+}
+
+// Through the network: smbd serves the share on a loopback port with this private
+// configuration; a Samba account for the system's "nobody" (kept in the test's own
+// password database) stands for the agents' users. A new file in CheckOut\KVD is
+// written; the agent program cannot be replaced.
+TEST_F(RealSamba, AgentsWriteResultFilesButNotThePrograms) {
+  for (const char* tool : {"/usr/sbin/smbd", "/usr/bin/smbclient", "/usr/bin/smbpasswd"})
+    if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool << " (packages samba, smbclient)";
+  if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs the system user nobody";
+  // Everyone must reach the folder from the root down.
+  fs::permissions(tmp.path(), fs::perms(0755), fs::perm_options::replace);
+  const int port = nettest::FreePort();
+  std::string conf;
+  {
+    std::ifstream in(tmp / "smb.conf");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    conf = ss.str();
+  }
+  conf += "  passdb backend = tdbsam:" + (tmp / "private" / "passdb.tdb").string() + "\n  smb ports = " +
+          std::to_string(port) + "\n  interfaces = lo\n  bind interfaces only = yes\n  disable netbios = yes\n"
+          "  server role = standalone server\n  log file = " + (tmp / "smbd.log").string() + "\n";
+  kextest::WriteFileText(tmp / "smb.conf", conf);
+  ShareSetupResult r = RunShareSetup(folder.string(), L"HOST", *service);
+  ASSERT_EQ(r.kind, ShareSetupResult::kInfo) << plat::ToUtf8(r.message);
+  std::string out;
+  ASSERT_EQ(plat::RunProgramAndWait("/bin/sh", {"-c", "printf 'Kex-pw-1\\nKex-pw-1\\n' | /usr/bin/smbpasswd -c '" +
+                                                          (tmp / "smb.conf").string() + "' -s -a nobody"},
+                                    out),
+            0)
+      << out;
+  pid_t smbd = ::fork();
+  if (smbd == 0) {
+    // A process group of its own: smbd signals its whole group when it ends.
+    ::setpgid(0, 0);
+    std::string c = (tmp / "smb.conf").string();
+    ::execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s", c.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(-pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  } stop{smbd};
+  bool up = false;
+  for (int i = 0; i < 100 && !up; ++i) {
+    up = nettest::Client(port).Connected();
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(up) << "smbd did not start";
+  kextest::WriteFileText(tmp / "upload.kvd", "result");
+  auto put = [&](const std::string& remote) {
+    std::string output;
+    int rc = plat::RunProgramAndWait(
+        "/usr/bin/smbclient", {"//127.0.0.1/프로그램", "-p", std::to_string(port), "-U", "nobody%Kex-pw-1", "-c",
+                               "put " + (tmp / "upload.kvd").string() + " " + remote},
+        output);
+    return std::make_pair(rc, output);
+  };
+  auto [rcKvd, outKvd] = put("CheckOut/KVD/PC-1.kvd");
+  EXPECT_EQ(rcKvd, 0) << outKvd;
+  EXPECT_EQ(kextest::ReadFileBytes(folder / "CheckOut" / "KVD" / "PC-1.kvd").size(), 6u);
+  auto [rcAgent, outAgent] = put("Kex2025A");
+  EXPECT_NE(outAgent.find("NT_STATUS_ACCESS_DENIED"), std::string::npos) << outAgent;
+  std::ifstream agent(folder / "Kex2025A");
+  std::string text((std::istreambuf_iterator<char>(agent)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "agent");
+}
+
+}  // namespace
