@@ -129,11 +129,16 @@ TEST(TransferProcesses, AgentInspectionArrivesInTheCollectorsFolder) {
   } cleanup{collector, agent};
 
   ASSERT_FALSE(FindWindow("Kex2025", 1, 30000).empty()) << "the collector did not come up";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  Xdo({"mousemove", std::to_string(kServerButtonX), std::to_string(kServerButtonY), "click", "1"});
-  // Listening: the start message stays open, the server runs behind it.
-  ASSERT_TRUE(WaitFor([&] { return nettest::Client(port).Connected(); }, 5000))
-      << "the collector's server did not start from its toolbar button";
+  // The version-check splash may still cover the frame (a click closes it): click the
+  // button until the server listens. Once it runs, its start message stays open and
+  // keeps further clicks from reaching the toolbar.
+  bool listening = false;
+  for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Xdo({"mousemove", std::to_string(kServerButtonX), std::to_string(kServerButtonY), "click", "1"});
+    listening = WaitFor([&] { return nettest::Client(port).Connected(); }, 2000);
+  }
+  ASSERT_TRUE(listening) << "the collector's server did not start from its toolbar button";
 
   agent = Spawn(agentDir / "Kex2025A", {{"XDG_CONFIG_HOME", (tmp / "cfg2").string()},
                                         {"XDG_RUNTIME_DIR", run.string()},
