@@ -4,12 +4,18 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/DataServices.h"
+#include "collector/shell/checklist/PcSelectDlg.h"
 #include "collector/shell/checklist/core/ChecklistPayload.h"
+#include "collector/shell/lists/KexListCtrl.h"
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstTarget.h"
@@ -42,6 +48,50 @@ std::wstring CheckListText() {
   };
   return Section(L"#HEADER", {L"20250314093000"}) +
          Section(L"#CHECKLIST", {row(L"100", L"Alpha", L"Editor", L"a.exe"), row(L"300", L"Gamma", L"Tool", L"g.exe")});
+}
+
+// Runs queued steps, from a timer, inside the modal run of the dialog in front.
+class ModalSteps : public wxModalDialogHook, public wxTimer {
+ public:
+  ModalSteps() {
+    Register();
+    Start(15);
+  }
+  ~ModalSteps() override {
+    Stop();
+    Unregister();
+  }
+  std::deque<std::function<void(wxDialog&)>> steps;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (!top_) top_ = dialog;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    if (dialog == top_) top_ = nullptr;
+  }
+  void Notify() override {
+    if (!top_ || steps.empty() || busy_) return;
+    busy_ = true;
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    wxDialog* dialog = top_;
+    wxTheApp->CallAfter([this, step, dialog] {
+      busy_ = false;
+      step(*dialog);
+    });
+  }
+
+ private:
+  wxDialog* top_ = nullptr;
+  bool busy_ = false;
+};
+
+void Press(wxDialog& d, int id) {
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  e.SetEventObject(d.FindWindow(id));
+  d.GetEventHandler()->ProcessEvent(e);
 }
 
 class RstAddTest : public datatest::ProgramFolder {
@@ -232,6 +282,35 @@ TEST_F(RstAddTest, CheckListRowsHandedOverAndDropped) {
   EXPECT_EQ(prompts.texts.back(), rst::kDropNoInfoText);
   EXPECT_EQ(Sw().GetRowCount(), 4);
   EXPECT_EQ(chosen, 1);
+}
+
+// Without the test hooks the program dialog and the target-PC dialog are the ones shown.
+TEST_F(RstAddTest, TheRealDialogsAreAsked) {
+  view->m_askDirectEntry = nullptr;
+  view->m_choosePcs = nullptr;
+  {
+    ModalSteps steps;
+    std::wstring caption;
+    steps.steps.push_back([&](wxDialog& d) {
+      caption = d.GetTitle().ToStdWstring();
+      Press(d, wxID_CANCEL);
+    });
+    ASSERT_TRUE(RunDirectInput());
+    EXPECT_EQ(caption, L"프로그램 정보를 입력해 주세요.");
+    EXPECT_EQ(Sw().GetRowCount(), 2);
+  }
+  {
+    ModalSteps steps;
+    steps.steps.push_back([&](wxDialog& d) {
+      auto& dlg = dynamic_cast<CPcSelectDlg&>(d);
+      dlg.m_listPc->SetItemData(0, 1);
+      dlg.m_listPc->SetItemData(2, 1);
+      Press(d, wxID_OK);
+    });
+    EXPECT_EQ(view->AddSwFromChecklist({1}, {L"단품"}, kFromChecklist), 1);
+    EXPECT_EQ(Sw().GetRowText(2), L"3\t1\t300\tGamma\tTool\t500\t2\t-\t0\t-\t-\t-\t0");
+    EXPECT_EQ(History().GetRowText(4), L"3\t3\tg.exe\t-\t-\t-\t-");
+  }
 }
 
 }  // namespace
