@@ -1,12 +1,14 @@
 // Adding programs in the result view on a display: direct entry in both views (the
 // command and its enabling), rows handed over by the check-list window, and check-list
-// data dropped onto the lists. Dialogs and message boxes are scripted.
+// data dropped onto the lists. Dialogs and message boxes are scripted. With
+// KEX_SHOT_DIR set, the program list with a program just typed in is captured there.
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -191,6 +193,11 @@ TEST_F(RstAddTest, DirectEntryInThePerProgramView) {
   EXPECT_EQ(list->CellTextAt(2, 8), L"100");
   EXPECT_EQ(list->Row(2)->m_nRowData, 2);
   EXPECT_EQ(list->SelectedRows(), std::vector<long>{2});
+  if (const char* dir = std::getenv("KEX_SHOT_DIR")) {
+    kextest::RunEventLoopFor(400);
+    wxExecute(wxString(L"import -window root ") + wxString::FromUTF8(dir) + wxString(L"/rst-direct-entry.png"),
+              wxEXEC_SYNC);
+  }
   // After a rebuild the row shows its program name.
   view->RefreshMainList(nullptr, -1);
   EXPECT_EQ(list->CellTextAt(2, 4), L"Tool");
