@@ -15,6 +15,7 @@
 
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/DataServices.h"
+#include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/checklist/PcSelectDlg.h"
 #include "collector/shell/checklist/core/ChecklistPayload.h"
 #include "collector/shell/lists/KexListCtrl.h"
@@ -248,8 +249,10 @@ TEST_F(RstAddTest, DirectEntryInThePerPcViewNeedsOnePc) {
 }
 
 TEST_F(RstAddTest, CheckListRowsHandedOverAndDropped) {
-  // The result view is what the check-list window's add command finds.
-  ICheckListTarget* target = view;
+  // The result view in front is what the check-list window's add command finds.
+  kextest::RunEventLoopUntil([&] { return frame->GetActiveChild() != nullptr; }, 2000);
+  ICheckListTarget* target = ResolveActiveCheckListTarget(frame);
+  ASSERT_EQ(target, static_cast<ICheckListTarget*>(view));
   EXPECT_EQ(view->AddSwFromChecklist({}, {}, kFromChecklist), 0);
   EXPECT_EQ(view->AddSwFromChecklist({0}, {L"단품"}, L"OTHER"), 1);
 
