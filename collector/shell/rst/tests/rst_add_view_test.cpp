@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <deque>
@@ -268,8 +269,22 @@ TEST_F(RstAddTest, CheckListRowsHandedOverAndDropped) {
   EXPECT_EQ(view->m_swList->GetItemCount(), 2);  // PC 3's programs
   EXPECT_TRUE(prompts.texts.empty());             // the add command asks nothing
 
-  // A drop with two PCs selected is refused after the question.
+  // Dragging over a list: move, copy with Ctrl held, nothing once drops are off.
   CRstTarget drop(view->m_swList, view);
+  EXPECT_EQ(drop.OnDragOver(5, 5, wxDragCopy), wxDragMove);
+  {
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_CONTROL);
+    kextest::RunEventLoopFor(50);
+    EXPECT_EQ(drop.OnDragOver(5, 5, wxDragMove), wxDragCopy);
+    sim.KeyUp(WXK_CONTROL);
+    kextest::RunEventLoopFor(50);
+  }
+  view->m_swList->m_bDropEnabled = 0;
+  EXPECT_EQ(drop.OnEnter(5, 5, wxDragMove), wxDragNone);
+  view->m_swList->m_bDropEnabled = 1;
+
+  // A drop with two PCs selected is refused after the question.
   const std::string payload = EncodeChecklistPayload({{L"Windows", 1}, {L"단품", -1}});
   Select(view->m_pcList, {0, 1});
   prompts.answers = {plat::IDYES};
