@@ -126,7 +126,8 @@ function(kex_test name)
   # Tests never reach outside services: the built-in addresses point at a closed
   # loopback port unless a test starts its own server. (One ENVIRONMENT entry only:
   # discovered tests lose a list value and every property after it.)
-  set(props ENVIRONMENT "KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
+  set(props ENVIRONMENT "KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9"
+            ENVIRONMENT_MODIFICATION "KEX_UPDATE_SERVER_URL=set:https://127.0.0.1:9")
   if(K_GUI)
     list(PREPEND props LABELS gui)
   endif()

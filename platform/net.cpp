@@ -191,6 +191,11 @@ void SetProfilesDirectoryOverride(const std::wstring& folder) {
   g_profilesOverride = folder;
 }
 
+std::string ServiceBaseUrl(const char* envName, const char* builtIn) {
+  const char* env = std::getenv(envName);
+  return (env && *env) ? std::string(env) : std::string(builtIn);
+}
+
 static std::string CaFileFor(const HttpGetOptions& options) {
   if (!options.caInfo.empty()) return options.caInfo;
   const char* env = std::getenv(kCaFileEnv);

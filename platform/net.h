@@ -59,6 +59,16 @@ struct HttpGetOptions {
                                   // the system's default
 };
 
+// The base address of an outside service: the value of the environment variable
+// envName when it is set and not empty (a private server, tests), else builtIn.
+std::string ServiceBaseUrl(const char* envName, const char* builtIn);
+// The key-file server that both programs download their key files from.
+inline constexpr char kKeyFileServerBaseUrl[] = "https://keyfile.kex2025.example";
+inline constexpr char kKeyFileServerEnv[] = "KEX_KEYFILE_SERVER_URL";
+// The update server that the collector asks for its current version at start-up.
+inline constexpr char kUpdateServerBaseUrl[] = "https://update.kex2025.example";
+inline constexpr char kUpdateServerEnv[] = "KEX_UPDATE_SERVER_URL";
+
 // Environment variable naming an extra CA bundle file that every HTTPS request of
 // the programs trusts when its options name none (test servers, a private CA).
 inline constexpr char kCaFileEnv[] = "KEX_HTTP_CA_FILE";

@@ -7,6 +7,9 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libcurl4-openssl-dev libgsf-1-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
       libtcmalloc-minimal4 ccache xvfb xauth fonts-nanum imagemagick attr python3 poppler-utils
       libcpp-httplib-dev locales)
+# The report browser prints through WebKitGTK directly; the table exports are opened
+# in LibreOffice (headless) by a test.
+PKGS+=(libwebkit2gtk-4.0-dev libgtk-3-dev libreoffice-calc-nogui)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -31,6 +31,9 @@ std::shared_ptr<T> LoadSlot(Store& s, std::shared_ptr<T>& slot, const wchar_t* n
   if (!Exists(path)) return nullptr;
   auto file = std::make_shared<T>();
   if (!file->Load(path, true)) return nullptr;
+  // The lists that keep their file open let it go once read: a holder of an old
+  // list must not keep the key-file download from replacing the file.
+  if constexpr (requires { file->m_file.Close(); }) file->m_file.Close();
   slot = file;
   return slot;
 }

@@ -5,7 +5,8 @@
 // The store is safe to use from several threads. One lock guards it; loads, unloads
 // and reloads run one at a time. The getters hand out shared snapshots: an object
 // stays valid for whoever holds it, also while another thread reloads the store; it
-// is released (and its file closed) when the last holder lets it go.
+// is released when the last holder lets it go. The store's objects hold no file open
+// (their files are closed once read), so they cannot be rewritten through Update.
 #pragma once
 
 #include <memory>

@@ -56,10 +56,7 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name) {
 }
 }  // namespace
 
-std::string KeyFileServerBaseUrl() {
-  const char* env = std::getenv(kKeyFileServerEnv);
-  return (env && *env) ? std::string(env) : std::string(kKeyFileServerBaseUrl);
-}
+std::string KeyFileServerBaseUrl() { return plat::ServiceBaseUrl(kKeyFileServerEnv, kKeyFileServerBaseUrl); }
 
 bool IsValidTimestamp(const std::wstring& text) {
   if (text.size() != 14) return false;

@@ -36,8 +36,8 @@ inline constexpr std::uint32_t WM_KEYFILE_COPY_END = plat::WM_APP + 0x28;
 
 // The key-file server (the collector downloads from the same one): built in, and
 // replaced by the environment variable kKeyFileServerEnv when it is set.
-inline constexpr char kKeyFileServerBaseUrl[] = "https://keyfile.kex2025.example";
-inline constexpr char kKeyFileServerEnv[] = "KEX_KEYFILE_SERVER_URL";
+using plat::kKeyFileServerBaseUrl;
+using plat::kKeyFileServerEnv;
 std::string KeyFileServerBaseUrl();
 inline constexpr char kKeyFileDownloadPath[] = "/atchmnfl/downloadCheckList.do";
 

@@ -108,7 +108,10 @@ TEST_F(KeyFileStore, AHeldObjectOutlivesAReload) {
   ASSERT_NE(held, nullptr);
   ReloadKeyFiles();
   EXPECT_NE(GetCheckListFile(), held);
-  EXPECT_FALSE(datatest::NotHeld(Path("userchecklist.dat")));  // the reload loaded it too
+  EXPECT_NE(GetLoadedKeyFiles().userCheckList, nullptr);  // the reload loaded it too
+  // Neither the store nor a holder keeps a key file open: it can be replaced.
+  EXPECT_TRUE(datatest::NotHeld(Path("userchecklist.dat")));
+  EXPECT_TRUE(datatest::NotHeld(Path("windowchecklist.dat")));
   // A new generation of the file arrives while a reader still holds the old object.
   UnloadKeyFiles();
   Write("windowchecklist.dat", CheckList(7, L"20250401000000"));

@@ -6,13 +6,13 @@
 
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/MainFrame.h"
+#include "collector/shell/kvd/view/KvdDoc.h"
+#include "collector/shell/kvd/view/KvdView.h"
+#include "collector/shell/tls/TlsDoc.h"
+#include "collector/shell/tls/TlsView.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(CKexDocument, wxDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CKvdDoc, CKexDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CTlsDoc, CKexDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CKexView, wxView);
-wxIMPLEMENT_DYNAMIC_CLASS(CKvdView, CKexView);
-wxIMPLEMENT_DYNAMIC_CLASS(CTlsView, CKexView);
 
 namespace {
 // Minimum tracking size of the per-PC and aggregate child frames.
@@ -43,8 +43,6 @@ bool CKexDocument::OnSaveDocument(const wxString& filename) {
   m_bDirty = false;
   return true;
 }
-
-bool CKvdDoc::DoSaveKvd() { return Save(); }
 
 bool CKexView::OnCreate(wxDocument* doc, long flags) {
   CMainFrame* parent = CMainFrame::Instance();

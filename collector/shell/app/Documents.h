@@ -37,25 +37,10 @@ class CKexDocument : public wxDocument {
   wxDECLARE_ABSTRACT_CLASS(CKexDocument);
 };
 
-class CKvdDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 KVD 문서"; }
-  // Saves the per-PC document (asks for a name when it has none); true when saved.
-  virtual bool DoSaveKvd();
+// The per-PC document and view: collector/shell/kvd/view/KvdDoc.h, KvdView.h.
+class CKvdDoc;
 
- private:
-  wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
-};
-
-class CTlsDoc : public CKexDocument {
- public:
-  std::wstring NewTitle() const override { return L"새 TLS 문서"; }
-
- private:
-  wxDECLARE_DYNAMIC_CLASS(CTlsDoc);
-};
-
-// The view of every kind for now: an empty child frame of the right kind.
+// A view showing an empty child frame of its document's kind.
 class CKexView : public wxView {
  public:
   bool OnCreate(wxDocument* doc, long flags) override;
@@ -64,12 +49,6 @@ class CKexView : public wxView {
 
  private:
   wxDECLARE_DYNAMIC_CLASS(CKexView);
-};
-class CKvdView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CKvdView);
-};
-class CTlsView : public CKexView {
-  wxDECLARE_DYNAMIC_CLASS(CTlsView);
 };
 
 // A template with the "new" name of its document string ("KVD 만들기"; empty: the

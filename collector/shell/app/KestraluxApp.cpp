@@ -10,8 +10,10 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/AboutDlgs.h"
 #include "collector/shell/app/Documents.h"
+#include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
+#include "collector/shell/update/VerCheckDlg.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
@@ -77,6 +79,13 @@ int CKestraluxApp::OnExit() {
 
 bool CKestraluxApp::InitInstance() {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+  if (!m_updates) {
+    // The program's own update check over its command line.
+    std::vector<std::wstring> args;
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i].ToStdWstring());
+    m_ownUpdates = std::make_unique<CCollectorUpdateCheck>(std::move(args));
+    m_updates = m_ownUpdates.get();
+  }
   m_startup = std::make_unique<CollectorStartup>(m_updates);
   if (!m_startup->StartBeforeWindows()) return false;
   RegisterClipboardFormats();
@@ -90,6 +99,7 @@ bool CKestraluxApp::InitInstance() {
   m_pMainFrame->askSaveModifiedKvd = [this](const StringArray& names, bool all) {
     return AskSaveModifiedKvd(names, all);
   };
+  m_pMainFrame->onKeyFilesReloaded = [this] { m_startup->m_packages.Load(GetPackageFile().get()); };
   SetTopWindow(m_pMainFrame);
   m_pMainFrame->Show();
   m_started = true;

@@ -52,7 +52,7 @@ class CKestraluxApp : public wxApp {
   CollectorStartup& Startup() { return *m_startup; }
   CMainFrame* MainFrame() const { return m_pMainFrame; }
   wxDocManager* DocManager() const { return m_pDocManager; }
-  // The update check in force (the default does nothing); set before InitInstance.
+  // The update check in force (default: the program's own); set before InitInstance.
   void SetUpdateCheck(IUpdateCheck* updates) { m_updates = updates; }
 
   int m_nAppLook = 0;
@@ -62,6 +62,7 @@ class CKestraluxApp : public wxApp {
   void OnCommand(wxCommandEvent& event);
 
   IUpdateCheck* m_updates = nullptr;
+  std::unique_ptr<IUpdateCheck> m_ownUpdates;
   std::unique_ptr<CollectorStartup> m_startup;
   wxDocManager* m_pDocManager = nullptr;
   CMainFrame* m_pMainFrame = nullptr;

@@ -11,6 +11,7 @@
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
+#include "collector/shell/update/DbUpdateDlg.h"
 #include "platform/paths.h"
 
 using namespace res;
@@ -60,7 +61,7 @@ const Tool kTools[] = {
 };
 
 // Commands whose windows come with later parts of the collector: shown greyed out.
-const int kNotYetBuilt[] = {ID_DB_UPDATE, ID_SETTINGS, ID_SHARED_FOLDER, ID_FILE_SERVER,
+const int kNotYetBuilt[] = {ID_SETTINGS, ID_SHARED_FOLDER, ID_FILE_SERVER,
                             ID_FILE_PRINT, ID_VIEW_CUSTOMIZE};
 // Window arrangements GTK's tabbed MDI cannot do.
 const int kNoArrangement[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE};
@@ -192,6 +193,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   }
   for (int id : kNotYetBuilt) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   for (int id : kNoArrangement) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDbUpdate(); }, ID_DB_UPDATE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseAllFiles(); }, ID_CLOSE_ALL_FILES);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowChecklist(); }, ID_CHECKLIST);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
@@ -379,6 +381,13 @@ void CMainFrame::SetServerRunning(bool running) {
 void CMainFrame::OnLatestUpdateDate(InspectEventVersion* event) {
   std::unique_ptr<InspectEventVersion> owned(event);
   if (owned) StoreLatestUpdateDate(m_programFolder + L"KexSetting.ini", owned->strVersion);
+}
+
+void CMainFrame::OnDbUpdate() {
+  CDbUpdateDlg dlg(this, Handle());
+  dlg.ShowModal();
+  // What was built from the key files follows the files now in force.
+  if (onKeyFilesReloaded) onKeyFilesReloaded();
 }
 
 void CMainFrame::ShowStartProblems(const std::vector<std::wstring>& problems) {

@@ -51,6 +51,9 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   void SetServerRunning(bool running);
   // WM_DOWNLOAD_TIME: the date of the latest key-file download; deletes the event.
   void OnLatestUpdateDate(InspectEventVersion* event);
+  // Key-file update (command 26818): the "DB UPDATE" dialog, then onKeyFilesReloaded.
+  void OnDbUpdate();
+  std::function<void()> onKeyFilesReloaded;
   // Texts of what could not be read at start, shown in the message field.
   void ShowStartProblems(const std::vector<std::wstring>& problems);
 

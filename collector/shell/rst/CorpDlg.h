@@ -1,24 +1,53 @@
 // The company and enforcement panel of the result view: the audited company and the
-// inspection details, loaded from and saved into "#BASEINFO".
+// inspection details, kept in the one-row section "#BASEINFO" of the result file. The
+// view loads the panel when it sets up, stores it before every save (a false result
+// stops the save) and marks its document modified through onModified.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "collector/shell/rst/core/CorpInfo.h"
 #include "platform/wx/wxpch.h"
 
-class CTable;
+class CTable;  // the data layer's section table (collector/data/FileFramework.h)
+class wxDatePickerCtrl;
 
 class CCorpDlg : public wxPanel {
  public:
+  // Reads the defaults (section RST of KexSetting.ini in the program folder, today's
+  // date) and builds the controls.
   explicit CCorpDlg(wxWindow* parent);
-  // Fills the fields from the one-row "#BASEINFO" section.
+  // Shows row 0 of the "#BASEINFO" section. An empty section gets the default row
+  // (today's date) and the panel keeps its defaults. Loading never calls onModified.
   void LoadFromRst(CTable* baseInfo);
-  // Checks the fields and stores them into "#BASEINFO"; false (and the user told)
-  // when a field is refused.
+  // Takes the values from the controls, trims them, checks them (the first missing
+  // input is named in a message and gets the focus) and stores the row into the
+  // section; false when a check failed (the section is then unchanged).
   bool SaveToRst(CTable* baseInfo);
-  // PC 수량.
+  // The read-only PC 수량 field (edit 46724).
   void SetPcCount(const std::wstring& count);
-  // Called on every edit of a field.
+  // Called on any edit in the panel (the view marks the document modified).
   std::function<void()> onModified;
+
+  // The values as the controls show them (nothing trimmed or checked).
+  CorpInfo ReadControls() const;
+
+ private:
+  void BuildControls();
+  void ShowInfo(const CorpInfo& info);
+  void Changed();
+  void OnSingleLineText(wxCommandEvent& event);
+  void OnMemoText(wxCommandEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void Refuse(const EntryCheck& check);
+  wxTextCtrl* Edit(int id) const;
+  wxChoice* Combo(int id) const;
+  wxRect Dlu(int x, int y, int w, int h) const;
+
+  CorpInfo m_info;
+  wxDatePickerCtrl* m_date = nullptr;
+  wxRadioButton* m_forms[4] = {};
+  wxRadioButton* m_noForm = nullptr;
+  bool m_loading = false;
 };

@@ -107,6 +107,7 @@ bool CollectorStartup::StartBeforeWindows() {
 
 void CollectorStartup::StartAfterWindows() {
   // 17. Browser page set-up: saved as found, then replaced by property.ini.
+  SeedPageSetupKey();
   m_savedPageSetup = ReadPageSetup();
   m_pageSetupSaved = true;
   ApplyPropertyIni(m_programFolder);

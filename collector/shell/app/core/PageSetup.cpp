@@ -28,6 +28,18 @@ PageSetupValues ReadPageSetup() {
   return v;
 }
 
+bool SeedPageSetupKey() {
+  plat::RegKey key;
+  if (plat::RegKey::Open(plat::Hive::CurrentUser, kPageSetupKey, plat::KEY_READ, key) == 0) return false;
+  if (plat::RegKey::Create(plat::Hive::CurrentUser, kPageSetupKey, plat::KEY_ALL_ACCESS, key) != 0) return false;
+  const wchar_t* defaults[] = {L"0.75", L"0.75", L"0.75", L"0.75", L"&u&b&d", L"&w&b페이지 &p / &P"};
+  for (std::size_t i = 0; i < kPageSetupValues.size(); ++i) {
+    auto data = plat::RegDataFromString(defaults[i]);
+    key.SetValue(kPageSetupValues[i], plat::REG_SZ, data.data(), static_cast<std::uint32_t>(data.size()));
+  }
+  return true;
+}
+
 void WritePageSetup(const PageSetupValues& values) {
   for (std::size_t i = 0; i < kPageSetupValues.size(); ++i)
     RegSetUserString(kPageSetupKey, kPageSetupValues[i], values.texts[i], plat::REG_SZ);

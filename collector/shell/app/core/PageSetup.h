@@ -25,6 +25,10 @@ struct PageSetupValues {
   std::array<std::wstring, 6> texts;
 };
 PageSetupValues ReadPageSetup();
+// Creates the page-set-up key with the browser's usual defaults (margins 0.75 inch,
+// header "&w&b페이지 &p / &P", footer "&u&b&d") when the user has none yet, so that the
+// page set-up has values to read and a key to write into. True when it was created.
+bool SeedPageSetupKey();
 // Writes the six texts back (REG_SZ, into the existing key only), empty ones too.
 void WritePageSetup(const PageSetupValues& values);
 // When property.ini exists in the program folder (ending in a backslash): the four

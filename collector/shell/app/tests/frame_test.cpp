@@ -9,12 +9,14 @@
 
 #include "collector/shell/DataServices.h"
 #include "collector/res/CollectorResource.h"
+#include "collector/data/FileKVD.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
 #include "collector/shell/checklist/ChecklistDlg.h"
+#include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/panes/FilePaneFiles.h"
 #include "platform/file.h"
 #include "platform/ini.h"
@@ -36,12 +38,17 @@ class Frame : public ::testing::Test {
     plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
     plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
     CreateCollectorWorkFolders(GetFolder());
-    for (const char* n : {"PC-1.kvd", "PC-2.kvd"}) kextest::WriteFileText(tmp / "CheckOut" / "KVD" / n, "x");
     {
       // A result document opens only from a readable result file.
       CFileRST rst;
       rst.m_pHeader->AddRowText(kRstVersionText, L"\t");
       ASSERT_TRUE(rst.Save(GetFolder() + L"CheckOut\\RST\\r.rst", true));
+    }
+    for (const char* n : {"PC-1.kvd", "PC-2.kvd"}) {
+      CFileKVD kvd;
+      kvd.m_pHeader->AddRowText(L"2\t20260101_000000\t-", L"\t");
+      kvd.m_pUserInfo->AddRowText(L"G\tP\tU\t-\t-\t0\t-\t ", L"\t");
+      ASSERT_TRUE(kvd.Save(plat::ToWindowsPath((tmp / "CheckOut" / "KVD" / n).string()), true));
     }
     manager = new CDocManager;
     AddCollectorTemplates(manager);
@@ -162,6 +169,17 @@ TEST_F(Frame, CheckListCommandOpensOneWindow) {
   kextest::RunEventLoopFor(50);
   EXPECT_EQ(frame->ChecklistWindow(), nullptr);
   plat::SetPromptService(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Frame, TheKeyFileUpdateCommandIsAvailable) {
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  wxMenuItem* item = frame->GetMenuBar()->FindItem(26818);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->IsEnabled());
 }
 
 }  // namespace

@@ -18,18 +18,45 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
+#include "collector/shell/rst/core/CorpInfo.h"
 
 namespace fs = std::filesystem;
 using datatest::Section;
 
 namespace {
 
+// A "#BASEINFO" row the company panel's save checks accept, with the given PC count.
+std::wstring ValidBaseInfoRow(const std::wstring& pcCount) {
+  CorpInfo info;
+  info.area = 1;
+  info.busiType = 1;
+  info.busiDivision = 1;
+  info.peopleCount = L"10";
+  info.corpName = L"테스트㈜";
+  info.identifierName = L"홍길동";
+  info.identifierPosition = L"총무부";
+  info.identifierRank = L"과장";
+  info.corpTel = L"0212345678";
+  info.corpAddress = L"서울";
+  info.pcCount = pcCount;
+  return CorpRow(info);
+}
+
+// Fills the company panel of a new document's view so that a save passes its checks.
+void FillCompanyPanel(CRstDoc* doc) {
+  auto* view = dynamic_cast<CRstView*>(doc->GetFirstView());
+  CTable* base = doc->File()->GetTable(L"#BASEINFO");
+  while (base->GetRowCount() > 0) base->DeleteRow(0);
+  base->AddRowText(ValidBaseInfoRow(L"0"), L"\t");
+  view->m_corpDlg->LoadFromRst(base);
+}
+
 // Programs (sorted by company at open): Alpha 10/3, Beta 3/2, Delta OS 5/"-",
 // Eps "1,000"/4, Gamma 3/1; Zeta has no installation and is dropped. PC 3's kind is "x";
 // PC 9 and program 77 are gone (orphan installations).
 std::wstring FixtureText() {
   return Section(L"#HEADER", {L"Kestralux2019.20190415"}) +
-         Section(L"#BASEINFO", {L"서울\t-\t1\t점검자\t2026-12-01\t2\t-\t-\t-\t테스트㈜\t-\t-\t-\t-\t-\t-\t-\t3\t-\t-\t-"}) +
+         Section(L"#BASEINFO", {ValidBaseInfoRow(L"3")}) +
          Section(L"#USERINFO", {L"1\t영업부\tPC-A\t김철수\tcpu\tos\t0\t10.0.0.1\t-",
                                 L"2\t개발부\tPC-B\t이영희\tcpu\tos\t1\t10.0.0.2\t-",
                                 L"3\t총무부\tPC-C\t박민수\tcpu\tos\tx\t10.0.0.3\t-"}) +
@@ -400,6 +427,7 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
 TEST_F(RstViewTest, NewDocumentFirstSaveReopensFromTheFile) {
   CRstDoc* doc = dynamic_cast<CRstDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
   ASSERT_NE(doc, nullptr);
+  FillCompanyPanel(doc);
   EXPECT_EQ(doc->m_bDirty, 1);
   EXPECT_EQ(doc->File()->m_pHeader->GetCell(0, L"KestraluxVer"), kRstVersionText);
   wxUpdateUIEvent save(wxID_SAVE), print(wxID_PRINT);
@@ -416,7 +444,7 @@ TEST_F(RstViewTest, NewDocumentFirstSaveReopensFromTheFile) {
   prompts.answers = {plat::IDYES};
   EXPECT_FALSE(doc->Save());
   ASSERT_EQ(offered.size(), 1u);
-  EXPECT_EQ(offered[0], plat::FromUtf8(Native("CheckOut/RST").string()) + L"|-_" + GetTimeStamp(false) +
+  EXPECT_EQ(offered[0], plat::FromUtf8(Native("CheckOut/RST").string()) + L"|테스트㈜_" + GetTimeStamp(false) +
                             L".rst|다른이름 저장");
   // Saved: clean at once, then replaced by the document read from the file.
   saveAs = plat::FromUtf8(Native("CheckOut/RST/new").string());
@@ -444,6 +472,7 @@ TEST_F(RstViewTest, NewDocumentFirstSaveReopensFromTheFile) {
 TEST_F(RstViewTest, ClosingAModifiedNewDocumentWithYesSavesAndClosesOnce) {
   CRstDoc* doc = dynamic_cast<CRstDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
   ASSERT_NE(doc, nullptr);
+  FillCompanyPanel(doc);
   // Yes, then a cancelled dialog: the document stays open.
   prompts.answers = {plat::IDYES, plat::IDYES};
   EXPECT_FALSE(manager->CloseDocument(doc));

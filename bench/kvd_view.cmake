@@ -1,0 +1,6 @@
+if(KEX_BUILD_GUI)
+  add_executable(kvd_view_bench ${CMAKE_CURRENT_LIST_DIR}/kvd_view.cpp)
+  target_link_libraries(kvd_view_bench PRIVATE kex_collector_kvd_view_wx benchmark::benchmark)
+  kex_use_wx(kvd_view_bench)
+  kex_fast_malloc(kvd_view_bench)
+endif()

@@ -1,0 +1,215 @@
+// The company panel on a display: what it shows after loading, what a save stores,
+// the checks with their messages and focus, change notifications and key routing.
+// With KEX_SHOT_DIR set, the panel is captured (import -window root) into that folder.
+#include "platform/wx/wxpch.h"
+
+#include <gtest/gtest.h>
+#include <wx/datectrl.h>
+
+#include <cstdlib>
+
+#include "collector/data/FileRST.h"
+#include "collector/shell/rst/CorpDlg.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/prompt.h"
+#include "platform/testsupport/testsupport.h"
+#include "platform/text.h"
+#include "platform/timeutil.h"
+#include "platform/wx/testing/guitest.h"
+
+using namespace res;
+
+namespace {
+
+constexpr plat::TimeT kNow = 1781000000;
+
+const wchar_t kRow[] =
+    L"서울\t-\t신고\t홍길동\t2024-03-05\t체신청\t제조업\t중소기업\t1234567890123\t가나상사\t1234567890\t대표\t"
+    L"8001011234567\t확인자\t총무팀\t과장\t12\t0212345678\t서울시 중구\t<a@b.c><BR>x<BR>y\t35";
+
+class CorpPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetModuleFileNameOverride(plat::ToWindowsPath((dir.path() / "Kex2025").string()));
+    const std::wstring ini = plat::ToWindowsPath((dir.path() / "KexSetting.ini").string());
+    plat::WriteProfileText(L"RST", L"Area", L"9", ini);
+    plat::WriteProfileText(L"RST", L"Regulator", L"점검관", ini);
+    plat::SetClockForTests([] { return kNow; });
+    plat::SetPromptService(&prompts);
+    frame = new wxFrame(nullptr, wxID_ANY, wxString(L"panel"), wxPoint(0, 0), wxSize(1200, 420));
+    frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      ++keysAtFrame;
+      e.Skip();
+    });
+    panel = new CCorpDlg(frame);
+    panel->onModified = [this] { ++modified; };
+    frame->Show();
+    frame->Raise();
+    kextest::RunEventLoopFor(50);
+  }
+  void TearDown() override {
+    frame->Destroy();
+    kextest::RunEventLoopFor(20);
+    plat::SetPromptService(nullptr);
+    plat::SetClockForTests(nullptr);
+    plat::SetModuleFileNameOverride(L"");
+  }
+
+  wxTextCtrl* Edit(int id) { return static_cast<wxTextCtrl*>(panel->FindWindow(id)); }
+  wxChoice* Combo(int id) { return static_cast<wxChoice*>(panel->FindWindow(id)); }
+  std::wstring Text(int id) { return Edit(id)->GetValue().ToStdWstring(); }
+  // Types a text: the edit's change notification runs.
+  void Type(int id, const std::wstring& text) { Edit(id)->SetValue(wxString(text)); }
+  void Choose(int id, int index) {
+    Combo(id)->SetSelection(index);
+    wxCommandEvent e(wxEVT_CHOICE, id);
+    e.SetEventObject(Combo(id));
+    e.SetInt(index);
+    Combo(id)->GetEventHandler()->ProcessEvent(e);
+  }
+  int FocusId() {
+    wxWindow* w = wxWindow::FindFocus();
+    return w ? w->GetId() : 0;
+  }
+  void Shot(const char* name) {
+    const char* shots = std::getenv("KEX_SHOT_DIR");
+    if (!shots || !*shots) return;
+    frame->Update();
+    kextest::RunEventLoopFor(300);
+    const wxRect r = frame->GetScreenRect();
+    wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
+                  wxString::FromUTF8(std::string(shots) + "/" + name + ".png"),
+              wxEXEC_SYNC);
+  }
+
+  kextest::TempDir dir;
+  plat::ScriptedPrompts prompts;
+  wxFrame* frame = nullptr;
+  CCorpDlg* panel = nullptr;
+  int modified = 0;
+  int keysAtFrame = 0;
+};
+
+TEST_F(CorpPanel, ANewResultGetsTheDefaultRowAndThePanelKeepsTheSettings) {
+  CFileRST rst;
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  ASSERT_EQ(rst.m_pBaseInfo->GetRowCount(), 1);
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"REGU_DATE"), plat::FormatLocalTime(L"%Y-%m-%d", kNow));
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"AREA"), L"(선택)");
+  EXPECT_EQ(Combo(IDC_CORP_COMBO_AREA)->GetSelection(), 9);  // Area=9 of the settings
+  EXPECT_EQ(Text(IDC_CORP_EDIT_REGULATOR), L"점검관");
+  EXPECT_EQ(Text(IDC_CORP_EDIT_PC_COUNT), L"0");
+  const wxDateTime d = static_cast<wxDatePickerCtrl*>(panel->FindWindow(IDC_CORP_DATE))->GetValue();
+  EXPECT_EQ(d.Format(wxString(L"%Y-%m-%d")).ToStdWstring(), plat::FormatLocalTime(L"%Y-%m-%d", kNow));
+  EXPECT_EQ(modified, 0);
+  // Shown and hidden fields.
+  for (int id : {IDC_CORP_COMBO_AREA, IDC_CORP_EDIT_REGULATOR, IDC_CORP_DATE, IDC_CORP_COMBO_BUSI_TYPE,
+                 IDC_CORP_COMBO_DIVISION, IDC_CORP_EDIT_CORP_NAME, IDC_CORP_EDIT_ID_NAME, IDC_CORP_EDIT_PC_COUNT,
+                 IDC_CORP_EDIT_TEL, IDC_CORP_EDIT_ADDRESS, IDC_CORP_EDIT_MEMO, IDC_CORP_EDIT_EMAIL, IDC_CORP_EDIT_PEOPLE})
+    EXPECT_TRUE(panel->FindWindow(id)->IsShown()) << id;
+  for (int id : {IDC_CORP_COMBO_ORGAN, IDC_CORP_COMBO_OFFICE, IDC_CORP_EDIT_CORP_NO, IDC_CORP_EDIT_BUSI_NO,
+                 IDC_CORP_EDIT_CEO_NAME, IDC_CORP_RADIO_FORM1})
+    EXPECT_FALSE(panel->FindWindow(id)->IsShown()) << id;
+  EXPECT_EQ(panel->FindWindow(IDC_CORP_EDIT_CEO_NO), nullptr);  // the resident number has no field at all
+  EXPECT_EQ(static_cast<wxStaticText*>(panel->FindWindow(IDC_CORP_STATIC_REGULATOR))->GetLabel(), wxString(L"점검자 :"));
+}
+
+TEST_F(CorpPanel, LoadsARowWithoutMarkingAndSavesItBack) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(Combo(IDC_CORP_COMBO_AREA)->GetStringSelection(), wxString(L"서울"));
+  EXPECT_EQ(Combo(IDC_CORP_COMBO_ORGAN)->GetStringSelection(), wxString(L"문체부(특사경)"));
+  EXPECT_EQ(Combo(IDC_CORP_COMBO_DIVISION)->GetStringSelection(), wxString(L"중소기업"));
+  EXPECT_EQ(Text(IDC_CORP_EDIT_CORP_NAME), L"가나상사");
+  EXPECT_EQ(Text(IDC_CORP_EDIT_EMAIL), L"a@b.c");
+  EXPECT_EQ(Text(IDC_CORP_EDIT_MEMO), L"x\ny");
+  EXPECT_EQ(Text(IDC_CORP_EDIT_PC_COUNT), L"12");
+  Shot("collector-company-panel");
+
+  panel->SetPcCount(L"40");
+  EXPECT_EQ(modified, 0);
+  ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get()));
+  EXPECT_TRUE(prompts.texts.empty());
+  std::wstring expected = kRow;
+  plat::ReplaceAll(expected, L"\t신고\t", L"\t기타\t");                          // the form is always 기타
+  plat::ReplaceAll(expected, L"2024-03-05\t체신청", L"2024-03-05\t경찰");         // and the agency 경찰
+  plat::ReplaceAll(expected, L"8001011234567", L"-");                            // the resident number never kept
+  plat::ReplaceAll(expected, L"\t12\t0212345678", L"\t40\t0212345678");
+  EXPECT_EQ(rst.m_pBaseInfo->GetRowText(0), expected);
+}
+
+TEST_F(CorpPanel, EditsMarkTheDocumentAndLoseTabsAndLineBreaks) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  Type(IDC_CORP_EDIT_CORP_NAME, L"가\t나\r\n다");  // as pasted
+  EXPECT_EQ(Text(IDC_CORP_EDIT_CORP_NAME), L"가 나 다");
+  EXPECT_GE(modified, 1);
+  modified = 0;
+  Choose(IDC_CORP_COMBO_BUSI_TYPE, 3);
+  EXPECT_EQ(modified, 1);
+  Type(IDC_CORP_EDIT_MEMO, L"첫줄\n둘\t째");
+  Type(IDC_CORP_EDIT_EMAIL, L"x@y.z\t");
+  ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get()));
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"CORP_NAME"), L"가 나 다");
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"BUSI_TYPE"), L"도.소매.운송업");
+  // The e-mail's TAB became a blank (the e-mail is not trimmed); the memo's TAB is kept as <TAB>.
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"MEMO"), L"<x@y.z ><BR>첫줄<BR>둘<TAB>째");
+  // The memo takes at most 2000 characters, a line break counting two.
+  Type(IDC_CORP_EDIT_MEMO, std::wstring(1990, L'x') + L"\n" + std::wstring(20, L'y'));
+  EXPECT_EQ(Text(IDC_CORP_EDIT_MEMO), std::wstring(1990, L'x') + L"\n" + std::wstring(8, L'y'));
+}
+
+TEST_F(CorpPanel, ChecksNameTheFirstMissingInputAndFocusIt) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  const std::wstring before = rst.m_pBaseInfo->GetRowText(0);
+  const struct {
+    int id;
+    bool combo;
+    const wchar_t* text;
+  } fields[] = {{IDC_CORP_COMBO_AREA, true, L"지역을 선택해 주세요"},
+                {IDC_CORP_COMBO_BUSI_TYPE, true, L"업종을 선택해 주세요"},
+                {IDC_CORP_COMBO_DIVISION, true, L"기업분류를 선택해 주세요"},
+                {IDC_CORP_EDIT_PEOPLE, false, L"직원수를 입력해 주세요"},
+                {IDC_CORP_EDIT_CORP_NAME, false, L"회사명을 입력해 주세요"},
+                {IDC_CORP_EDIT_ID_NAME, false, L"확인자명을 입력해 주세요"},
+                {IDC_CORP_EDIT_ID_POSITION, false, L"확인자소속을 입력해 주세요"},
+                {IDC_CORP_EDIT_ID_RANK, false, L"확인자직위를 입력해 주세요"},
+                {IDC_CORP_EDIT_TEL, false, L"회사전화번호를 입력해 주세요"},
+                {IDC_CORP_EDIT_ADDRESS, false, L"회사주소를 입력해 주세요"}};
+  // Emptied from the last to the first: each save names the earliest empty one.
+  for (int i = 9; i >= 0; --i) {
+    if (fields[i].combo) Choose(fields[i].id, 0);
+    else Type(fields[i].id, L"   ");  // blanks only: trimmed away
+    prompts.texts.clear();
+    EXPECT_FALSE(panel->SaveToRst(rst.m_pBaseInfo.get()));
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], fields[i].text);
+    kextest::RunEventLoopFor(20);
+    EXPECT_EQ(FocusId(), fields[i].id) << i;
+    EXPECT_EQ(rst.m_pBaseInfo->GetRowText(0), before);
+  }
+  EXPECT_EQ(Text(IDC_CORP_EDIT_PEOPLE), L"");  // the trimmed text is shown
+}
+
+TEST_F(CorpPanel, TabAndClipboardKeysStayInThePanelOthersReachTheView) {
+  wxTextCtrl* edit = Edit(IDC_CORP_EDIT_CORP_NAME);
+  auto press = [&](int code) {
+    wxKeyEvent e(wxEVT_CHAR_HOOK);
+    e.m_keyCode = code;
+    e.m_controlDown = code != WXK_TAB;
+    e.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(e);
+  };
+  for (int code : {int(WXK_TAB), int('C'), int('V'), int('X'), int('Z')}) press(code);
+  EXPECT_EQ(keysAtFrame, 0);
+  for (int code : {int('A'), int('F'), int(WXK_RETURN)}) press(code);
+  EXPECT_EQ(keysAtFrame, 3);
+}
+
+}  // namespace
