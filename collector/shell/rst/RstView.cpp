@@ -126,6 +126,7 @@ void CRstView::CreateControls() {
   });
   BindPendingCommands();
   BindEditCommands();
+  BindAddCommands();
 }
 
 wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }
@@ -171,6 +172,7 @@ void CRstView::InitLists() {
   // 4. The lists work on the document's file (their drop targets come with dropping).
   m_swList->m_pRstFile = m_pRstFile;
   m_pcList->m_pRstFile = m_pRstFile;
+  RegisterDropTargets();
   // 5. Columns; the lower list hidden.
   for (const auto& c : kSwFixed) AddColumn(m_swList, c);
   for (const auto& c : kSwTail[0]) AddColumn(m_swList, c);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "collector/shell/checklist/core/CheckListTarget.h"
 #include "collector/shell/rst/RstListCtrl.h"
 #include "collector/shell/rst/core/RstEdit.h"
+#include "collector/shell/rst/core/RstAdding.h"
 #include "platform/wx/wxpch.h"
 
 #include <wx/docview.h>
@@ -32,7 +34,7 @@ struct RstEditHost {
 };
 RstEditHost& GetRstEditHost();
 
-class CRstView : public wxView, public IRstListOwner {
+class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
  public:
   CRstView();
   ~CRstView() override;
@@ -73,6 +75,23 @@ class CRstView : public wxView, public IRstListOwner {
   bool IsDetailVisible() const override { return m_bDetailVisible != 0; }
   void EmptyDetailList() override;
   void SetDirty() override;
+
+  // Direct entry (26807): a program typed in, added to the selected PC (per-PC view)
+  // or to PCs ticked in the target-PC dialog (per-program view).
+  void OnSwDirectInput();
+  // Adds key-file rows chosen in the check list (rows and their product-type words) to
+  // the selected PC or to PCs ticked in the target-PC dialog. 0 when rows is empty or,
+  // in the per-PC view, no single PC is the target; 1 otherwise (source other than
+  // "FROM_CHECKLIST", dialog cancelled or nothing added included).
+  int AddSwFromChecklist(const std::vector<unsigned>& rows, const std::vector<std::wstring>& words,
+                         const std::wstring& source);
+  // ICheckListTarget: the check-list window's add command.
+  void AddFromChecklist(const std::vector<unsigned>& rows, const std::vector<std::wstring>& words,
+                        int productType) override;
+  // The dialogs of adding (tests replace them): the program dialog's six texts, and the
+  // "#USERINFO" rows ticked in the target-PC dialog; false when cancelled.
+  std::function<bool(rst::DirectEntryTexts&)> m_askDirectEntry;
+  std::function<bool(std::vector<unsigned>&)> m_choosePcs;
 
   CRstDoc* Doc() const;
   wxScrolledWindow* Form() const { return m_pForm; }
@@ -132,6 +151,9 @@ class CRstView : public wxView, public IRstListOwner {
   void OnCharHook(wxKeyEvent& e);
   // Commands of later work: their buttons and menu items exist, greyed out.
   void BindPendingCommands();
+  // Direct entry's command and its enabling; the lists' drop targets.
+  void BindAddCommands();
+  void RegisterDropTargets();
   void PlaceMoveButtons();
   void OpenSearchWindow();
   void BindEditCommands();

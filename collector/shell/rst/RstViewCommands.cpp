@@ -12,7 +12,7 @@ namespace {
 
 // Every command whose work is still to come.
 const int kPendingCommands[] = {
-    IDC_EXPORT_EXCEL, ID_RST_DIRECT_INPUT, ID_RST_EXPORT_SW, ID_RST_EXPORT_PC,
+    IDC_EXPORT_EXCEL, ID_RST_EXPORT_SW, ID_RST_EXPORT_PC,
 };
 
 }  // namespace

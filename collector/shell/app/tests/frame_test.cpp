@@ -161,9 +161,19 @@ TEST_F(Frame, CheckListCommandOpensOneWindow) {
   frame->GetEventHandler()->ProcessEvent(command);
   EXPECT_EQ(frame->ChecklistWindow(), dlg);
   EXPECT_EQ(dlg->m_comboType->GetSelection(), kTypeSingle);
-  // No document, or one whose view takes no check-list rows: no target.
+  // No document: no target. A per-PC document in front: its view takes the rows; an
+  // aggregate document in front: no target.
   EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
-  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
+  wxDocument* kvd = frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd");
+  ASSERT_NE(kvd, nullptr);
+  kextest::RunEventLoopFor(30);
+  EXPECT_EQ(ResolveActiveCheckListTarget(frame), dynamic_cast<ICheckListTarget*>(kvd->GetFirstView()));
+  {
+    CFileTLS tls;
+    ASSERT_TRUE(tls.Save(GetFolder() + L"CheckOut\\TLS\\t.tls", true));
+  }
+  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\TLS\\t.tls"), nullptr);
+  kextest::RunEventLoopFor(30);
   EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
   dlg->Close();
   kextest::RunEventLoopFor(50);

@@ -21,7 +21,9 @@
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/CollectorStartup.h"
+#include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/kvd/core/EntryDialogIds.h"
+#include "collector/shell/kvd/core/KvdChecklistAdd.h"
 #include "collector/shell/kvd/core/KvdRules.h"
 #include "collector/shell/kvd/dialogs/SwInputDlg.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
@@ -602,5 +604,35 @@ TEST_F(KvdView, CheckListItemsDroppedWithTheKeyFiles) {
   EXPECT_EQ(sw.GetCell(2, L"GUBUN"), L"0");
   EXPECT_EQ(sw.GetCell(2, L"EXE_FILE"), L"-");
   EXPECT_EQ(ViewOf(doc)->List()->GetSelectedItemCount(), 2);
+  UnloadKeyFiles();
+}
+
+TEST_F(KvdView, CheckListAddCommandAsksAndWritesItsRows) {
+  for (const char* f : {"windowchecklist.dat", "windowpcklist.dat"})
+    fs::copy_file(fs::path(KEX_SAMPLE_DIR) / f, tmp.path() / f);
+  UnloadKeyFiles();
+  SetKeyFileFolder(Folder());
+  CKvdDoc* doc = Open(WriteKvd("D.kvd", {SwRow(L"1", L"A", L"a")}));
+  ASSERT_NE(doc, nullptr);
+  // The per-PC view in front is what the check-list window's add command finds.
+  ICheckListTarget* target = ResolveActiveCheckListTarget(frame);
+  ASSERT_EQ(target, static_cast<ICheckListTarget*>(ViewOf(doc)));
+  const CTableMulti& sw = *doc->m_pKvdFile->m_pSwList;
+
+  prompts.answers.push_back(plat::IDNO);
+  target->AddFromChecklist({0}, {L"Windows"}, 3);
+  EXPECT_EQ(LastPrompt(), L"추가하시겠습니까?");
+  EXPECT_EQ(sw.GetRowCount(), 1);
+  EXPECT_FALSE(doc->m_bDirty);
+
+  // Asked once for all lines; a line beyond the check list adds nothing.
+  prompts.answers.push_back(plat::IDYES);
+  target->AddFromChecklist({0, 1u << 30}, {L"Windows", L"단품"}, 3);
+  EXPECT_EQ(prompts.texts.size(), 1u);
+  ASSERT_EQ(sw.GetRowCount(), 2);
+  EXPECT_EQ(sw.GetRowText(1), ChecklistAddRow(0, L"Windows", 3, GetCheckListFile().get(), nullptr));
+  EXPECT_EQ(sw.GetCell(1, L"ETC"), L"OS");
+  EXPECT_TRUE(doc->m_bDirty);
+  EXPECT_EQ(ViewOf(doc)->List()->GetSelectedItemCount(), 1);
   UnloadKeyFiles();
 }

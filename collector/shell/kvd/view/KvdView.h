@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "collector/shell/app/Documents.h"
+#include "collector/shell/checklist/core/CheckListTarget.h"
 #include "collector/shell/kvd/view/KvdListCtrl.h"
 
 class CKvdDoc;
 
-class CKvdView : public CKexView {
+class CKvdView : public CKexView, public ICheckListTarget {
  public:
   bool OnCreate(wxDocument* doc, long flags) override;
   void OnUpdate(wxView* sender, wxObject* hint) override;
@@ -39,6 +40,11 @@ class CKvdView : public CKexView {
   void OnExportExcel();
   // The double click on a list cell (row, column); only 저작권사 acts.
   void OnListDoubleClick(long row, int column);
+
+  // The check-list window's add command: asks "추가하시겠습니까?", then writes a row per
+  // line into "#SWLIST" and shows the new rows selected.
+  void AddFromChecklist(const std::vector<unsigned>& rows, const std::vector<std::wstring>& words,
+                        int productType) override;
 
   // Opens a web address with the desktop (tests replace it).
   static std::function<bool(const std::wstring& url)> s_openUrl;
