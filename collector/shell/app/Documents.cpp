@@ -130,6 +130,14 @@ void AddCollectorTemplates(wxDocManager* manager) {
   edit.showChecklistFor = [](CRstView* view) {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklistFor(1, dynamic_cast<ICheckListTarget*>(view));
   };
+  // The check-list window for the per-PC documents: opened for a new document, and
+  // pointed at a per-PC view by its "검색하기".
+  CKvdDoc::s_showChecklist = [](CKvdDoc&) {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklist();
+  };
+  CKvdView::s_showChecklistFor = [](CKvdView& view) {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklistFor(0, &view);
+  };
   new CKexDocTemplate(manager, res::IDR_KVDTYPE, wxString(L"Kvd Files [*.kvd]"), wxString(L"kvd"),
                       wxString(L"Kvd.Document"), wxString(L"Kvd Document"), CLASSINFO(CKvdDoc),
                       CLASSINFO(CKvdView), wxString(L"KVD 만들기"));

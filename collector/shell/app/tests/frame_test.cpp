@@ -17,6 +17,7 @@
 #include "collector/shell/app/core/Workspace.h"
 #include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
+#include "collector/shell/kvd/view/KvdView.h"
 #include "collector/shell/panes/FilePaneFiles.h"
 #include "platform/file.h"
 #include "platform/ini.h"
@@ -190,6 +191,24 @@ TEST_F(Frame, TheKeyFileUpdateCommandIsAvailable) {
   wxMenuItem* item = frame->GetMenuBar()->FindItem(26818);
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->IsEnabled());
+}
+
+TEST_F(Frame, PerPcSearchOpensTheCheckListWindowForItsView) {
+  SetKeyFileFolder(GetFolder());
+  plat::ScriptedPrompts prompts;
+  plat::SetPromptService(&prompts);
+  wxDocument* kvd = frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd");
+  ASSERT_NE(kvd, nullptr);
+  auto* view = dynamic_cast<CKvdView*>(kvd->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame->ChecklistWindow(), nullptr);
+  view->OnSwSearch();  // "검색하기"
+  CChecklistDlg* dlg = frame->ChecklistWindow();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->IsShown());
+  dlg->Close();
+  kextest::RunEventLoopFor(50);
+  plat::SetPromptService(nullptr);
 }
 
 }  // namespace

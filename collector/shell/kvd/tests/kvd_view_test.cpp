@@ -108,6 +108,10 @@ class KvdView : public ::testing::Test {
     plat::SetPromptService(&prompts);
     manager = new CDocManager;
     AddCollectorTemplates(manager);
+    // The view on its own: no check-list window behind "검색하기" (the frame tests
+    // cover that hand-over).
+    CKvdDoc::s_showChecklist = nullptr;
+    CKvdView::s_showChecklistFor = nullptr;
     frame = new CMainFrame(manager, Folder());
     frame->SetSize(1200, 800);
     frame->Show();
