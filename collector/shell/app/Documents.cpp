@@ -119,6 +119,7 @@ void AddCollectorTemplates(wxDocManager* manager) {
   rst.refreshFilePanes = [] {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->RefreshFilePanes();
   };
+  rst.browseForSaveFolder = BrowseForSaveFolder;
   new CKexDocTemplate(manager, res::IDR_KVDTYPE, wxString(L"Kvd Files [*.kvd]"), wxString(L"kvd"),
                       wxString(L"Kvd.Document"), wxString(L"Kvd Document"), CLASSINFO(CKvdDoc),
                       CLASSINFO(CKvdView), wxString(L"KVD 만들기"));

@@ -125,6 +125,7 @@ void CRstView::CreateControls() {
     if (m_bLayoutReady) RecalcLayout();
   });
   BindPendingCommands();
+  BindExportCommands();
 }
 
 wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }

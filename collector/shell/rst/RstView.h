@@ -54,6 +54,14 @@ class CRstView : public wxView, public IRstListOwner {
   // The popup of the control under a point of the form ("RSTSW", "RSTCOM", "CORPINFO").
   wxMenu* BuildContextMenu(wxWindow* underMouse) const;
 
+  // Table exports: 선택SW / 선택PC 내역 엑셀저장 (the selected rows of the upper list,
+  // each only in its own view) and 엑셀 저장 (every row of the upper list, in the kind
+  // of the current view). ExportExcel returns the path written, or empty.
+  void OnExportSelectedSw();
+  void OnExportSelectedPc();
+  void OnExportExcel();
+  std::wstring ExportExcel(const std::wstring& title, const std::wstring& columnList, int allRows);
+
   // IRstListOwner
   int ViewMode() const override;
   bool IsUpperList(const CRstListBase* list) const override { return list == m_pMainList; }
@@ -85,6 +93,7 @@ class CRstView : public wxView, public IRstListOwner {
   void OnCharHook(wxKeyEvent& e);
   // Commands of later work: their buttons and menu items exist, greyed out.
   void BindPendingCommands();
+  void BindExportCommands();
   void PlaceMoveButtons();
   void OpenSearchWindow();
 

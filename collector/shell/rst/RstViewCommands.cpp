@@ -1,5 +1,5 @@
 // Commands of the result view that later work fills in: adding inspection results,
-// merging, deleting personal information, the exports, the search window, the list
+// merging, deleting personal information, the search window, the list
 // edits of the popup menus, the row moves and the list order written before a save.
 // Their buttons and menu items exist and stay greyed out until then.
 #include "collector/shell/rst/RstIds.h"
@@ -11,10 +11,10 @@ namespace {
 
 // Every command whose work is still to come.
 const int kPendingCommands[] = {
-    IDC_ADD_RESULTS,  IDC_MERGE_RESULTS,   IDC_DEL_PRIVACY, IDC_EXPORT_EXCEL, IDC_SEARCH,
+    IDC_ADD_RESULTS,  IDC_MERGE_RESULTS,   IDC_DEL_PRIVACY, IDC_SEARCH,
     IDC_MOVE_UP,      IDC_MOVE_DOWN,       ID_RST_SEARCH_CHECKLIST, ID_RST_DIRECT_INPUT, ID_RST_DELETE_SW,
-    ID_RST_COPY,      ID_RST_PASTE,        ID_RST_EXPORT_SW, ID_RST_ADD_PC,   ID_RST_EDIT_INSTALL,
-    ID_RST_DELETE_PC, ID_RST_EXPORT_PC,
+    ID_RST_COPY,      ID_RST_PASTE,        ID_RST_ADD_PC,   ID_RST_EDIT_INSTALL,
+    ID_RST_DELETE_PC,
 };
 
 }  // namespace
