@@ -121,6 +121,7 @@ void AddCollectorTemplates(wxDocManager* manager) {
   rst.refreshFilePanes = [] {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->RefreshFilePanes();
   };
+  rst.browseForSaveFolder = BrowseForSaveFolder;
   // The result search window and the check-list window for the result view's commands.
   rst.enableSearchControls = [](bool on) { CRstListSearchDlg::EnableSearchControls(on); };
   RstEditHost& edit = GetRstEditHost();

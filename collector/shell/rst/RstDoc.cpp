@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 
 #include "collector/shell/DataServices.h"
+#include "collector/shell/reports/dialogs/PrintDlg.h"
 #include "collector/shell/rst/RstView.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -40,11 +41,11 @@ RstHost& GetRstHost() {
 int OpenRstDocumentCount() { return g_nOpenRstDocs; }
 
 CRstDoc::CRstDoc() {
-  // Save is offered while the document is modified, Save As always; print waits for
-  // the print dialog.
+  // Save is offered while the document is modified, Save As always, print once the
+  // result file has a path.
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_bDirty != 0); }, wxID_SAVE);
   Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wxID_SAVEAS);
-  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, wxID_PRINT);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!File()->m_strFileName.empty()); }, wxID_PRINT);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(); }, wxID_PRINT);
 }
 
@@ -180,7 +181,10 @@ void CRstDoc::ReopenLater(const std::string& nativePath) {
   });
 }
 
-void CRstDoc::OnFilePrint() {}
+void CRstDoc::OnFilePrint() {
+  wxWindow* parent = View() ? View()->GetFrame() : nullptr;
+  RunPrintDialog(parent, File());
+}
 
 CRstFrame::CRstFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, const wxString& title)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, title, wxDefaultPosition, wxSize(1000, 700)) {

@@ -32,6 +32,9 @@ struct RstHost {
   std::function<bool(const std::wstring& folder, const std::wstring& name, const std::wstring& title,
                      std::wstring& path)>
       askSavePath;
+  // The folder browser of the table exports: the chosen folder, empty when cancelled.
+  // Unset: no folder (the export ends silently).
+  std::function<std::wstring(wxWindow* parent)> browseForSaveFolder;
 };
 RstHost& GetRstHost();
 // The number of open result documents.
@@ -67,7 +70,8 @@ class CRstDoc : public wxDocument {
   // the written file once the current command has returned (never from a close).
   bool SaveRst(bool reopen);
   void OnFileSaveAs() { SaveAs(); }
-  // 인쇄: the print dialog is not built yet; the command stays disabled.
+  // 인쇄: the print dialog on this document's result file, modally. Offered once the
+  // document has a file (opened, or saved at least once).
   void OnFilePrint();
   CRstView* View() const;
 

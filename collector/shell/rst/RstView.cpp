@@ -124,9 +124,9 @@ void CRstView::CreateControls() {
     e.Skip();
     if (m_bLayoutReady) RecalcLayout();
   });
-  BindPendingCommands();
   BindEditCommands();
   BindAddCommands();
+  BindExportCommands();
 }
 
 wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }

@@ -69,6 +69,14 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   // The popup of the control under a point of the form ("RSTSW", "RSTCOM", "CORPINFO").
   wxMenu* BuildContextMenu(wxWindow* underMouse) const;
 
+  // Table exports: 선택SW / 선택PC 내역 엑셀저장 (the selected rows of the upper list,
+  // each only in its own view) and 엑셀 저장 (every row of the upper list, in the kind
+  // of the current view). ExportExcel returns the path written, or empty.
+  void OnExportSelectedSw();
+  void OnExportSelectedPc();
+  void OnExportExcel();
+  std::wstring ExportExcel(const std::wstring& title, const std::wstring& columnList, int allRows);
+
   // IRstListOwner
   int ViewMode() const override;
   bool IsUpperList(const CRstListBase* list) const override { return list == m_pMainList; }
@@ -150,10 +158,10 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   void OnContextMenu(wxContextMenuEvent& e);
   void OnCharHook(wxKeyEvent& e);
   // Commands of later work: their buttons and menu items exist, greyed out.
-  void BindPendingCommands();
   // Direct entry's command and its enabling; the lists' drop targets.
   void BindAddCommands();
   void RegisterDropTargets();
+  void BindExportCommands();
   void PlaceMoveButtons();
   void OpenSearchWindow();
   void BindEditCommands();

@@ -1,30 +1,10 @@
-// Commands of the result view that later work fills in: adding inspection results,
-// merging, deleting personal information, the exports, the search window, the list
-// edits of the popup menus, the row moves and the list order written before a save.
-// Their buttons and menu items exist and stay greyed out until then.
+// The list order written into the document before a save, and the placing of the
+// row-move buttons.
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstView.h"
 
 using namespace rstid;
-
-namespace {
-
-// Every command whose work is still to come.
-const int kPendingCommands[] = {
-    IDC_EXPORT_EXCEL, ID_RST_EXPORT_SW, ID_RST_EXPORT_PC,
-};
-
-}  // namespace
-
-void CRstView::BindPendingCommands() {
-  for (int id : kPendingCommands) {
-    if (wxWindow* w = Control(id)) w->Disable();
-    m_pForm->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
-    m_pForm->Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
-    m_pForm->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, id);
-  }
-}
 
 // "#SWLIST" in the order of the program list (it may have been sorted or moved).
 void CRstView::ApplyListOrderToDocument() {
