@@ -284,8 +284,8 @@ TEST_F(RstViewTest, LayoutTogglesAndPopups) {
   EXPECT_FALSE(has(pc.get(), rstid::ID_RST_DELETE_SW));
   std::unique_ptr<wxMenu> corp(view->BuildContextMenu(view->m_corpDlg));
   EXPECT_EQ(corp->GetMenuItemCount(), 5u);
-  // Commands still to come are greyed out; the toggles are not.
-  EXPECT_FALSE(view->Control(rstid::IDC_EXPORT_EXCEL)->IsEnabled());
+  // The export button is always offered; so are the toggles.
+  EXPECT_TRUE(view->Control(rstid::IDC_EXPORT_EXCEL)->IsEnabled());
   EXPECT_TRUE(view->Control(rstid::IDC_ADD_RESULTS)->IsEnabled());
   EXPECT_TRUE(view->Control(rstid::IDC_CORP_INFO)->IsEnabled());
   view->Form()->UpdateWindowUI();
