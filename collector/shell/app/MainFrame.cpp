@@ -12,7 +12,9 @@
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
 #include "collector/shell/update/DbUpdateDlg.h"
+#include "collector/shell/app/FrameKeys.h"
 #include "platform/paths.h"
+#include "platform/wx/menushortcut.h"
 
 using namespace res;
 
@@ -35,8 +37,9 @@ class FrameDropTarget : public wxFileDropTarget {
   CMainFrame* m_frame;
 };
 
+// The shortcut after the tab is only shown: the frame's keys bind the keys.
 void Append(wxMenu* m, int id, const wchar_t* text, const wchar_t* help = nullptr) {
-  m->Append(id, wxString(text), help ? wxString(help) : wxString());
+  plat::AppendMenuItemShowingShortcut(m, id, wxString(text), help ? wxString(help) : wxString());
 }
 
 // The status prompt of a command (its string's text before "\n").
@@ -162,6 +165,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   g_mainFrame = this;
   m_nAppLook = ReadWorkspaceInt(L"ApplicationLook", kDefaultAppLook);
   SetMenuBar(BuildMenuBar(false));
+  InstallMainFrameKeys(this);
   // Recent files of the last run, most recent first.
   if (wxFileHistory* history = manager->GetFileHistory()) {
     std::vector<std::wstring> recent = ReadRecentFiles(4);
