@@ -5,11 +5,14 @@
 // edit field).
 #pragma once
 
+#include <cstddef>
+
+#include "platform/wx/commandid.h"
 #include "platform/wx/wxpch.h"
 
-// Next and previous pane (57680, 57681, 0x7000 lower in wx menus): bound to F6 and
-// Shift+F6; nothing in the collector handles them.
-enum : int { ID_NEXT_PANE = 57680 - 0x7000, ID_PREV_PANE = 57681 - 0x7000 };
+// Next and previous pane (57680, 57681): bound to F6 and Shift+F6; nothing in the
+// collector handles them.
+enum : int { ID_NEXT_PANE = plat::WxCommandId(57680), ID_PREV_PANE = plat::WxCommandId(57681) };
 
 struct FrameKey {
   int flags;    // wxACCEL_CTRL, wxACCEL_SHIFT, wxACCEL_ALT
