@@ -84,6 +84,12 @@ CDocManager::CDocManager() : wxDocManager(0, false) {
     if (onFileOpen) onFileOpen();
     else e.Skip();
   }, wxID_OPEN);
+  // Print and print preview are offered only where a document handles them itself (the
+  // result document); the manager's own printing would print an empty page.
+  for (int id : {wxID_PRINT, wxID_PREVIEW}) {
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
+  }
 }
 
 wxFileHistory* CDocManager::OnCreateFileHistory() { return new wxFileHistory(4, wxID_FILE1); }

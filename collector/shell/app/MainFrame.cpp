@@ -7,16 +7,18 @@
 #include <wx/utils.h>
 
 #include "collector/res/CollectorResource.h"
-#include "collector/shell/checklist/ChecklistDlg.h"
+#include "collector/shell/app/FrameKeys.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
-#include "collector/shell/update/DbUpdateDlg.h"
-#include "platform/paths.h"
+#include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/net/FileServer.h"
 #include "collector/shell/net/SettingDlg.h"
 #include "collector/shell/net/SharedFolderCommand.h"
 #include "collector/shell/net/core/SambaShareService.h"
+#include "collector/shell/update/DbUpdateDlg.h"
+#include "platform/paths.h"
+#include "platform/wx/menushortcut.h"
 
 using namespace res;
 
@@ -39,8 +41,9 @@ class FrameDropTarget : public wxFileDropTarget {
   CMainFrame* m_frame;
 };
 
+// The shortcut after the tab is only shown: the frame's keys bind the keys.
 void Append(wxMenu* m, int id, const wchar_t* text, const wchar_t* help = nullptr) {
-  m->Append(id, wxString(text), help ? wxString(help) : wxString());
+  plat::AppendMenuItemShowingShortcut(m, id, wxString(text), help ? wxString(help) : wxString());
 }
 
 // The status prompt of a command (its string's text before "\n").
@@ -178,6 +181,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   g_mainFrame = this;
   m_nAppLook = ReadWorkspaceInt(L"ApplicationLook", kDefaultAppLook);
   SetMenuBar(BuildMenuBar(false));
+  InstallMainFrameKeys(this);
   // Recent files of the last run, most recent first.
   if (wxFileHistory* history = manager->GetFileHistory()) {
     std::vector<std::wstring> recent = ReadRecentFiles(4);

@@ -12,6 +12,7 @@
 #include "collector/data/codec/DataCodec.h"
 #include "collector/shell/lists/KexListCtrl.h"
 #include "collector/shell/panes/FilePaneFiles.h"
+#include "platform/wx/commandid.h"
 #include "platform/wx/wxpch.h"
 
 // Commands of the panes' popup menu "FILEVIEW" (319).
@@ -25,9 +26,9 @@ enum : int {
   IDC_FILEVIEW_LIST = 4,              // the pane's list
 };
 
-// The id a command has in a wx menu: wx keeps menu ids below 0x7FFF, so commands
-// numbered from there on are used 0x7000 lower (32782 as 4110, 32803 as 4131).
-constexpr int WxCommandId(int command) { return command >= 0x7FFF ? command - 0x7000 : command; }
+// The id a command has in a wx menu: 0x7000 lower beyond the toolkit's menu ids
+// (32782 as 4110, 32803 as 4131).
+using plat::WxCommandId;
 
 // What the panes need of the main frame and the application.
 class IFilePaneHost {
