@@ -17,7 +17,9 @@
 #include "collector/shell/tls/TlsDoc.h"
 #include "collector/shell/rst/CorpDlg.h"
 #include "collector/shell/rst/RstDoc.h"
+#include "collector/shell/rst/RstListCtrl.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/rst/tests/rst_test_baseinfo.h"
 #include "collector/shell/tls/TlsView.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -249,6 +251,80 @@ TEST_F(AggregateView, TheResultsCompanyPanelShowsTheNumberOfPcs) {
   EXPECT_TRUE(made->IsModified());
   dynamic_cast<CRstDoc*>(made)->m_bDirty = 0;
   EXPECT_TRUE(made->GetDocumentManager()->CloseDocument(made, true));
+}
+
+// The whole way of a result: made from the aggregate, its counts shown, the company
+// filled in, saved, closed, reopened, a licence count edited in place and saved again.
+TEST_F(AggregateView, MadeResultIsSavedReopenedAndEditedInPlace) {
+  CTlsView* view = Open();
+  ASSERT_NE(view, nullptr);
+  auto* made = dynamic_cast<CRstDoc*>(view->OnMakeResult());
+  ASSERT_NE(made, nullptr);
+  CRstView* rv = made->View();
+  ASSERT_NE(rv, nullptr);
+  // The program row of CommApp: (installed, licensed, unlicensed, rate).
+  auto commRow = [](CRstView* v) {
+    for (long r = 0; r < v->m_swList->GetItemCount(); ++r)
+      if (v->m_swList->CellTextAt(r, 4) == L"CommApp") return r;
+    return -1L;
+  };
+  auto counts = [](CRstView* v, long r) {
+    std::vector<std::wstring> c;
+    for (int col = 5; col <= 8; ++col) c.push_back(v->m_swList->CellTextAt(r, col));
+    return c;
+  };
+  long row = commRow(rv);
+  ASSERT_GE(row, 0);
+  // Commercial: no licence yet, every installation a copy.
+  EXPECT_EQ(counts(rv, row), (std::vector<std::wstring>{L"2", L"0", L"2", L"100"}));
+
+  // The company panel filled in as the save checks ask; the auditor names the file.
+  CTable* base = made->File()->m_pBaseInfo.get();
+  while (base->GetRowCount() > 0) base->DeleteRow(0);
+  base->AddRowText(ValidBaseInfoRow(L"3"), L"\t");
+  rv->m_corpDlg->LoadFromRst(base);
+  const std::wstring saved = Folder() + L"CheckOut\\RST\\made.rst";
+  const std::string native = plat::ResolveNativePath(saved);
+  const auto keptAsk = GetRstHost().askSavePath;
+  GetRstHost().askSavePath = [&](const std::wstring&, const std::wstring&, const std::wstring&, std::wstring& path) {
+    path = plat::FromUtf8(native);
+    return true;
+  };
+  prompts.answers = {plat::IDYES};  // the licence question
+  ASSERT_TRUE(made->SaveRst(false));
+  EXPECT_FALSE(made->IsModified());
+  ASSERT_TRUE(fs::exists(native));
+  ASSERT_TRUE(manager->CloseDocument(made));
+
+  auto* reopened = dynamic_cast<CRstDoc*>(frame->OpenDocument(saved));
+  ASSERT_NE(reopened, nullptr);
+  rv = reopened->View();
+  row = commRow(rv);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(counts(rv, row), (std::vector<std::wstring>{L"2", L"0", L"2", L"100"}));
+  ASSERT_TRUE(rv->m_swList->OpenEditor(row, 6));
+  rv->m_swList->Editor()->ChangeValue(wxString(L"1"));
+  wxKeyEvent enter(wxEVT_KEY_DOWN);
+  enter.m_keyCode = WXK_RETURN;
+  enter.SetEventObject(rv->m_swList->Editor());
+  rv->m_swList->Editor()->GetEventHandler()->ProcessEvent(enter);
+  // One licence: one copy left, half of the installations.
+  EXPECT_EQ(counts(rv, row), (std::vector<std::wstring>{L"2", L"1", L"1", L"50"}));
+  EXPECT_TRUE(reopened->IsModified());
+  prompts.answers = {plat::IDYES};
+  ASSERT_TRUE(reopened->SaveRst(false));
+  CFileRST back;
+  reopened->m_bDirty = 0;
+  ASSERT_TRUE(manager->CloseDocument(reopened));
+  ASSERT_TRUE(back.Load(saved, true));
+  bool found = false;
+  for (int r = 0; r < back.m_pSwList->GetRowCount(); ++r)
+    if (back.m_pSwList->GetCell(r, L"PRODUCT") == L"CommApp") {
+      found = true;
+      EXPECT_EQ(back.m_pSwList->GetCell(r, L"RIGHT_CNT"), L"1");
+    }
+  EXPECT_TRUE(found);
+  GetRstHost().askSavePath = keptAsk;
 }
 
 }  // namespace
