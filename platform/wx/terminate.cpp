@@ -43,6 +43,9 @@ class TerminateWatch::Impl : public wxModalDialogHook, public wxTimer {
 
   bool Check() {
     if (!g_requested) return false;
+    // A dialog whose showing another hook answered in its place never ran a loop and is
+    // never reported as ended: only those still among the windows count.
+    while (!open_.empty() && !wxTopLevelWindows.Find(open_.back())) open_.pop_back();
     if (!open_.empty()) {
       wxDialog* inner = open_.back();
       // Its loop must be the one running now; a nested loop of some other kind first
