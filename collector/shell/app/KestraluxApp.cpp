@@ -1,7 +1,5 @@
 #include "collector/shell/app/KestraluxApp.h"
 
-#include <csignal>
-
 #include <wx/filedlg.h>
 #include <wx/image.h>
 
@@ -18,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "platform/wx/koreantexts.h"
+#include "platform/wx/terminate.h"
 
 using namespace res;
 
@@ -32,11 +31,6 @@ void RegisterClipboardFormats() {
 
 namespace {
 constexpr const wchar_t* kCaption = L"Kestralux";
-
-// A terminate request (session end, kill) closes the main frame as its close command
-// would, so the exit steps run: the handler only notes it, a timer acts on it.
-volatile std::sig_atomic_t g_terminateRequested = 0;
-void OnTerminateSignal(int) { g_terminateRequested = 1; }
 }  // namespace
 
 CKestraluxApp::CKestraluxApp() {
@@ -49,7 +43,7 @@ CKestraluxApp::~CKestraluxApp() = default;
 
 bool CKestraluxApp::OnInit() {
   // Noted from the start; acted on once the main loop runs.
-  std::signal(SIGTERM, OnTerminateSignal);
+  plat::TerminateWatch::InstallHandler();
   // The toolkit's own texts in Korean, and the program's title on every message box
   // that names no caption of its own.
   plat::SelectKoreanToolkitTexts();
@@ -60,18 +54,16 @@ bool CKestraluxApp::OnInit() {
     plat::SetPromptService(nullptr);
     return false;
   }
-  m_terminateTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (g_terminateRequested && CMainFrame::Instance()) {
-      g_terminateRequested = 0;
-      CMainFrame::Instance()->Close();
-    }
+  // A terminate request (session end, kill) ends the open modal dialogs and then closes
+  // the main frame as its close command would, so the exit steps run.
+  m_terminateWatch = std::make_unique<plat::TerminateWatch>([] {
+    if (CMainFrame::Instance()) CMainFrame::Instance()->Close();
   });
-  m_terminateTimer.Start(200);
   return true;
 }
 
 int CKestraluxApp::OnExit() {
-  m_terminateTimer.Stop();
+  m_terminateWatch.reset();
   ExitInstance();
   plat::SetPromptService(nullptr);
   return wxApp::OnExit();

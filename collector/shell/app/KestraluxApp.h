@@ -16,6 +16,9 @@
 #include <wx/timer.h>
 
 class CMainFrame;
+namespace plat {
+class TerminateWatch;
+}
 class CDocManager;
 class wxFileHistory;
 
@@ -68,7 +71,7 @@ class CKestraluxApp : public wxApp {
   CMainFrame* m_pMainFrame = nullptr;
   plat::WxPromptService m_prompts;
   bool m_started = false;
-  wxTimer m_terminateTimer;
+  std::unique_ptr<plat::TerminateWatch> m_terminateWatch;
 };
 
 wxDECLARE_APP(CKestraluxApp);

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "collector/shell/app/core/AppCommands.h"
@@ -120,6 +122,98 @@ TEST(CollectorProcess, StartsOnItsFolderAndEndsCleanlyOnClose) {
   EXPECT_NE(ReadWorkspaceString(L"PaneLayout", L"").find(L"pane1000"), std::wstring::npos);
   plat::Registry::SetUserStoreFolder(L"");
   EXPECT_FALSE(fs::exists(prog / "ignored.kvd"));
+}
+
+// The number of visible windows of the collector (by its window class).
+std::size_t CollectorWindows() {
+  std::string out;
+  plat::RunProgramAndWait("/usr/bin/xdotool", {"search", "--onlyvisible", "--class", "^Kex2025$"}, out);
+  std::size_t n = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) ++n;
+  return n;
+}
+
+// A terminate request while modal windows are open: the about box, and the key-file
+// update dialog with its failure message on top (the update server is a closed port).
+// The collector ends them and exits normally, its pane layout saved as on a close.
+TEST(CollectorProcess, EndsNormallyOnTerminateWhileModalWindowsAreOpen) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "needs xdotool (scripts/deps.sh installs it)";
+  struct Case {
+    std::vector<std::string> keys;
+    std::size_t windows;  // the frame and the modal windows open
+  };
+  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"ctrl+u"}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.front());
+    kextest::TempDir tmp;
+    fs::path prog = tmp / "prog";
+    fs::create_directories(prog / "CheckOut" / "KVD");
+    fs::copy_file(KEX_COLLECTOR_EXE, prog / "Kex2025");
+    kextest::WriteFileText(prog / "property.ini", "[Print]\r\nmargin_top=25\r\n");
+    std::string cfg = (tmp / "cfg").string();
+    fs::create_directories(cfg);
+    std::string run = (tmp / "run").string();
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+      ::setenv("KEX_UPDATE_SERVER_URL", "https://127.0.0.1:9", 1);
+      ::setenv("KEX_DRIVES", "C=/", 1);
+      std::string exe = (prog / "Kex2025").string();
+      ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    auto waitFor = [](auto done, int ms) {
+      for (int waited = 0; waited < ms && !done(); waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return done();
+    };
+    // Up once the page set-up came from property.ini (after the frame shows) and the
+    // frame alone is on the screen.
+    bool up = waitFor(
+        [&] {
+          plat::Registry::SetUserStoreFolder(FromUtf8((fs::path(cfg) / "kex").string()));
+          std::wstring v;
+          bool done = RegGetUserString(L"Software\\Microsoft\\Internet Explorer\\PageSetup", L"margin_top", v) &&
+                      v == L"0.98425";
+          plat::Registry::SetUserStoreFolder(L"");
+          return done;
+        },
+        30000);
+    up = up && waitFor([] { return CollectorWindows() == 1; }, 5000);
+    bool opened = false;
+    for (int attempt = 0; up && attempt < 5 && !opened; ++attempt) {
+      for (const auto& key : c.keys) {
+        std::string out;
+        plat::RunProgramAndWait("/usr/bin/xdotool", {"key", key}, out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+      opened = waitFor([&] { return CollectorWindows() >= c.windows; }, 10000);
+    }
+    int status = 0;
+    if (!opened) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the modal windows did not open";
+      continue;
+    }
+    ::kill(pid, SIGTERM);
+    bool ended = false;
+    waitFor([&] { return ended = ended || ::waitpid(pid, &status, WNOHANG) == pid; }, 5000);
+    if (!ended) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    plat::Registry::SetUserStoreFolder(FromUtf8((fs::path(cfg) / "kex").string()));
+    EXPECT_NE(ReadWorkspaceString(L"PaneLayout", L"").find(L"pane1000"), std::wstring::npos);
+    plat::Registry::SetUserStoreFolder(L"");
+  }
 }
 
 }  // namespace
