@@ -145,7 +145,7 @@ TEST(CollectorProcess, EndsNormallyOnTerminateWhileModalWindowsAreOpen) {
     std::vector<std::string> keys;
     std::size_t windows;  // the frame and the modal windows open
   };
-  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"ctrl+u"}, 3}};
+  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"alt+t", "u"}, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys.front());
     kextest::TempDir tmp;
