@@ -20,6 +20,7 @@
 #include "collector/shell/kvd/view/KvdView.h"
 #include "collector/shell/panes/FilePaneFiles.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/tls/TlsDoc.h"
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -253,6 +254,22 @@ TEST_F(Frame, DocumentViewsRepointAnOpenCheckListWindow) {
   kextest::RunEventLoopFor(20);
   EXPECT_EQ(frame->ChecklistWindow(), dlg);
   dlg->Close();
+  kextest::RunEventLoopFor(50);
+
+  // The aggregate window in front: Save is disabled, Save As enabled, in its menu.
+  wxDocument* tls = manager->GetCurrentDocument();
+  ASSERT_NE(dynamic_cast<CTlsDoc*>(tls), nullptr);
+  auto* child = dynamic_cast<wxFrame*>(tls->GetFirstView()->GetFrame());
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->GetMenuBar(), nullptr);
+  child->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  wxMenuItem* save = child->GetMenuBar()->FindItem(wxID_SAVE);
+  wxMenuItem* saveAs = child->GetMenuBar()->FindItem(wxID_SAVEAS);
+  ASSERT_TRUE(save && saveAs);
+  EXPECT_FALSE(save->IsEnabled());
+  EXPECT_TRUE(saveAs->IsEnabled());
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(wxID_SAVE));
   kextest::RunEventLoopFor(50);
   plat::SetPromptService(nullptr);
 }
