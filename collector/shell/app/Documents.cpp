@@ -137,10 +137,17 @@ void AddCollectorTemplates(wxDocManager* manager) {
   edit.showChecklistFor = [](CRstView* view) {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklistFor(1, dynamic_cast<ICheckListTarget*>(view));
   };
+  edit.repointChecklist = [](CRstView* view) {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->RepointChecklist(1, dynamic_cast<ICheckListTarget*>(view));
+  };
   // The check-list window for the per-PC documents: opened for a new document, and
   // pointed at a per-PC view by its "검색하기".
-  CKvdDoc::s_showChecklist = [](CKvdDoc&) {
-    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklist();
+  CKvdDoc::s_showChecklist = [](CKvdDoc& doc) {
+    CMainFrame* frame = CMainFrame::Instance();
+    if (!frame) return;
+    frame->ShowChecklist();
+    // The new document's view was set up before the window opened: point it there now.
+    if (auto* view = dynamic_cast<CKvdView*>(doc.GetFirstView())) frame->RepointChecklist(0, view);
   };
   CKvdView::s_showChecklistFor = [](CKvdView& view) {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowChecklistFor(0, &view);

@@ -271,6 +271,12 @@ void CMainFrame::ShowChecklistFor(int mode, ICheckListTarget* target) {
   }
 }
 
+void CMainFrame::RepointChecklist(int mode, ICheckListTarget* target) {
+  if (!m_pChecklistDlg) return;
+  m_pChecklistDlg->m_nMode = mode;
+  m_pChecklistDlg->m_pTarget = target;
+}
+
 CMainFrame::~CMainFrame() {
   m_fileServer.reset();
   if (g_mainFrame == this) g_mainFrame = nullptr;

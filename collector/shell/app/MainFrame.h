@@ -66,6 +66,9 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   void ShowChecklist();
   void ShowChecklistFor(int mode, ICheckListTarget* target);
   CChecklistDlg* ChecklistWindow() const { return m_pChecklistDlg; }
+  // A document view was set up: an open check-list window takes the mode (0 per-PC,
+  // 1 result, 2 aggregate) and target; no window is opened or brought forward.
+  void RepointChecklist(int mode, ICheckListTarget* target);
 
   CFileViewBase* Pane(FilePaneKind kind) const;
   CKvdFileView* KvdPane() const { return m_wndKvdView; }

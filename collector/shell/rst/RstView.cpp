@@ -139,6 +139,7 @@ void CRstView::OnInitialUpdate() {
   InitLists();
   RecalcLayout();
   m_bLayoutReady = 1;
+  if (GetRstEditHost().repointChecklist) GetRstEditHost().repointChecklist(this);
 }
 
 void CRstView::InitLists() {

@@ -31,6 +31,8 @@ class CRstView;
 struct RstEditHost {
   std::function<void()> showChecklist;
   std::function<void(CRstView*)> showChecklistFor;
+  // Points an open check-list window at a result view being set up (opens none).
+  std::function<void(CRstView*)> repointChecklist;
 };
 RstEditHost& GetRstEditHost();
 

@@ -36,6 +36,8 @@ bool CTlsView::OnCreate(wxDocument* doc, long flags) {
                                        wxSize(640, 480));
   frame->SetMinSize(kChildMinSize);
   frame->SetMenuBar(CMainFrame::BuildMenuBar(true));
+  // An open check-list window has no target while an aggregate is set up.
+  parent->RepointChecklist(2, nullptr);
   m_pForm = new wxPanel(frame, IDD_TLS_FORM);
   m_btnInstallList = new wxButton(m_pForm, IDC_TLS_BTN_INSTALL_LIST, wxString(L"설치내역"), wxDefaultPosition,
                                   m_pForm->ConvertDialogToPixels(wxSize(50, 14)));

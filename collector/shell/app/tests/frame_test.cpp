@@ -19,6 +19,8 @@
 #include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/kvd/view/KvdView.h"
 #include "collector/shell/panes/FilePaneFiles.h"
+#include "collector/shell/rst/RstView.h"
+#include "collector/shell/tls/TlsDoc.h"
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -207,6 +209,67 @@ TEST_F(Frame, PerPcSearchOpensTheCheckListWindowForItsView) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_TRUE(dlg->IsShown());
   dlg->Close();
+  kextest::RunEventLoopFor(50);
+  plat::SetPromptService(nullptr);
+}
+
+// Setting up a document view re-points an open check-list window (per-PC: that view,
+// result: that view, aggregate: no target) and never opens one.
+TEST_F(Frame, DocumentViewsRepointAnOpenCheckListWindow) {
+  SetKeyFileFolder(GetFolder());
+  plat::ScriptedPrompts prompts;
+  plat::SetPromptService(&prompts);
+  {
+    CFileTLS tls;
+    ASSERT_TRUE(tls.Save(GetFolder() + L"CheckOut\\TLS\\t.tls", true));
+  }
+  // No window: opening documents creates none.
+  for (const wchar_t* path : {L"CheckOut\\KVD\\PC-2.kvd", L"CheckOut\\RST\\r.rst", L"CheckOut\\TLS\\t.tls"}) {
+    ASSERT_NE(frame->OpenDocument(GetFolder() + path), nullptr);
+    kextest::RunEventLoopFor(20);
+    EXPECT_EQ(frame->ChecklistWindow(), nullptr) << path;
+  }
+  ASSERT_TRUE(frame->CloseAllFiles());
+
+  frame->ShowChecklist();
+  CChecklistDlg* dlg = frame->ChecklistWindow();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->m_nMode, -1);
+
+  wxDocument* kvd = frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd");
+  ASSERT_NE(kvd, nullptr);
+  EXPECT_EQ(frame->ChecklistWindow(), dlg);
+  EXPECT_EQ(dlg->m_nMode, 0);
+  EXPECT_EQ(dlg->m_pTarget, dynamic_cast<ICheckListTarget*>(kvd->GetFirstView()));
+
+  wxDocument* rst = frame->OpenDocument(GetFolder() + L"CheckOut\\RST\\r.rst");
+  ASSERT_NE(rst, nullptr);
+  EXPECT_EQ(dlg->m_nMode, 1);
+  ASSERT_NE(dynamic_cast<CRstView*>(rst->GetFirstView()), nullptr);
+  EXPECT_EQ(dlg->m_pTarget, dynamic_cast<ICheckListTarget*>(rst->GetFirstView()));
+
+  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\TLS\\t.tls"), nullptr);
+  EXPECT_EQ(dlg->m_nMode, 2);
+  EXPECT_EQ(dlg->m_pTarget, nullptr);
+  kextest::RunEventLoopFor(20);
+  EXPECT_EQ(frame->ChecklistWindow(), dlg);
+  dlg->Close();
+  kextest::RunEventLoopFor(50);
+
+  // The aggregate window in front: Save is disabled, Save As enabled, in its menu.
+  wxDocument* tls = manager->GetCurrentDocument();
+  ASSERT_NE(dynamic_cast<CTlsDoc*>(tls), nullptr);
+  auto* child = dynamic_cast<wxFrame*>(tls->GetFirstView()->GetFrame());
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->GetMenuBar(), nullptr);
+  child->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  wxMenuItem* save = child->GetMenuBar()->FindItem(wxID_SAVE);
+  wxMenuItem* saveAs = child->GetMenuBar()->FindItem(wxID_SAVEAS);
+  ASSERT_TRUE(save && saveAs);
+  EXPECT_FALSE(save->IsEnabled());
+  EXPECT_TRUE(saveAs->IsEnabled());
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(wxID_SAVE));
   kextest::RunEventLoopFor(50);
   plat::SetPromptService(nullptr);
 }

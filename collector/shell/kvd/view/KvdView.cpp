@@ -70,6 +70,8 @@ bool CKvdView::OnCreate(wxDocument* doc, long flags) {
   InitList();
   RecalcLayout();
   m_bLayoutReady = 1;
+  // An open check-list window now adds to this view.
+  parent->RepointChecklist(0, this);
 
   m_form->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
