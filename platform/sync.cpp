@@ -136,4 +136,42 @@ void SleepMs(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::millis
 
 unsigned long CurrentThreadId() { return static_cast<unsigned long>(::syscall(SYS_gettid)); }
 
+TaskQueue::~TaskQueue() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    stopping_ = true;
+  }
+  cv_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool TaskQueue::Post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (stopping_) return false;
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread(&TaskQueue::Run, this);
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  tasks_.push_back(std::move(fn));
+  cv_.notify_one();
+  return true;
+}
+
+void TaskQueue::Run() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      cv_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
 }  // namespace plat

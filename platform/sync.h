@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,31 @@ class Thread {
 
  private:
   std::shared_ptr<Event> finished_;
+  std::thread thread_;
+};
+
+// One long-lived worker thread running posted tasks in the order posted. A thread that
+// already exists and sleeps wakes within microseconds on an idle core; a new thread is
+// first queued behind its creator, so work that must overlap the caller's goes here.
+// The thread starts with the first task; the destructor runs the tasks still queued and
+// then ends it.
+class TaskQueue {
+ public:
+  TaskQueue() = default;
+  ~TaskQueue();
+  TaskQueue(const TaskQueue&) = delete;
+  TaskQueue& operator=(const TaskQueue&) = delete;
+
+  // Queues fn; false when the worker thread cannot be made (fn is then not run).
+  bool Post(std::function<void()> fn);
+
+ private:
+  void Run();
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
   std::thread thread_;
 };
 

@@ -211,3 +211,27 @@ TEST(Thread, WaitsWithATimeOutAndLetsARunawayThreadGo) {
   release->Set();
   EXPECT_EQ(finished->Wait(5000), kWaitObject0);
 }
+
+TEST(TaskQueue, RunsTasksInOrderOnOneOtherThreadAndFinishesThemOnDestruction) {
+  std::vector<int> order;
+  std::vector<unsigned long> threads;
+  Event first;
+  {
+    TaskQueue queue;
+    ASSERT_TRUE(queue.Post([&] {
+      first.Wait();  // the later tasks queue up behind this one
+      order.push_back(0);
+      threads.push_back(CurrentThreadId());
+    }));
+    for (int i = 1; i < 50; ++i)
+      ASSERT_TRUE(queue.Post([&, i] {
+        order.push_back(i);
+        threads.push_back(CurrentThreadId());
+      }));
+    first.Set();
+  }  // the destructor runs what is still queued
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+  for (unsigned long id : threads) EXPECT_EQ(id, threads[0]);
+  EXPECT_NE(threads[0], CurrentThreadId());
+}

@@ -172,28 +172,32 @@ std::wstring KvdListCellText(const CTableMulti& t, const KvdListColumns& c, int 
 
 bool KvdRowHasRegistry(const CTableMulti& t, const KvdListColumns& c, int r) { return t.GetCellRef(r, c.reg) != L"-"; }
 
-std::vector<KvdShownRef> BuildKvdShownRefs(const CFileKVD& kvd) {
+int KvdRowNumberWidth(int tableRows) {
+  return tableRows < 1000 ? 3 : static_cast<int>(std::to_wstring(tableRows).size());
+}
+
+std::wstring KvdRowNumber(int shownIndex, int width) { return FormatZeroPadded(shownIndex + 1, width); }
+
+std::vector<int> BuildKvdShownTableRows(const CFileKVD& kvd) {
   const CTableMulti& t = *kvd.m_pSwList;
   const int n = t.GetRowCount();
-  const int width = n < 1000 ? 3 : static_cast<int>(std::to_wstring(n).size());
   const int gubun = t.FindColumn(L"GUBUN");
-  std::vector<KvdShownRef> shown;
+  std::vector<int> shown;
   shown.reserve(static_cast<std::size_t>(n));
-  for (int r = 0; r < n; ++r) {
-    if (t.GetCellRef(r, gubun) == L"99") continue;
-    shown.push_back({r, FormatZeroPadded(static_cast<int>(shown.size()) + 1, width)});
-  }
+  for (int r = 0; r < n; ++r)
+    if (t.GetCellRef(r, gubun) != L"99") shown.push_back(r);
   return shown;
 }
 
 std::vector<KvdShownRow> BuildKvdShownRows(const CFileKVD& kvd) {
   const CTableMulti& t = *kvd.m_pSwList;
   const KvdListColumns columns(t);
+  const int width = KvdRowNumberWidth(t.GetRowCount());
   std::vector<KvdShownRow> rows;
-  for (auto& ref : BuildKvdShownRefs(kvd)) {
+  for (int tableIndex : BuildKvdShownTableRows(kvd)) {
     KvdShownRow row;
-    row.tableIndex = ref.tableIndex;
-    row.cells.push_back(std::move(ref.number));
+    row.tableIndex = tableIndex;
+    row.cells.push_back(KvdRowNumber(static_cast<int>(rows.size()), width));
     for (int c = 1; c < kKvdListColumns; ++c) row.cells.push_back(KvdListCellText(t, columns, row.tableIndex, c));
     row.web = t.GetCellRef(row.tableIndex, columns.web).str();
     rows.push_back(std::move(row));

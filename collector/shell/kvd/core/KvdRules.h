@@ -64,13 +64,14 @@ struct KvdShownRow {
 // row count from 1000 rows on).
 std::vector<KvdShownRow> BuildKvdShownRows(const CFileKVD& kvd);
 
-// The same without the cells: each shown row's number (column 0) and table row. The
-// list asks for the other cells (KvdListCellText) only when it shows or sorts them.
-struct KvdShownRef {
-  int tableIndex = -1;
-  std::wstring number;
-};
-std::vector<KvdShownRef> BuildKvdShownRefs(const CFileKVD& kvd);
+// The same without the cells: the table row of each shown row. The list makes the
+// number of shown row i (KvdRowNumber) and asks for the other cells (KvdListCellText)
+// only when it shows or sorts them.
+std::vector<int> BuildKvdShownTableRows(const CFileKVD& kvd);
+// The digits of the shown rows' numbers for a "#SWLIST" of tableRows rows, and the
+// number (column 0) of shown row i.
+int KvdRowNumberWidth(int tableRows);
+std::wstring KvdRowNumber(int shownIndex, int width);
 // The "#SWLIST" columns behind the list's columns, found once.
 struct KvdListColumns {
   explicit KvdListColumns(const CTableMulti& swList);

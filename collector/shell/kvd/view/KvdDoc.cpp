@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
@@ -12,6 +13,7 @@
 #include "collector/shell/kvd/dialogs/UserDlg.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/sync.h"
 #include "platform/text.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CKvdDoc, CKexDocument);
@@ -60,15 +62,48 @@ bool CKvdDoc::OnNewDocument() {
   return true;
 }
 
+CKvdDoc::ReadAhead CKvdDoc::ReadFile(const std::wstring& path) {
+  ReadAhead read;
+  auto file = std::make_unique<CFileKVD>();
+  if (!file->Load(path, true)) return read;
+  read.stamp = FileStampOf(file->m_strFileName);
+  read.file = std::move(file);
+  return read;
+}
+
+bool CKvdDoc::OnCreate(const wxString& path, long flags) {
+  if (!(flags & wxDOC_NEW) && !path.empty()) {
+    // Reading a large file takes about as long as building the window; the two overlap.
+    // One reader thread that lives on: a thread made here would first wait for this one
+    // to finish building the window.
+    static plat::TaskQueue reader;
+    auto task = std::make_shared<std::packaged_task<ReadAhead()>>(
+        [native = path.ToStdWstring()] { return ReadFile(native); });
+    std::future<ReadAhead> result = task->get_future();
+    // Without a reader thread OnOpenDocument reads the file itself.
+    if (reader.Post([task] { (*task)(); })) {
+      m_readAhead = std::move(result);
+      m_readAheadPath = path;
+    }
+  }
+  return CKexDocument::OnCreate(path, flags);
+}
+
 bool CKvdDoc::OnOpenDocument(const wxString& filename) {
   m_pKvdFile.reset();
-  auto file = std::make_unique<CFileKVD>();
-  if (!file->Load(filename.ToStdWstring(), true)) {
+  ReadAhead read;
+  bool wasRead = false;
+  if (m_readAhead.valid()) {
+    read = m_readAhead.get();
+    wasRead = m_readAheadPath == filename;
+  }
+  if (!wasRead) read = ReadFile(filename.ToStdWstring());
+  if (!read.file) {
     plat::Prompts().MessageBox(L"KVD 파일을 읽을 수 없습니다.", L"", plat::MB_OK | plat::MB_ICONWARNING);
     return false;
   }
-  m_pKvdFile = std::move(file);
-  m_fileStamp = FileStamp();
+  m_pKvdFile = std::move(read.file);
+  m_fileStamp = read.stamp;
   SetFilename(filename, true);
   SetTitle(wxFileName(filename).GetFullName());
   m_bDirty = false;
@@ -77,9 +112,14 @@ bool CKvdDoc::OnOpenDocument(const wxString& filename) {
 }
 
 std::string CKvdDoc::FileStamp() const {
-  if (!m_pKvdFile || m_pKvdFile->m_strFileName.empty()) return std::string();
+  if (!m_pKvdFile) return std::string();
+  return FileStampOf(m_pKvdFile->m_strFileName);
+}
+
+std::string CKvdDoc::FileStampOf(const std::wstring& path) {
+  if (path.empty()) return std::string();
   struct stat st {};
-  if (::stat(plat::ResolveNativePath(m_pKvdFile->m_strFileName).c_str(), &st) != 0) return "gone";
+  if (::stat(plat::ResolveNativePath(path).c_str(), &st) != 0) return "gone";
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }

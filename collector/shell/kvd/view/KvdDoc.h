@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ class CKvdDoc : public CKexDocument {
   ~CKvdDoc() override;
 
   std::wstring NewTitle() const override { return L"새 KVD 문서"; }
+  // For a file being opened, starts reading it on a worker thread while the view and its
+  // window are built; OnOpenDocument takes the tables from there.
+  bool OnCreate(const wxString& path, long flags) override;
   bool OnNewDocument() override;
   bool OnOpenDocument(const wxString& filename) override;
   // Only m_bDirty decides whether the close question is asked.
@@ -51,9 +55,20 @@ class CKvdDoc : public CKexDocument {
   // The file's identity on disk (device, inode, size, modification time) when it was
   // loaded or last written, to notice another writer replacing it.
   std::string FileStamp() const;
+  static std::string FileStampOf(const std::wstring& path);
   void ReopenLater(const std::wstring& path);
 
   std::string m_fileStamp;
+
+  // A file read ahead by OnCreate: its tables (null when they could not be read) and the
+  // file's stamp taken right after reading.
+  struct ReadAhead {
+    std::unique_ptr<CFileKVD> file;
+    std::string stamp;
+  };
+  static ReadAhead ReadFile(const std::wstring& path);
+  std::future<ReadAhead> m_readAhead;
+  wxString m_readAheadPath;
 
   wxDECLARE_DYNAMIC_CLASS(CKvdDoc);
 };

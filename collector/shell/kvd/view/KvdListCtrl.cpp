@@ -41,17 +41,13 @@ wxItemAttr* CKvdListCtrl::OnGetItemAttr(long item) const {
   return blue ? &m_blue : nullptr;
 }
 
-void CKvdListCtrl::SetShownRefs(std::vector<KvdShownRef>&& rows) {
+void CKvdListCtrl::SetShownRows(const std::vector<int>& tableRows) {
   DeleteAllItems();
   SetRedraw(false);
   m_columns = m_pKvdFile ? std::make_unique<KvdListColumns>(*m_pKvdFile->m_pSwList) : nullptr;
-  m_rows.reserve(rows.size());
-  for (auto& row : rows) {
-    CKexListItem item;
-    item.m_cells.push_back(std::move(row.number));
-    item.m_nRowData = row.tableIndex;
-    m_rows.push_back(std::move(item));
-  }
+  m_nNumberWidth = KvdRowNumberWidth(m_pKvdFile ? m_pKvdFile->m_pSwList->GetRowCount() : 0);
+  m_rows.resize(tableRows.size());
+  for (std::size_t i = 0; i < tableRows.size(); ++i) m_rows[i].m_nRowData = tableRows[i];
   m_nRowCount = static_cast<int>(m_rows.size());
   FinishFill();
 }
@@ -59,8 +55,11 @@ void CKvdListCtrl::SetShownRefs(std::vector<KvdShownRef>&& rows) {
 void CKvdListCtrl::MaterializeCells() {
   if (!m_pKvdFile || !m_columns) return;
   const CTableMulti& table = *m_pKvdFile->m_pSwList;
-  for (auto& row : m_rows) {
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    CKexListItem& row = m_rows[i];
     if (row.m_cells.size() >= static_cast<std::size_t>(kKvdListColumns)) continue;
+    // Rows without cells are still in their shown order: the number is their place.
+    if (row.m_cells.empty()) row.m_cells.push_back(KvdRowNumber(static_cast<int>(i), m_nNumberWidth));
     row.m_cells.resize(1);
     for (int c = 1; c < kKvdListColumns; ++c) row.m_cells.push_back(KvdListCellText(table, *m_columns, row.m_nRowData, c));
   }
@@ -80,6 +79,7 @@ wxString CKvdListCtrl::OnGetItemText(long item, long column) const {
   if (!m_bDisplayReady || item < 0 || item >= m_nRowCount || column < 0 || column >= kKvdListColumns) return wxString();
   const CKexListItem& row = m_rows[static_cast<std::size_t>(item)];
   if (static_cast<std::size_t>(column) < row.m_cells.size()) return wxString(row.m_cells[static_cast<std::size_t>(column)]);
+  if (column == 0) return wxString(KvdRowNumber(static_cast<int>(item), m_nNumberWidth));
   if (!m_pKvdFile || !m_columns) return wxString();
   return wxString(KvdListCellText(*m_pKvdFile->m_pSwList, *m_columns, row.m_nRowData, static_cast<int>(column)));
 }

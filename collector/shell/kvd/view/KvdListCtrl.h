@@ -28,11 +28,12 @@ class CKvdListCtrl : public CKexListCtrl {
  public:
   CKvdListCtrl(wxWindow* parent, wxWindowID id);
 
-  // Replaces the rows by the shown rows of m_pKvdFile, ready for display: the fill of
-  // the view, in one step. A row holds its number (cell 0) and its table row; the other
-  // cells are read from the table when shown, and stored in the row (MaterializeCells)
-  // before anything sorts or reads the rows' cells.
-  void SetShownRefs(std::vector<KvdShownRef>&& rows);
+  // Replaces the rows by the shown rows of m_pKvdFile (their table rows, in shown
+  // order), ready for display: the fill of the view, in one step. A row holds only its
+  // table row: its number follows from its place and its cells are read from the table
+  // when shown; both are stored in the row (MaterializeCells) before anything sorts or
+  // reads the rows' cells.
+  void SetShownRows(const std::vector<int>& tableRows);
   // Stores every row's twelve cells.
   void MaterializeCells();
   // Sorts as a header click does (the cells stored first).
@@ -56,6 +57,7 @@ class CKvdListCtrl : public CKexListCtrl {
 
   int m_bDropEnabled = 1;
   CFileKVD* m_pKvdFile = nullptr;  // the document's tables (not owned)
+  int m_nNumberWidth = 3;          // digits of the row numbers of the last fill
   // Called with the new "#SWLIST" indexes after a drop added rows.
   std::function<void(const std::vector<int>&)> onRowsAdded;
 

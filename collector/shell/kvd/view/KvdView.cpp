@@ -139,7 +139,7 @@ void CKvdView::SetDirty() { Doc()->m_bDirty = true; }
 void CKvdView::FillList(const std::vector<int>& selectTableIndexes) {
   CKvdListCtrl& list = *m_list;
   list.m_pKvdFile = Doc()->KvdFile();
-  list.SetShownRefs(BuildKvdShownRefs(*list.m_pKvdFile));
+  list.SetShownRows(BuildKvdShownTableRows(*list.m_pKvdFile));
   bool all = false;
   for (int t : selectTableIndexes) all = all || t < 0;
   long last = -1;
