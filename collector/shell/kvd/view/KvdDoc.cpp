@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -94,6 +95,10 @@ bool CKvdDoc::OnOpenDocument(const wxString& filename) {
   ReadAhead read;
   bool wasRead = false;
   if (m_readAhead.valid()) {
+    // Still reading: the new window is drawn in the meantime, so that only its rows are
+    // left to draw once the tables are in.
+    if (m_readAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      if (CMainFrame* frame = CMainFrame::Instance()) frame->Update();
     read = m_readAhead.get();
     wasRead = m_readAheadPath == filename;
   }
