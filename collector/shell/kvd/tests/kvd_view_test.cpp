@@ -7,6 +7,8 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 #include <wx/choicdlg.h>
 #include <wx/modalhook.h>
 
@@ -353,8 +355,11 @@ TEST_F(KvdView, RowsDraggedToAnotherDocument) {
   EXPECT_TRUE(vb->List()->DropPayloadBytes(check.Bytes()).empty());
   EXPECT_EQ(vb->List()->GetItemCount(), 5);
 
-  // Sorting by a column moves the rows with their table rows and web addresses.
+  // Sorting by a column moves the rows with their numbers, table rows and web addresses.
   // The first as a header click (the rows' cells are read from the table before it).
+  std::map<int, std::wstring> numberOfTableRow;
+  for (int i = 0; i < vb->List()->GetItemCount(); ++i)
+    numberOfTableRow[vb->List()->m_rows[static_cast<std::size_t>(i)].m_nRowData] = Cell(vb, i, 0);
   wxListEvent click(wxEVT_LIST_COL_CLICK, vb->List()->GetId());
   click.SetEventObject(vb->List());
   click.m_col = 4;
@@ -363,6 +368,10 @@ TEST_F(KvdView, RowsDraggedToAnotherDocument) {
   vb->List()->SortByColumn(4);
   EXPECT_EQ(Cell(vb, 0, 4), L"s2");
   EXPECT_EQ(vb->List()->m_rows[0].m_nRowData, 4);
+  ASSERT_EQ(numberOfTableRow.size(), 5u);
+  for (int i = 0; i < vb->List()->GetItemCount(); ++i)
+    EXPECT_EQ(Cell(vb, i, 0), numberOfTableRow[vb->List()->m_rows[static_cast<std::size_t>(i)].m_nRowData]) << i;
+  EXPECT_NE(Cell(vb, 0, 0), L"001");
 }
 
 TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
