@@ -252,11 +252,19 @@ bool CFileRST::MergeRst(CFileRST* source) {
   static const wchar_t* const kHistoryCells[] = {L"EXE_FILE", L"PATH", L"CREATE_DATE", L"SERIAL_NO", L"INSTALL_DATE"};
   int hCols[5];
   for (int i = 0; i < 5; ++i) hCols[i] = srcHistory->FindColumn(kHistoryCells[i]);
-  // The source's installation rows are read in place, never unpacked into strings.
+  // The source's installation rows are read in place, never unpacked into strings;
+  // the keys are built in one reused buffer, so a row costs no allocation.
   const CTableMulti& srcRows = *source->m_pPcHistory;
   std::unordered_map<std::wstring, std::vector<int>> installsOf;
-  for (int r = 0, n = srcRows.GetRowCount(); r < n; ++r)
-    installsOf[plat::LowerAZ(CellAt(&srcRows.m_arrRows[static_cast<std::size_t>(r)], hSwCol).str())].push_back(r);
+  std::wstring key;
+  for (int r = 0, n = srcRows.GetRowCount(); r < n; ++r) {
+    const CellRef id = CellAt(&srcRows.m_arrRows[static_cast<std::size_t>(r)], hSwCol);
+    key.resize(id.size());
+    for (std::size_t i = 0; i < id.size(); ++i) key[i] = plat::FoldLowerAZ(id[i]);
+    auto it = installsOf.find(key);
+    if (it == installsOf.end()) it = installsOf.emplace(key, std::vector<int>()).first;
+    it->second.push_back(r);
+  }
   m_pPcHistory->ReserveRows(m_pPcHistory->m_arrRows.size() + srcRows.m_arrRows.size());
 
   static const wchar_t* const kProgramCells[] = {L"GUBUN",   L"DB_ID",  L"COMPANY", L"PRODUCT",  L"PRICE",
@@ -292,7 +300,9 @@ bool CFileRST::MergeRst(CFileRST* source) {
     if (installs == installsOf.end()) continue;
     for (int h : installs->second) {
       const TableRow* hist = &srcRows.m_arrRows[static_cast<std::size_t>(h)];
-      auto user = userIds.find(CellAt(hist, hUserCol).str());
+      key.clear();
+      CellAt(hist, hUserCol).AppendTo(key);
+      auto user = userIds.find(key);
       if (user == userIds.end()) continue;  // a PC the source does not list
       CellRef cells[7] = {user->second, programId};
       for (int i = 0; i < 5; ++i) cells[2 + i] = CellAt(hist, hCols[i]);
