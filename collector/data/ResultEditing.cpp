@@ -211,23 +211,25 @@ bool CFileRST::MergeRst(CFileRST* source) {
   CTable* srcHistory = source->GetTable(L"#PCHISTORY");
   if (!srcUsers || !srcSw || !srcHistory) return false;
 
-  // PCs: each becomes a new PC of this file.
+  // PCs: each becomes a new PC of this file. The source's rows are read in place.
   int nextUser = GetNextId(m_pUserInfo.get());
   std::unordered_map<std::wstring, std::wstring> userIds;
   {
+    const CTableMulti& srcUserRows = *source->m_pUserInfo;
     int idCol = srcUsers->FindColumn(L"ID");
     int cols[8];
     // The row is written in this file's column order, which the source shares.
     static const wchar_t* const kOrder[] = {L"GROUP_NAME", L"PC_NAME", L"USER_NAME", L"CPU_KINDS",
                                             L"OS_KINDS",   L"PC_KINDS", L"PC_IP",     L"PC_CPU"};
     for (int i = 0; i < 8; ++i) cols[i] = srcUsers->FindColumn(kOrder[i]);
-    for (int r = 0, n = srcUsers->GetRowCount(); r < n; ++r) {
+    for (int r = 0, n = srcUserRows.GetRowCount(); r < n; ++r) {
       if (nextUser < 0) return false;
-      const StringArray* row = srcUsers->GetRow(r);
-      StringArray cells{std::to_wstring(nextUser)};
-      for (int col : cols) cells.push_back(CellAt(row, col));
-      if (AddJoinedRow(*m_pUserInfo, std::move(cells)) < 0) return false;
-      userIds[CellAt(row, idCol)] = std::to_wstring(nextUser);
+      const TableRow* row = &srcUserRows.m_arrRows[static_cast<std::size_t>(r)];
+      std::wstring id = std::to_wstring(nextUser);
+      CellRef cells[9] = {id};
+      for (int i = 0; i < 8; ++i) cells[1 + i] = CellAt(row, cols[i]);
+      if (AddRefsRow(*m_pUserInfo, cells, 9) < 0) return false;
+      userIds[CellAt(row, idCol).str()] = std::move(id);
       nextUser = nextUser == 0x7FFFFFFF ? -1 : nextUser + 1;
     }
   }
@@ -253,17 +255,28 @@ bool CFileRST::MergeRst(CFileRST* source) {
   int hCols[5];
   for (int i = 0; i < 5; ++i) hCols[i] = srcHistory->FindColumn(kHistoryCells[i]);
   // The source's installation rows are read in place, never unpacked into strings;
-  // the keys are built in one reused buffer, so a row costs no allocation.
+  // the keys are built in one reused buffer, so a row costs no allocation. Each row's
+  // new PC ID is looked up here, in file order, while the row is at hand; a row of a
+  // PC the source does not list is never added.
   const CTableMulti& srcRows = *source->m_pPcHistory;
-  std::unordered_map<std::wstring, std::vector<int>> installsOf;
+  struct Install {
+    std::size_t row;
+    const std::wstring* userId;  // in userIds, which no longer changes
+  };
+  std::unordered_map<std::wstring, std::vector<Install>> installsOf;
   std::wstring key;
-  for (int r = 0, n = srcRows.GetRowCount(); r < n; ++r) {
-    const CellRef id = CellAt(&srcRows.m_arrRows[static_cast<std::size_t>(r)], hSwCol);
+  for (std::size_t r = 0, n = srcRows.m_arrRows.size(); r < n; ++r) {
+    const TableRow* hist = &srcRows.m_arrRows[r];
+    key.clear();
+    CellAt(hist, hUserCol).AppendTo(key);
+    auto user = userIds.find(key);
+    if (user == userIds.end()) continue;
+    const CellRef id = CellAt(hist, hSwCol);
     key.resize(id.size());
     for (std::size_t i = 0; i < id.size(); ++i) key[i] = plat::FoldLowerAZ(id[i]);
     auto it = installsOf.find(key);
-    if (it == installsOf.end()) it = installsOf.emplace(key, std::vector<int>()).first;
-    it->second.push_back(r);
+    if (it == installsOf.end()) it = installsOf.emplace(key, std::vector<Install>()).first;
+    it->second.push_back({r, &user->second});
   }
   m_pPcHistory->ReserveRows(m_pPcHistory->m_arrRows.size() + srcRows.m_arrRows.size());
 
@@ -298,13 +311,15 @@ bool CFileRST::MergeRst(CFileRST* source) {
     }
     auto installs = installsOf.find(plat::LowerAZ(CellAt(src, sIdCol)));
     if (installs == installsOf.end()) continue;
-    for (int h : installs->second) {
-      const TableRow* hist = &srcRows.m_arrRows[static_cast<std::size_t>(h)];
-      key.clear();
-      CellAt(hist, hUserCol).AppendTo(key);
-      auto user = userIds.find(key);
-      if (user == userIds.end()) continue;  // a PC the source does not list
-      CellRef cells[7] = {user->second, programId};
+    // The rows of one program lie all over the source: each is fetched a few rows
+    // ahead, so that reading it does not wait for memory.
+    const std::vector<Install>& rows = installs->second;
+    constexpr std::size_t kAhead = 8;  // the row's block; its entry twice as far ahead
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (k + 2 * kAhead < rows.size()) __builtin_prefetch(&srcRows.m_arrRows[rows[k + 2 * kAhead].row]);
+      if (k + kAhead < rows.size()) srcRows.m_arrRows[rows[k + kAhead].row].Prefetch();
+      const TableRow* hist = &srcRows.m_arrRows[rows[k].row];
+      CellRef cells[7] = {*rows[k].userId, programId};
       for (int i = 0; i < 5; ++i) cells[2 + i] = CellAt(hist, hCols[i]);
       if (AddRefsRow(*m_pPcHistory, cells, 7) < 0) return false;
     }

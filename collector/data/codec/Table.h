@@ -107,6 +107,14 @@ class TableRow {
   std::size_t Cp949SizeBound() const;
   // Exactly the number of bytes AppendCp949 appends.
   std::size_t Cp949Size() const;
+  // Asks the processor to fetch the packed block (a hint for loops that visit rows
+  // out of order; nothing changes).
+  void Prefetch() const {
+    if (block_) {
+      __builtin_prefetch(block_.get());
+      __builtin_prefetch(block_.get() + 16);
+    }
+  }
 
  private:
   // The packed block: in an arena, or owned (tagged in the lowest bit).

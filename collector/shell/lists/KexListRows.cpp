@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 int g_nSortColumn = 0;
 
@@ -19,7 +20,7 @@ const std::wstring& SortCell(const CKexListItem& row) {
 // beyond U+FFFF (surrogate pairs, first unit D800-DBFF) come before U+E000-U+FFFF.
 std::uint32_t FirstUtf16Unit(std::uint32_t c) { return c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c; }
 
-int CompareUtf16(const std::wstring& a, const std::wstring& b) {
+int CompareUtf16(std::wstring_view a, std::wstring_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto ca = static_cast<std::uint32_t>(a[i]), cb = static_cast<std::uint32_t>(b[i]);
@@ -68,6 +69,62 @@ int CompareNumberAscending(const CKexListItem& a, const CKexListItem& b) {
 }
 int CompareNumberDescending(const CKexListItem& a, const CKexListItem& b) {
   return CompareInts(ReadSortNumber(SortCell(b)), ReadSortNumber(SortCell(a)));
+}
+
+void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, bool numeric, bool descending) {
+  g_nSortColumn = column;
+  n = std::min(n, rows.size());
+  if (n < 2) return;
+  // order[i]: the row that goes to place i. Equal keys keep their order: each key
+  // carries its row's index as the last word, so every key differs and the order is
+  // the one a stable sort under the comparator gives.
+  std::vector<std::uint32_t> order(n);
+  if (numeric) {
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      // The value's order as unsigned; reversed for descending.
+      std::uint32_t v = static_cast<std::uint32_t>(ReadSortNumber(SortCell(rows[i]))) ^ 0x80000000u;
+      if (descending) v = ~v;
+      keys[i] = (static_cast<std::uint64_t>(v) << 32) | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
+  } else {
+    // The texts side by side in one block: comparing them touches no row.
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) total += SortCell(rows[i]).size();
+    std::vector<wchar_t> pool;
+    pool.reserve(total);
+    std::vector<std::uint32_t> starts(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::wstring& text = SortCell(rows[i]);
+      starts[i] = static_cast<std::uint32_t>(pool.size());
+      pool.insert(pool.end(), text.begin(), text.end());
+    }
+    starts[n] = static_cast<std::uint32_t>(pool.size());
+    auto text = [&](std::uint32_t i) { return std::wstring_view(pool.data() + starts[i], starts[i + 1] - starts[i]); };
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = descending ? CompareUtf16(text(b), text(a)) : CompareUtf16(text(a), text(b));
+      return c != 0 ? c < 0 : a < b;
+    });
+  }
+  // The rows moved once, cycle by cycle; a place done is marked by order[i] == i.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (order[i] == i) continue;
+    CKexListItem held = std::move(rows[i]);
+    std::size_t j = i;
+    for (;;) {
+      const std::size_t from = order[j];
+      order[j] = static_cast<std::uint32_t>(j);
+      if (from == i) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
 }
 
 int KexListRows::InsertRow(int index, const std::wstring& text) {
