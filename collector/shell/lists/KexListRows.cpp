@@ -103,28 +103,53 @@ void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, 
     }
     starts[n] = static_cast<std::uint32_t>(pool.size());
     auto text = [&](std::uint32_t i) { return std::wstring_view(pool.data() + starts[i], starts[i + 1] - starts[i]); };
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const int c = descending ? CompareUtf16(text(b), text(a)) : CompareUtf16(text(a), text(b));
-      return c != 0 ? c < 0 : a < b;
-    });
-  }
-  // The rows moved once, cycle by cycle; a place done is marked by order[i] == i.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (order[i] == i) continue;
-    CKexListItem held = std::move(rows[i]);
-    std::size_t j = i;
-    for (;;) {
-      const std::size_t from = order[j];
-      order[j] = static_cast<std::uint32_t>(j);
-      if (from == i) {
-        rows[j] = std::move(held);
-        break;
-      }
-      rows[j] = std::move(rows[from]);
-      j = from;
+    // Texts that all begin alike (a group name, "PC-", ...) order by what follows. The
+    // next four characters make a 64-bit key, 16 bits each, character + 1, 0 past the
+    // end: keys order as the texts do, a shorter text first. Most comparisons end
+    // there; equal keys compare the texts. Characters from U+D800 on order by their
+    // UTF-16 form and are not put in keys: then every comparison reads the texts.
+    std::size_t common = n ? text(0).size() : 0;
+    for (std::size_t i = 1; i < n && common; ++i) {
+      const std::wstring_view a = text(0), b = text(static_cast<std::uint32_t>(i));
+      std::size_t k = 0;
+      while (k < common && k < b.size() && a[k] == b[k]) ++k;
+      common = k;
     }
+    struct Keyed {
+      std::uint64_t key;
+      std::uint32_t row;
+    };
+    std::vector<Keyed> keyed(n);
+    bool keys = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::wstring_view t = text(static_cast<std::uint32_t>(i));
+      std::uint64_t key = 0;
+      for (std::size_t k = common; k < common + 4; ++k) {
+        std::uint64_t unit = 0;
+        if (k < t.size()) {
+          const auto ch = static_cast<std::uint32_t>(t[k]);
+          if (ch >= 0xD800) keys = false;
+          unit = (ch & 0xFFFF) + 1;
+        }
+        key = (key << 16) | (unit & 0xFFFF);
+      }
+      keyed[i] = {keys ? key : 0, static_cast<std::uint32_t>(i)};
+    }
+    if (!keys)
+      for (auto& k : keyed) k.key = 0;
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+      if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
+      const int r = descending ? CompareUtf16(text(b.row), text(a.row)) : CompareUtf16(text(a.row), text(b.row));
+      return r != 0 ? r < 0 : a.row < b.row;
+    });
+    for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].row;
   }
+  // The rows moved once, into a new array in their order; the rows past n follow.
+  std::vector<CKexListItem> sorted;
+  sorted.reserve(rows.size());
+  for (std::size_t i = 0; i < n; ++i) sorted.push_back(std::move(rows[order[i]]));
+  for (std::size_t i = n; i < rows.size(); ++i) sorted.push_back(std::move(rows[i]));
+  rows.swap(sorted);
 }
 
 int KexListRows::InsertRow(int index, const std::wstring& text) {
