@@ -112,7 +112,11 @@ void BM_MergeTwoFiles(benchmark::State& state) {
   std::filesystem::remove(plat::ToNativePath(a));
   std::filesystem::remove(plat::ToNativePath(b));
 }
-BENCHMARK(BM_MergeTwoFiles)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+// Both sizes are timed in the same state: after a warm-up, so that the larger one is
+// not timed on its first run alone. The first merge of a process also pays for memory
+// the system hands out fresh (zeroed pages), about 0.3 s more at scale 10 on the
+// development machine.
+BENCHMARK(BM_MergeTwoFiles)->Arg(1)->Arg(10)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "platform/file.h"
@@ -759,6 +760,8 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
                            const ShortRowFill& fill) {
   std::vector<Span> lines;
   lines.reserve(len / 64 + 16);
+  if (lines.capacity() * sizeof(Span) >= kLargeBufferBytes)
+    plat::AdviseLargePages(lines.data(), lines.capacity() * sizeof(Span));
   std::size_t start = 0;
   while (start < len) {
     const char* cr = static_cast<const char*>(std::memchr(text + start, '\r', len - start));
@@ -898,9 +901,23 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
 DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables, const ShortRowFill& fill) {
   std::int64_t length = file.Length();
   if (length <= 0) return DataFileLoad::Empty;
-  // Bytes the read does not fill read as zeros (the text ends there).
+  // Bytes the read does not fill read as zeros (the text ends there). A large file
+  // goes into memory backed by large pages.
   const auto size = static_cast<std::size_t>(length);
-  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size + 1]);
+  struct Free {
+    std::size_t bytes;
+    void operator()(std::uint8_t* p) const {
+      if (bytes >= kLargeBufferBytes) plat::FreeLargeBlock(p, bytes);
+      else delete[] p;
+    }
+  };
+  std::unique_ptr<std::uint8_t[], Free> buf(nullptr, Free{size + 1});
+  if (size + 1 >= kLargeBufferBytes) {
+    buf.reset(static_cast<std::uint8_t*>(plat::AllocateLargeBlock(size + 1)));
+    if (!buf) throw std::bad_alloc();
+  } else {
+    buf.reset(new std::uint8_t[size + 1]);
+  }
   std::int64_t got = file.Read(buf.get(), size);
   const std::size_t filled = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
   std::memset(buf.get() + filled, 0, size + 1 - filled);
