@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "collector/data/codec/Table.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace {
@@ -302,6 +305,26 @@ TEST(CTableMulti, LargeTablesKeepEveryRow) {
   copy.m_arrRows = t.m_arrRows;
   t.RemoveAll();
   ByteArray bytes = SerializeTables({&copy});
+
+  // A file of megabytes loads (through a large block) into the same rows.
+  {
+    const std::string path = testing::TempDir() + "large_table.dat";
+    plat::File out;
+    ASSERT_TRUE(out.Open(plat::Widen(path), plat::kFileReadWrite | plat::kFileCreate | plat::kFileTruncate));
+    ASSERT_TRUE(out.Write(bytes.data(), bytes.size()));
+    out.Close();
+    plat::File in;
+    ASSERT_TRUE(in.Open(plat::Widen(path), plat::kFileRead));
+    CTableMulti loaded;
+    loaded.m_strName = copy.m_strName;
+    loaded.SetColumns(L"A\tB\tC", L"\t");
+    ASSERT_EQ(LoadDataFile(in, {&loaded}), DataFileLoad::Ok);
+    ASSERT_EQ(loaded.GetRowCount(), kRows);
+    for (int r = 0; r < kRows; r += 997) ASSERT_EQ(loaded.GetRowText(r), line(r)) << r;
+    EXPECT_EQ(loaded.GetRowText(kRows - 1), line(kRows - 1));
+    in.Close();
+    std::remove(path.c_str());
+  }
   DecipherBytes(bytes);
   std::string expected = "#PCHISTORY_START\r\n";
   for (int r = 0; r < kRows; ++r) expected += plat::ToCp949(line(r)) + "\r\n";
