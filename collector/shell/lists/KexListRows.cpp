@@ -135,13 +135,34 @@ void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, 
       }
       keyed[i] = {keys ? key : 0, static_cast<std::uint32_t>(i)};
     }
-    if (!keys)
-      for (auto& k : keyed) k.key = 0;
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-      if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
+    auto textLess = [&](const Keyed& a, const Keyed& b) {
       const int r = descending ? CompareUtf16(text(b.row), text(a.row)) : CompareUtf16(text(a.row), text(b.row));
       return r != 0 ? r < 0 : a.row < b.row;
-    });
+    };
+    if (!keys) {
+      std::sort(keyed.begin(), keyed.end(), textLess);
+    } else {
+      // By key, a byte at a time from the lowest (stable, so rows stay in their order
+      // among equal keys; bytes that are the same in every key are skipped), then each
+      // run of equal keys by its texts.
+      if (descending)
+        for (auto& k : keyed) k.key = ~k.key;
+      std::vector<Keyed> spare(n);
+      for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::size_t count[257] = {};
+        for (const Keyed& k : keyed) ++count[((k.key >> shift) & 0xFF) + 1];
+        if (std::find(count + 1, count + 257, n) != count + 257) continue;
+        for (std::size_t b = 1; b < 257; ++b) count[b] += count[b - 1];
+        for (const Keyed& k : keyed) spare[count[(k.key >> shift) & 0xFF]++] = k;
+        keyed.swap(spare);
+      }
+      for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && keyed[j].key == keyed[i].key) ++j;
+        if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j), textLess);
+        i = j;
+      }
+    }
     for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].row;
   }
   // The rows moved once, into a new array in their order; the rows past n follow.
