@@ -38,23 +38,13 @@ bool WriteNewFile(const std::wstring& path, ByteArray plain, WriteResult& result
 }
 
 bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
-                LinePreparer prepare) {
+                const ShortRowFill& fill) {
   if (!file.Open(path, flags)) return false;
   bool loaded = false;
   std::vector<std::size_t> counts;
   for (CTable* t : tables) counts.push_back(static_cast<std::size_t>(t->GetRowCount()));
   try {
-    if (!prepare) {
-      loaded = LoadDataFile(file.File(), tables) == DataFileLoad::Ok;
-    } else {
-      StringArray lines;
-      loaded = DecipherOpenFileToLines(lines, file.File());
-      if (loaded) {
-        StripCarriageReturns(lines);
-        prepare(lines, tables);
-        loaded = LoadSections(lines, tables);
-      }
-    }
+    loaded = LoadDataFile(file.File(), tables, fill) == DataFileLoad::Ok;
   } catch (const std::bad_alloc&) {
     // A file too large to hold in memory is refused like an unreadable one.
     for (std::size_t i = 0; i < tables.size(); ++i)

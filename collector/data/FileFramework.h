@@ -54,12 +54,13 @@ std::unique_ptr<T> MakeTable(const wchar_t* tag, const wchar_t* columns) {
 CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag);
 
 // Load steps shared by every loader: open path into file with flags; read, decipher
-// and split it (an empty file fails); move back to the start; remove CR from every
-// line; let prepare adjust the lines; locate every table's markers and fill the tables.
-// On failure the file is closed and no table has been touched.
-using LinePreparer = void (*)(StringArray& lines, const std::vector<CTable*>& tables);
+// and split it into lines (an empty file fails); move back to the start; remove CR
+// from every line; complete the short rows of fill's table (FillShortRows); locate
+// every table's markers and fill the tables. The text is read straight into the
+// tables (LoadDataFile), never held as lines. On failure the file is closed and no
+// table has been touched.
 bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, const std::vector<CTable*>& tables,
-                LinePreparer prepare = nullptr);
+                const ShortRowFill& fill = {});
 
 // Update steps: enciphers plain and writes it as the new contents of the held file;
 // false without an open file, for empty plain text or when the write fails.

@@ -10,33 +10,6 @@ constexpr std::size_t kUserInfoCells = 9;
 
 using datafile::MakeTable;
 
-// Completes the "#USERINFO" rows before the tables are filled: a row line of fewer
-// than 9 cells gets TAB and "-" appended once. Marker lines are left alone: they still
-// have to be found, and as rows they are refused either way.
-void CompleteUserInfoRows(StringArray& lines, const std::vector<CTable*>& tables) {
-  std::wstring start = MakeSectionStart(kUserInfoTag), end = MakeSectionEnd(kUserInfoTag);
-  std::vector<std::wstring> markers;
-  for (const CTable* t : tables) {
-    markers.push_back(MakeSectionStart(t->m_strName));
-    markers.push_back(MakeSectionEnd(t->m_strName));
-  }
-  long first = -1, last = -1;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] == start) first = static_cast<long>(i);
-    else if (lines[i] == end) last = static_cast<long>(i);
-  }
-  if (first < 0 || first >= last) return;
-  StringArray cells;
-  for (long i = first + 1; i < last; ++i) {
-    std::wstring& line = lines[static_cast<std::size_t>(i)];
-    bool isMarker = false;
-    for (const auto& m : markers)
-      if (line == m) isMarker = true;
-    if (isMarker) continue;
-    SplitString(line, L"\t", cells);
-    if (cells.size() < kUserInfoCells) line += L"\t-";
-  }
-}
 }  // namespace
 
 CFileRST::CFileRST()
@@ -69,8 +42,9 @@ CTable* CFileRST::GetTable(const std::wstring& tag) {
 bool CFileRST::Load(const std::wstring& name, bool fullPath) {
   m_strLoadName = name;
   std::wstring path = datafile::KindPath(name, fullPath, kFolder);
+  // A "#USERINFO" row of fewer than 9 cells gets TAB and "-" appended once.
   if (!datafile::LoadTables(m_file, path, plat::kFileReadWrite | plat::kShareDenyWrite, Tables(),
-                            CompleteUserInfoRows))
+                            ShortRowFill{m_pUserInfo.get(), kUserInfoCells}))
     return false;
   m_strFileName = path;
   return true;

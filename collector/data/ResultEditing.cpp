@@ -44,6 +44,57 @@ void EraseRowsAt(CTableMulti& table, const std::vector<std::size_t>& ascending) 
 
 int RowIndex(unsigned r) { return r > 0x7FFFFFFFu ? -1 : static_cast<int>(r); }
 
+// Numbers for ID texts, for lookups once per installation row. An ID written as a
+// plain decimal number below 262,144 ("0", or digits without a leading zero: what the
+// IDs this program numbers look like) is found through an array indexed by its value
+// (at most a megabyte); any other text through a hash map of the exact text (A-Z
+// folded when asked). The kind of a text decides where it is kept and looked for, so
+// both ways find exactly the texts that are equal.
+class IdIndex {
+ public:
+  explicit IdIndex(bool foldAZ) : fold_(foldAZ) {}
+  // Later values for the same text replace earlier ones.
+  void Set(const CellRef& id, int value) {
+    const int n = Number(id);
+    if (n >= 0) {
+      if (static_cast<std::size_t>(n) >= byNumber_.size()) byNumber_.resize(static_cast<std::size_t>(n) + 1, -1);
+      byNumber_[static_cast<std::size_t>(n)] = value;
+      return;
+    }
+    byText_[Text(id)] = value;
+  }
+  // The value set for the text, or -1.
+  int Find(const CellRef& id) const {
+    const int n = Number(id);
+    if (n >= 0) return static_cast<std::size_t>(n) < byNumber_.size() ? byNumber_[static_cast<std::size_t>(n)] : -1;
+    auto it = byText_.find(Text(id));
+    return it == byText_.end() ? -1 : it->second;
+  }
+
+ private:
+  static int Number(const CellRef& id) {
+    const std::size_t len = id.size();
+    if (len == 0 || len > 6 || (id[0] == L'0' && len > 1)) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < len; ++i) {
+      const wchar_t c = id[i];
+      if (c < L'0' || c > L'9') return -1;
+      n = n * 10 + (c - L'0');
+    }
+    return n < (1 << 18) ? n : -1;
+  }
+  const std::wstring& Text(const CellRef& id) const {
+    scratch_.resize(id.size());
+    for (std::size_t i = 0; i < id.size(); ++i) scratch_[i] = fold_ ? plat::FoldLowerAZ(id[i]) : id[i];
+    return scratch_;
+  }
+
+  bool fold_;
+  std::vector<int> byNumber_;
+  std::unordered_map<std::wstring, int> byText_;
+  mutable std::wstring scratch_;
+};
+
 }  // namespace
 
 bool CFileRST::DeleteInstallRows(int swRow, std::vector<unsigned>* ordinals) {
@@ -211,23 +262,27 @@ bool CFileRST::MergeRst(CFileRST* source) {
   CTable* srcHistory = source->GetTable(L"#PCHISTORY");
   if (!srcUsers || !srcSw || !srcHistory) return false;
 
-  // PCs: each becomes a new PC of this file.
+  // PCs: each becomes a new PC of this file. The source's rows are read in place.
   int nextUser = GetNextId(m_pUserInfo.get());
-  std::unordered_map<std::wstring, std::wstring> userIds;
+  IdIndex userOf(false);            // source PC ID -> index in newUserIds
+  std::vector<std::wstring> newUserIds;
   {
+    const CTableMulti& srcUserRows = *source->m_pUserInfo;
     int idCol = srcUsers->FindColumn(L"ID");
     int cols[8];
     // The row is written in this file's column order, which the source shares.
     static const wchar_t* const kOrder[] = {L"GROUP_NAME", L"PC_NAME", L"USER_NAME", L"CPU_KINDS",
                                             L"OS_KINDS",   L"PC_KINDS", L"PC_IP",     L"PC_CPU"};
     for (int i = 0; i < 8; ++i) cols[i] = srcUsers->FindColumn(kOrder[i]);
-    for (int r = 0, n = srcUsers->GetRowCount(); r < n; ++r) {
+    for (int r = 0, n = srcUserRows.GetRowCount(); r < n; ++r) {
       if (nextUser < 0) return false;
-      const StringArray* row = srcUsers->GetRow(r);
-      StringArray cells{std::to_wstring(nextUser)};
-      for (int col : cols) cells.push_back(CellAt(row, col));
-      if (AddJoinedRow(*m_pUserInfo, std::move(cells)) < 0) return false;
-      userIds[CellAt(row, idCol)] = std::to_wstring(nextUser);
+      const TableRow* row = &srcUserRows.m_arrRows[static_cast<std::size_t>(r)];
+      std::wstring id = std::to_wstring(nextUser);
+      CellRef cells[9] = {id};
+      for (int i = 0; i < 8; ++i) cells[1 + i] = CellAt(row, cols[i]);
+      if (AddRefsRow(*m_pUserInfo, cells, 9) < 0) return false;
+      userOf.Set(CellAt(row, idCol), static_cast<int>(newUserIds.size()));
+      newUserIds.push_back(std::move(id));
       nextUser = nextUser == 0x7FFFFFFF ? -1 : nextUser + 1;
     }
   }
@@ -252,11 +307,30 @@ bool CFileRST::MergeRst(CFileRST* source) {
   static const wchar_t* const kHistoryCells[] = {L"EXE_FILE", L"PATH", L"CREATE_DATE", L"SERIAL_NO", L"INSTALL_DATE"};
   int hCols[5];
   for (int i = 0; i < 5; ++i) hCols[i] = srcHistory->FindColumn(kHistoryCells[i]);
-  // The source's installation rows are read in place, never unpacked into strings.
+  // The source's installation rows are read in place, never unpacked into strings;
+  // the keys are built in one reused buffer, so a row costs no allocation. Each row's
+  // new PC ID is looked up here, in file order, while the row is at hand; a row of a
+  // PC the source does not list is never added.
   const CTableMulti& srcRows = *source->m_pPcHistory;
-  std::unordered_map<std::wstring, std::vector<int>> installsOf;
-  for (int r = 0, n = srcRows.GetRowCount(); r < n; ++r)
-    installsOf[plat::LowerAZ(CellAt(&srcRows.m_arrRows[static_cast<std::size_t>(r)], hSwCol).str())].push_back(r);
+  struct Install {
+    std::size_t row;
+    int user;  // in newUserIds
+  };
+  IdIndex groupOf(true);  // program ID (A-Z folded) -> index in installsOf
+  std::vector<std::vector<Install>> installsOf;
+  for (std::size_t r = 0, n = srcRows.m_arrRows.size(); r < n; ++r) {
+    const TableRow* hist = &srcRows.m_arrRows[r];
+    const int user = userOf.Find(CellAt(hist, hUserCol));
+    if (user < 0) continue;
+    const CellRef id = CellAt(hist, hSwCol);
+    int group = groupOf.Find(id);
+    if (group < 0) {
+      group = static_cast<int>(installsOf.size());
+      groupOf.Set(id, group);
+      installsOf.emplace_back();
+    }
+    installsOf[static_cast<std::size_t>(group)].push_back({r, user});
+  }
   m_pPcHistory->ReserveRows(m_pPcHistory->m_arrRows.size() + srcRows.m_arrRows.size());
 
   static const wchar_t* const kProgramCells[] = {L"GUBUN",   L"DB_ID",  L"COMPANY", L"PRODUCT",  L"PRICE",
@@ -288,13 +362,17 @@ bool CFileRST::MergeRst(CFileRST* source) {
       programId = std::to_wstring(nextProgram);
       nextProgram = nextProgram == 0x7FFFFFFF ? -1 : nextProgram + 1;
     }
-    auto installs = installsOf.find(plat::LowerAZ(CellAt(src, sIdCol)));
-    if (installs == installsOf.end()) continue;
-    for (int h : installs->second) {
-      const TableRow* hist = &srcRows.m_arrRows[static_cast<std::size_t>(h)];
-      auto user = userIds.find(CellAt(hist, hUserCol).str());
-      if (user == userIds.end()) continue;  // a PC the source does not list
-      CellRef cells[7] = {user->second, programId};
+    const int group = groupOf.Find(CellAt(src, sIdCol));
+    if (group < 0) continue;
+    // The rows of one program lie all over the source: each is fetched a few rows
+    // ahead, so that reading it does not wait for memory.
+    const std::vector<Install>& rows = installsOf[static_cast<std::size_t>(group)];
+    constexpr std::size_t kAhead = 8;  // the row's block; its entry twice as far ahead
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (k + 2 * kAhead < rows.size()) __builtin_prefetch(&srcRows.m_arrRows[rows[k + 2 * kAhead].row]);
+      if (k + kAhead < rows.size()) srcRows.m_arrRows[rows[k + kAhead].row].Prefetch();
+      const TableRow* hist = &srcRows.m_arrRows[rows[k].row];
+      CellRef cells[7] = {newUserIds[static_cast<std::size_t>(rows[k].user)], programId};
       for (int i = 0; i < 5; ++i) cells[2 + i] = CellAt(hist, hCols[i]);
       if (AddRefsRow(*m_pPcHistory, cells, 7) < 0) return false;
     }

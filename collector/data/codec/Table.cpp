@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "platform/file.h"
@@ -713,18 +714,54 @@ bool LoadSections(const StringArray& lines, const std::vector<CTable*>& tables) 
   return true;
 }
 
+void FillShortRows(StringArray& lines, const std::vector<CTable*>& tables, const ShortRowFill& fill) {
+  if (!fill.table) return;
+  const std::wstring start = MakeSectionStart(fill.table->m_strName), end = MakeSectionEnd(fill.table->m_strName);
+  std::vector<std::wstring> markers;
+  for (const CTable* t : tables) {
+    markers.push_back(MakeSectionStart(t->m_strName));
+    markers.push_back(MakeSectionEnd(t->m_strName));
+  }
+  long first = -1, last = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == start) first = static_cast<long>(i);
+    else if (lines[i] == end) last = static_cast<long>(i);
+  }
+  if (first < 0 || first >= last) return;
+  StringArray cells;
+  for (long i = first + 1; i < last; ++i) {
+    std::wstring& line = lines[static_cast<std::size_t>(i)];
+    if (std::find(markers.begin(), markers.end(), line) != markers.end()) continue;
+    SplitString(line, L"\t", cells);
+    if (cells.size() < fill.cells) line += L"\t-";
+  }
+}
+
 namespace {
 
 struct Span {
   std::size_t begin, end;  // byte range of one line, CR LF excluded
 };
 
+// The number of cells SplitString gives for a line split at TAB: an empty last piece
+// is dropped, an empty line has none.
+template <class Ch>
+std::size_t SplitCellCount(const Ch* text, std::size_t len) {
+  if (len == 0) return 0;
+  std::size_t tabs = 0;
+  for (std::size_t i = 0; i < len; ++i) tabs += text[i] == Ch('\t') ? 1 : 0;
+  return tabs + 1 - (text[len - 1] == Ch('\t') ? 1 : 0);
+}
+
 // Loads deciphered, zero-terminated text. Lines end at CR LF; CR and LF and TAB are
 // never trail bytes of a CP949 pair, so lines and cells can be cut on the bytes and
 // each cell decoded once, straight into the table.
-DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<CTable*>& tables) {
+DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<CTable*>& tables,
+                           const ShortRowFill& fill) {
   std::vector<Span> lines;
   lines.reserve(len / 64 + 16);
+  if (lines.capacity() * sizeof(Span) >= kLargeBufferBytes)
+    plat::AdviseLargePages(lines.data(), lines.capacity() * sizeof(Span));
   std::size_t start = 0;
   while (start < len) {
     const char* cr = static_cast<const char*>(std::memchr(text + start, '\r', len - start));
@@ -748,6 +785,7 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
   bool allHash = true;
   for (const auto& m : starts) allHash = allHash && !m.empty() && m[0] == '#';
   std::string stripped;
+  std::vector<std::size_t> markerLines;  // ascending
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view line(text + lines[i].begin, lines[i].end - lines[i].begin);
     std::size_t first = line.find_first_not_of('\r');
@@ -758,14 +796,30 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
       line = stripped;
     }
     for (std::size_t k = 0; k < tables.size(); ++k) {
-      if (line == starts[k]) { tables[k]->m_nStartLine = static_cast<int>(i); break; }
-      if (line == ends[k]) { tables[k]->m_nEndLine = static_cast<int>(i); break; }
+      if (line == starts[k]) {
+        tables[k]->m_nStartLine = static_cast<int>(i);
+        markerLines.push_back(i);
+        break;
+      }
+      if (line == ends[k]) {
+        tables[k]->m_nEndLine = static_cast<int>(i);
+        markerLines.push_back(i);
+        break;
+      }
     }
   }
   for (CTable* t : tables)
     if (t->m_nStartLine < 0 || t->m_nStartLine >= t->m_nEndLine) return DataFileLoad::NoSections;
 
   thread_local std::vector<char16_t> units;
+  thread_local std::string filled;
+  const unsigned char kFillText[] = {'\t', '-'};
+  int fillFirst = 0, fillLast = 0;  // the fill table's markers
+  for (CTable* t : tables)
+    if (t == fill.table) {
+      fillFirst = t->m_nStartLine;
+      fillLast = t->m_nEndLine;
+    }
   for (CTable* t : tables) {
     auto* multi = dynamic_cast<CTableMulti*>(t);
     if (multi) multi->ReserveRows(multi->m_arrRows.size() + static_cast<std::size_t>(t->m_nEndLine - t->m_nStartLine - 1));
@@ -773,25 +827,50 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
     for (int i = t->m_nStartLine + 1; i < t->m_nEndLine; ++i) {
       const Span& span = lines[static_cast<std::size_t>(i)];
       std::string_view line(text + span.begin, span.end - span.begin);
+      // Sections may overlap: a line inside the fill table's section is filled for
+      // whichever table reads it, as the line-based steps fill the line itself.
+      const bool fillRow = i > fillFirst && i < fillLast &&
+                           !std::binary_search(markerLines.begin(), markerLines.end(), static_cast<std::size_t>(i));
+      // Whether the row's text (as it will be added) is to get TAB "-" appended.
+      auto isShort = [&](const auto* p, std::size_t n) { return fillRow && SplitCellCount(p, n) < fill.cells; };
       if (line.find('\r') != std::string_view::npos) {
         // Rare: decode first, then drop the CRs, exactly as the line-based loader does.
         std::wstring w = plat::FromCp949(line);
         w.erase(std::remove(w.begin(), w.end(), L'\r'), w.end());
+        if (isShort(w.data(), w.size())) w += L"\t-";
         t->AddRowText(w, L"\t");
         continue;
       }
       if (multi) {
         // Packed straight from the bytes: an ASCII line as it is, any other decoded
-        // once into two-byte units (TAB is never part of a CP949 pair).
-        if (line.empty()) {
-          multi->AddLine(reinterpret_cast<const unsigned char*>("-"), 1);
-        } else if (IsAscii(line.data(), line.size())) {
-          multi->AddLine(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+        // once into two-byte units (TAB is never part of a CP949 pair). An empty line
+        // reads "-".
+        if (line.empty()) line = "-";
+        if (IsAscii(line.data(), line.size())) {
+          const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+          if (!isShort(p, line.size())) {
+            multi->AddLine(p, line.size());
+          } else {
+            filled.assign(line);
+            filled.append(reinterpret_cast<const char*>(kFillText), 2);
+            multi->AddLine(reinterpret_cast<const unsigned char*>(filled.data()), filled.size());
+          }
         } else {
-          if (units.size() < line.size()) units.resize(line.size());
+          if (units.size() < line.size() + 2) units.resize(line.size() + 2);
           std::size_t n = plat::DecodeCp949Into(line, units.data());
+          if (isShort(units.data(), n)) {
+            units[n++] = u'\t';
+            units[n++] = u'-';
+          }
           multi->AddLine(units.data(), n);
         }
+        continue;
+      }
+      if (fillRow) {
+        // A one-row table to fill: as the line-based loader adds the line.
+        std::wstring w = line.empty() ? std::wstring(L"-") : plat::FromCp949(line);
+        if (isShort(w.data(), w.size())) w += L"\t-";
+        t->AddRowText(w, L"\t");
         continue;
       }
       StringArray cells;
@@ -819,27 +898,42 @@ DataFileLoad LoadPlainText(const char* text, std::size_t len, const std::vector<
 
 }  // namespace
 
-DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables) {
+DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables, const ShortRowFill& fill) {
   std::int64_t length = file.Length();
   if (length <= 0) return DataFileLoad::Empty;
-  // Bytes the read does not fill read as zeros (the text ends there).
+  // Bytes the read does not fill read as zeros (the text ends there). A large file
+  // goes into memory backed by large pages.
   const auto size = static_cast<std::size_t>(length);
-  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[size + 1]);
+  struct Free {
+    std::size_t bytes;
+    void operator()(std::uint8_t* p) const {
+      if (bytes >= kLargeBufferBytes) plat::FreeLargeBlock(p, bytes);
+      else delete[] p;
+    }
+  };
+  std::unique_ptr<std::uint8_t[], Free> buf(nullptr, Free{size + 1});
+  if (size + 1 >= kLargeBufferBytes) {
+    buf.reset(static_cast<std::uint8_t*>(plat::AllocateLargeBlock(size + 1)));
+    if (!buf) throw std::bad_alloc();
+  } else {
+    buf.reset(new std::uint8_t[size + 1]);
+  }
   std::int64_t got = file.Read(buf.get(), size);
   const std::size_t filled = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
   std::memset(buf.get() + filled, 0, size + 1 - filled);
   if (got > 0) DecipherBuffer(buf.get(), size);
   const char* text = reinterpret_cast<const char*>(buf.get());
-  return LoadPlainText(text, std::strlen(text), tables);
+  return LoadPlainText(text, std::strlen(text), tables, fill);
 }
 
-DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*>& tables) {
+DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*>& tables,
+                               const ShortRowFill& fill) {
   if (bytes.empty()) return DataFileLoad::Empty;
   ByteArray buf(bytes.size() + 1, 0);
   std::memcpy(buf.data(), bytes.data(), bytes.size());
   DecipherBuffer(buf.data(), bytes.size());
   const char* text = reinterpret_cast<const char*>(buf.data());
-  return LoadPlainText(text, std::strlen(text), tables);
+  return LoadPlainText(text, std::strlen(text), tables, fill);
 }
 
 ByteArray SerializeTables(const std::vector<const CTable*>& tables) {

@@ -107,6 +107,14 @@ class TableRow {
   std::size_t Cp949SizeBound() const;
   // Exactly the number of bytes AppendCp949 appends.
   std::size_t Cp949Size() const;
+  // Asks the processor to fetch the packed block (a hint for loops that visit rows
+  // out of order; nothing changes).
+  void Prefetch() const {
+    if (block_) {
+      __builtin_prefetch(block_.get());
+      __builtin_prefetch(block_.get() + 16);
+    }
+  }
 
  private:
   // The packed block: in an arena, or owned (tagged in the lowest bit).
@@ -263,14 +271,26 @@ class CTableSingle : public CTable {
 // False, with nothing added, when a table lacks a start marker or its end marker
 // does not follow its start marker.
 bool LoadSections(const StringArray& lines, const std::vector<CTable*>& tables);
+// Rows of one table that split (as SplitString splits them) into fewer than `cells`
+// cells get TAB "-" appended once before they are added; lines equal to a section
+// marker are left as they are. The table is one of those loaded; none: nothing is
+// changed.
+struct ShortRowFill {
+  const CTable* table = nullptr;
+  std::size_t cells = 0;
+};
+// The fill on loaded lines (CR already removed), between the table's markers as
+// LoadSections finds them (the last occurrence of a marker wins).
+void FillShortRows(StringArray& lines, const std::vector<CTable*>& tables, const ShortRowFill& fill);
 enum class DataFileLoad { Empty, NoSections, Ok };
 // Reads an open data file straight into its tables: the same result as
-// DecipherOpenFileToLines, StripCarriageReturns and LoadSections in a row, without
-// building the intermediate lines. Empty: the file has no bytes (tables untouched);
-// NoSections: a table's markers are missing or out of order (nothing added).
-DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables);
+// DecipherOpenFileToLines, StripCarriageReturns, FillShortRows and LoadSections in a
+// row, without building the intermediate lines. Empty: the file has no bytes (tables
+// untouched); NoSections: a table's markers are missing or out of order (nothing added).
+DataFileLoad LoadDataFile(plat::File& file, const std::vector<CTable*>& tables, const ShortRowFill& fill = {});
 // The same for the enciphered bytes of a file in memory.
-DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*>& tables);
+DataFileLoad LoadDataFileBytes(const ByteArray& bytes, const std::vector<CTable*>& tables,
+                               const ShortRowFill& fill = {});
 
 // Removes every CR from each line (the loaders' step before comparing).
 void StripCarriageReturns(StringArray& lines);

@@ -212,6 +212,31 @@ TEST_F(Editing, MergeRstAddsPcsAndSumsMatchingPrograms) {
   EXPECT_EQ(PcCount(), L"9");
 }
 
+// PC IDs match as exact texts, program IDs ignoring A-Z case; IDs that are not plain
+// numbers ("07", "A"), large ones and a repeated one (its last row wins) included.
+TEST_F(Editing, MergeRstMatchesIdsAsTheirTexts) {
+  auto pc = [](const std::wstring& id) { return id + L"\tG\tPC\tU\t-\tWin\t0\t10.0.0.1\tcpu"; };
+  Write("ids.rst",
+        Section(L"#HEADER", {L"other"}) + Section(L"#BASEINFO", {BaseInfo(L"6")}) +
+            Section(L"#USERINFO", {pc(L"07"), pc(L"7"), pc(L"A"), pc(L"262144"), pc(L"5"), pc(L"5")}) +
+            Section(L"#SWLIST", {Program(L"P1", L"X", L"p1", L"3", L"0"), Program(L"300000", L"X", L"big", L"1", L"0"),
+                                 Program(L"07", L"X", L"zero", L"1", L"0")}) +
+            Section(L"#PCHISTORY", {Install(L"07", L"p1", L"s0"), Install(L"7", L"300000", L"s1"),
+                                    Install(L"a", L"P1", L"s2"), Install(L"A", L"07", L"s3"),
+                                    Install(L"262144", L"7", L"s4"), Install(L"5", L"P1", L"s5"),
+                                    Install(L"007", L"p1", L"s6")}));
+  CFileRST source;
+  ASSERT_TRUE(source.Load(Path("ids.rst"), true));
+  ASSERT_TRUE(rst.MergeRst(&source));
+  EXPECT_EQ(Column(rst.m_pUserInfo.get(), L"ID"), (V{L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}));
+  EXPECT_EQ(Column(rst.m_pSwList.get(), L"ID"), (V{L"0", L"1", L"2", L"5", L"6", L"7", L"8"}));
+  ASSERT_EQ(rst.m_pPcHistory->GetRowCount(), 10);
+  EXPECT_EQ(rst.m_pPcHistory->GetRowText(6), Install(L"3", L"6", L"s0"));
+  EXPECT_EQ(rst.m_pPcHistory->GetRowText(7), Install(L"8", L"6", L"s5"));
+  EXPECT_EQ(rst.m_pPcHistory->GetRowText(8), Install(L"4", L"7", L"s1"));
+  EXPECT_EQ(rst.m_pPcHistory->GetRowText(9), Install(L"5", L"8", L"s3"));
+}
+
 TEST_F(Editing, MergeRstFilesSkipsItselfAndAsksForFilesItCannotMerge) {
   Write("src.rst", SourceText());
   StringArray paths{Path("CheckOut/RST/base.rst"), Path("src.rst"), Path("src.rst")};

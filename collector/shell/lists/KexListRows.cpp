@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 int g_nSortColumn = 0;
 
@@ -19,7 +20,7 @@ const std::wstring& SortCell(const CKexListItem& row) {
 // beyond U+FFFF (surrogate pairs, first unit D800-DBFF) come before U+E000-U+FFFF.
 std::uint32_t FirstUtf16Unit(std::uint32_t c) { return c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c; }
 
-int CompareUtf16(const std::wstring& a, const std::wstring& b) {
+int CompareUtf16(std::wstring_view a, std::wstring_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto ca = static_cast<std::uint32_t>(a[i]), cb = static_cast<std::uint32_t>(b[i]);
@@ -68,6 +69,108 @@ int CompareNumberAscending(const CKexListItem& a, const CKexListItem& b) {
 }
 int CompareNumberDescending(const CKexListItem& a, const CKexListItem& b) {
   return CompareInts(ReadSortNumber(SortCell(b)), ReadSortNumber(SortCell(a)));
+}
+
+void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, bool numeric, bool descending) {
+  g_nSortColumn = column;
+  n = std::min(n, rows.size());
+  if (n < 2) return;
+  // order[i]: the row that goes to place i. Equal keys keep their order: each key
+  // carries its row's index as the last word, so every key differs and the order is
+  // the one a stable sort under the comparator gives.
+  std::vector<std::uint32_t> order(n);
+  if (numeric) {
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      // The value's order as unsigned; reversed for descending.
+      std::uint32_t v = static_cast<std::uint32_t>(ReadSortNumber(SortCell(rows[i]))) ^ 0x80000000u;
+      if (descending) v = ~v;
+      keys[i] = (static_cast<std::uint64_t>(v) << 32) | i;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
+  } else {
+    // The texts side by side in one block: comparing them touches no row.
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) total += SortCell(rows[i]).size();
+    std::vector<wchar_t> pool;
+    pool.reserve(total);
+    std::vector<std::uint32_t> starts(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::wstring& text = SortCell(rows[i]);
+      starts[i] = static_cast<std::uint32_t>(pool.size());
+      pool.insert(pool.end(), text.begin(), text.end());
+    }
+    starts[n] = static_cast<std::uint32_t>(pool.size());
+    auto text = [&](std::uint32_t i) { return std::wstring_view(pool.data() + starts[i], starts[i + 1] - starts[i]); };
+    // Texts that all begin alike (a group name, "PC-", ...) order by what follows. The
+    // next four characters make a 64-bit key, 16 bits each, character + 1, 0 past the
+    // end: keys order as the texts do, a shorter text first. Most comparisons end
+    // there; equal keys compare the texts. Characters from U+D800 on order by their
+    // UTF-16 form and are not put in keys: then every comparison reads the texts.
+    std::size_t common = n ? text(0).size() : 0;
+    for (std::size_t i = 1; i < n && common; ++i) {
+      const std::wstring_view a = text(0), b = text(static_cast<std::uint32_t>(i));
+      std::size_t k = 0;
+      while (k < common && k < b.size() && a[k] == b[k]) ++k;
+      common = k;
+    }
+    struct Keyed {
+      std::uint64_t key;
+      std::uint32_t row;
+    };
+    std::vector<Keyed> keyed(n);
+    bool keys = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::wstring_view t = text(static_cast<std::uint32_t>(i));
+      std::uint64_t key = 0;
+      for (std::size_t k = common; k < common + 4; ++k) {
+        std::uint64_t unit = 0;
+        if (k < t.size()) {
+          const auto ch = static_cast<std::uint32_t>(t[k]);
+          if (ch >= 0xD800) keys = false;
+          unit = (ch & 0xFFFF) + 1;
+        }
+        key = (key << 16) | (unit & 0xFFFF);
+      }
+      keyed[i] = {keys ? key : 0, static_cast<std::uint32_t>(i)};
+    }
+    auto textLess = [&](const Keyed& a, const Keyed& b) {
+      const int r = descending ? CompareUtf16(text(b.row), text(a.row)) : CompareUtf16(text(a.row), text(b.row));
+      return r != 0 ? r < 0 : a.row < b.row;
+    };
+    if (!keys) {
+      std::sort(keyed.begin(), keyed.end(), textLess);
+    } else {
+      // By key, a byte at a time from the lowest (stable, so rows stay in their order
+      // among equal keys; bytes that are the same in every key are skipped), then each
+      // run of equal keys by its texts.
+      if (descending)
+        for (auto& k : keyed) k.key = ~k.key;
+      std::vector<Keyed> spare(n);
+      for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::size_t count[257] = {};
+        for (const Keyed& k : keyed) ++count[((k.key >> shift) & 0xFF) + 1];
+        if (std::find(count + 1, count + 257, n) != count + 257) continue;
+        for (std::size_t b = 1; b < 257; ++b) count[b] += count[b - 1];
+        for (const Keyed& k : keyed) spare[count[(k.key >> shift) & 0xFF]++] = k;
+        keyed.swap(spare);
+      }
+      for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && keyed[j].key == keyed[i].key) ++j;
+        if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j), textLess);
+        i = j;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) order[i] = keyed[i].row;
+  }
+  // The rows moved once, into a new array in their order; the rows past n follow.
+  std::vector<CKexListItem> sorted;
+  sorted.reserve(rows.size());
+  for (std::size_t i = 0; i < n; ++i) sorted.push_back(std::move(rows[order[i]]));
+  for (std::size_t i = n; i < rows.size(); ++i) sorted.push_back(std::move(rows[i]));
+  rows.swap(sorted);
 }
 
 int KexListRows::InsertRow(int index, const std::wstring& text) {

@@ -43,6 +43,11 @@ int CompareNumberAscending(const CKexListItem& a, const CKexListItem& b);
 int CompareNumberDescending(const CKexListItem& a, const CKexListItem& b);
 // The value a number cell sorts by.
 int ReadSortNumber(const std::wstring& cell);
+// Sorts the first n rows by cell `column` (writing g_nSortColumn), as std::stable_sort
+// with CompareNumberAscending / CompareTextAscending (or the descending ones) sorts
+// them: rows with equal keys keep their order. Each key is read once and every row
+// is moved at most once, so large lists sort without chasing rows for every comparison.
+void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, bool numeric, bool descending);
 
 class KexListRows {
  public:

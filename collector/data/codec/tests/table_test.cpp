@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "collector/data/codec/Table.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace {
@@ -170,6 +173,48 @@ TEST(LoadDataFile, SameResultAsLineBasedLoading) {
   EXPECT_EQ(LoadDataFileBytes({}, none.all()), DataFileLoad::Empty);
 }
 
+// Short rows are completed exactly as FillShortRows completes the lines: a row of fewer
+// cells than asked gets TAB "-" once (so two cells become three, while a trailing TAB
+// or one cell still leaves the row short), markers inside the section stay as they are.
+TEST(LoadDataFile, ShortRowsAreFilledAsTheLineStepsFillThem) {
+  const std::string list =
+      "#SWLIST_START\r\na\tb\r\na\tb\t\r\n\r\nx\r\n\xC7\xD1\tb\r\na\rb\tc\r\n\r\r\n#HEADER_END\r\n"
+      "p\tq\tr\r\n\xC7\t\r\n#SWLIST_END\r\n";
+  const std::string texts[] = {
+      "#HEADER_START\r\n1\t2\r\n#HEADER_END\r\n" + list,  // sections overlap
+      "#HEADER_START\r\n\r\n#HEADER_END\r\n#SWLIST_START\r\n#SWLIST_START\r\nk\tl\r\n#SWLIST_END\r\n",
+      "#HEADER_START\r\n1\t\xC7\r\n#HEADER_END\r\n" + list + "#HEADER_START\r\n7\r\n#HEADER_END\r\n",
+      "#HEADER_START\r\n1\t2\r\n#HEADER_END\r\n#SWLIST_START\r\na\tb\r\n\xC7\xD1\tb\r\na\rb\tc\r\n"
+      "\xC7\t\r\n#HEADER_END\r\nx\ty\r\n#SWLIST_END\r\n",
+  };
+  for (const auto& t : texts) {
+    for (int which = 0; which < 2; ++which) {
+      ByteArray bytes(t.begin(), t.end());
+      EncipherBytes(bytes);
+      TablesUnderTest direct, lineBased;
+      const ShortRowFill directFill{which ? static_cast<CTable*>(&direct.list) : &direct.header, 3};
+      const ShortRowFill lineFill{which ? static_cast<CTable*>(&lineBased.list) : &lineBased.header, 3};
+      DataFileLoad r = LoadDataFileBytes(bytes, direct.all(), directFill);
+      StringArray lines;
+      ASSERT_TRUE(DecipherBytesToLines(lines, bytes));
+      StripCarriageReturns(lines);
+      FillShortRows(lines, lineBased.all(), lineFill);
+      bool loaded = LoadSections(lines, lineBased.all());
+      ASSERT_EQ(r == DataFileLoad::Ok, loaded) << t;
+      EXPECT_EQ(direct.dump(), lineBased.dump()) << which << " " << t;
+    }
+  }
+  // What the last text gives: filled rows and a marker of another table left alone.
+  // The header's section runs to the last "#HEADER_END", so its row (the last line
+  // before it) is a filled row of the list.
+  TablesUnderTest tables;
+  ByteArray bytes(texts[3].begin(), texts[3].end());
+  EncipherBytes(bytes);
+  ASSERT_EQ(LoadDataFileBytes(bytes, tables.all(), {&tables.list, 3}), DataFileLoad::Ok);
+  EXPECT_EQ(tables.dump(), (std::vector<std::wstring>{L"?\t-\t-", L"a\tb\t-", L"\ud55c\tb\t-", L"ab\tc\t-",
+                                                      L"?\t-\t-", L"x\ty\t-"}));
+}
+
 }  // namespace
 
 namespace {
@@ -260,6 +305,26 @@ TEST(CTableMulti, LargeTablesKeepEveryRow) {
   copy.m_arrRows = t.m_arrRows;
   t.RemoveAll();
   ByteArray bytes = SerializeTables({&copy});
+
+  // A file of megabytes loads (through a large block) into the same rows.
+  {
+    const std::string path = testing::TempDir() + "large_table.dat";
+    plat::File out;
+    ASSERT_TRUE(out.Open(plat::Widen(path), plat::kFileReadWrite | plat::kFileCreate | plat::kFileTruncate));
+    ASSERT_TRUE(out.Write(bytes.data(), bytes.size()));
+    out.Close();
+    plat::File in;
+    ASSERT_TRUE(in.Open(plat::Widen(path), plat::kFileRead));
+    CTableMulti loaded;
+    loaded.m_strName = copy.m_strName;
+    loaded.SetColumns(L"A\tB\tC", L"\t");
+    ASSERT_EQ(LoadDataFile(in, {&loaded}), DataFileLoad::Ok);
+    ASSERT_EQ(loaded.GetRowCount(), kRows);
+    for (int r = 0; r < kRows; r += 997) ASSERT_EQ(loaded.GetRowText(r), line(r)) << r;
+    EXPECT_EQ(loaded.GetRowText(kRows - 1), line(kRows - 1));
+    in.Close();
+    std::remove(path.c_str());
+  }
   DecipherBytes(bytes);
   std::string expected = "#PCHISTORY_START\r\n";
   for (int r = 0; r < kRows; ++r) expected += plat::ToCp949(line(r)) + "\r\n";

@@ -2,6 +2,7 @@
 // states and what a display request gets while the owner fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -104,6 +105,56 @@ TEST(KexListRows, SortsNumericAndTextColumnsEachWayInTurn) {
   EXPECT_TRUE(rows.m_sortAscending.empty());
   rows.SortRows(2);
   EXPECT_TRUE(rows.m_sortAscending.empty());
+}
+
+// The key sort gives exactly the order std::stable_sort gives with the comparators:
+// ties keep their order, missing cells read empty, the rows past n stay where they are.
+TEST(KexListRows, StableSortMatchesTheComparators) {
+  // Mixed texts (characters beyond U+FFFF among them), and texts that begin alike and
+  // differ at the fourth character after the common part or later, or end early.
+  const std::vector<std::vector<std::wstring>> sets = {
+      {L"1,200", L"950", L"-", L"", L"12abc", L"12", L"  +7", L"7", L"B", L"a", L"가", L"나", L"\U0001F600",
+       L"\uFFFD", L"\U0001F601", L"ab", L"abc", L"-5", L"2147483647", L"-2147483648", L"99999999999", L"950", L"a",
+       L"12", L"-"},
+      {L"사용자12", L"사용자1234", L"사용자12345", L"사용자12346", L"사용자1235", L"사용자", L"사용자9",
+       L"사용자12345", L"사용자\uD7FF", L"사용자\uD7FF\uD7FF\uD7FF\uD7FF1", L"사용자\uD7FF\uD7FF\uD7FF\uD7FF0",
+       L"사용자1234"},
+  };
+  for (const auto& cells : sets) {
+    std::vector<CKexListItem> base;
+    for (std::size_t i = 0; i < 200; ++i) {
+      CKexListItem r = i % 13 == 5 && cells.size() > 20 ? Row({L"no second cell"})
+                                                        : Row({L"x", cells[(i * 7) % cells.size()]});
+      r.m_nRowData = static_cast<int>(i);
+      base.push_back(std::move(r));
+    }
+    struct Case {
+      bool numeric, descending;
+      int (*compare)(const CKexListItem&, const CKexListItem&);
+    };
+    const Case cases[] = {{true, false, CompareNumberAscending},
+                          {true, true, CompareNumberDescending},
+                          {false, false, CompareTextAscending},
+                          {false, true, CompareTextDescending}};
+    for (const Case& c : cases) {
+      for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(150), std::size_t(200), std::size_t(999)}) {
+        SCOPED_TRACE(testing::Message() << c.numeric << c.descending << " n=" << n);
+        std::vector<CKexListItem> want = base, got = base;
+        g_nSortColumn = 1;
+        const std::size_t m = std::min(n, want.size());
+        std::stable_sort(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(m),
+                         [&](const CKexListItem& a, const CKexListItem& b) { return c.compare(a, b) < 0; });
+        g_nSortColumn = 0;
+        StableSortRows(got, n, 1, c.numeric, c.descending);
+        EXPECT_EQ(g_nSortColumn, 1);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].m_nRowData, want[i].m_nRowData) << i;
+          EXPECT_EQ(got[i].m_cells, want[i].m_cells) << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(KexListRows, InsertShiftsAndChecksFollowTheRows) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cwctype>
 #include <deque>
 #include <filesystem>
@@ -64,20 +65,30 @@ void EraseRows(CTableMulti& table, std::vector<int> indexes) {
 bool InRange(int row, int count) { return row >= 0 && row < count; }
 
 // Puts the table's rows in the order given (each old index once); rows not named follow
-// in their old order, so no row can be lost.
+// in their old order, so no row can be lost. In place: the named rows are taken out,
+// the others slide to the back in one pass, and the named ones fill the front, so
+// putting a few hundred shown installations first costs no copy of the whole table.
 void Permute(CTableMulti& table, const std::vector<int>& order) {
   auto& rows = table.m_arrRows;
-  std::vector<char> used(rows.size(), 0);
-  std::vector<TableRow> next;
-  next.reserve(rows.size());
+  const std::size_t n = rows.size();
+  std::vector<std::uint64_t> named((n + 63) / 64, 0);
+  std::vector<TableRow> front;
+  front.reserve(std::min(order.size(), n));
   for (int r : order) {
-    if (!InRange(r, static_cast<int>(rows.size())) || used[static_cast<std::size_t>(r)]) continue;
-    used[static_cast<std::size_t>(r)] = 1;
-    next.push_back(std::move(rows[static_cast<std::size_t>(r)]));
+    if (!InRange(r, static_cast<int>(n))) continue;
+    const auto i = static_cast<std::size_t>(r);
+    std::uint64_t& word = named[i / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    if (word & bit) continue;
+    word |= bit;
+    front.push_back(std::move(rows[i]));
   }
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    if (!used[r]) next.push_back(std::move(rows[r]));
-  rows = std::move(next);
+  std::size_t to = n;
+  for (std::size_t r = n; r-- > 0;) {
+    if (named[r / 64] & (std::uint64_t(1) << (r % 64))) continue;
+    if (--to != r) rows[to] = std::move(rows[r]);
+  }
+  for (std::size_t i = 0; i < front.size(); ++i) rows[i] = std::move(front[i]);
 }
 
 }  // namespace
@@ -221,13 +232,8 @@ bool SortResultList(KexListRows& rows, int column, bool firstClickDescending, bo
   }
   const bool flag = flags[static_cast<std::size_t>(column)] != 0;
   const bool descending = firstClickDescending ? flag : !flag;
-  int (*cmp)(const CKexListItem&, const CKexListItem&) =
-      numeric ? (descending ? CompareNumberDescending : CompareNumberAscending)
-              : (descending ? CompareTextDescending : CompareTextAscending);
   const int n = std::min<int>(rows.m_nRowCount, static_cast<int>(rows.m_rows.size()));
-  if (n > 0)
-    std::stable_sort(rows.m_rows.begin(), rows.m_rows.begin() + n,
-                     [cmp](const CKexListItem& a, const CKexListItem& b) { return cmp(a, b) < 0; });
+  if (n > 0) StableSortRows(rows.m_rows, static_cast<std::size_t>(n), column, numeric, descending);
   return true;
 }
 

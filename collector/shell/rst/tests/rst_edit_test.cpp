@@ -209,6 +209,37 @@ TEST_F(EditFile, SortsWriteTheOrderBackIntoTheTables) {
   EXPECT_EQ(inst.m_rows[0].m_nRowData, 0);
 }
 
+// Row data out of range or named twice is skipped; every row of the table stays.
+TEST(EditRewrite, KeepsEveryRowWhateverTheListCarries) {
+  struct Case {
+    std::vector<int> rowData;
+    std::vector<int> order;  // old rows in their new places
+  };
+  const Case cases[] = {
+      {{}, {0, 1, 2, 3, 4, 5, 6}},
+      {{5, -1, 5, 99, 0}, {5, 0, 1, 2, 3, 4, 6}},
+      {{6, 5, 4, 3, 2, 1, 0}, {6, 5, 4, 3, 2, 1, 0}},
+      {{3}, {3, 0, 1, 2, 4, 5, 6}},
+      {{6, 0}, {6, 0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    CFileRST g;
+    for (int r = 0; r < 7; ++r)
+      g.m_pPcHistory->AddRowText(L"1\t1\ta.exe\tp" + std::to_wstring(r) + L"\t-\t-\t-", L"\t");
+    KexListRows list;
+    for (int r : c.rowData) {
+      CKexListItem item;
+      item.m_nRowData = r;
+      list.m_rows.push_back(item);
+    }
+    list.m_nRowCount = static_cast<int>(list.m_rows.size());
+    RewriteHistoryShownFirst(g, list);
+    std::vector<std::wstring> want;
+    for (int r : c.order) want.push_back(L"p" + std::to_wstring(r));
+    EXPECT_EQ(Column(g.m_pPcHistory.get(), L"PATH"), want) << testing::PrintToString(c.rowData);
+  }
+}
+
 TEST_F(EditFile, MovesAndTheListOrder) {
   for (const wchar_t* name : {L"E", L"F", L"G"})
     f.m_pSwList->AddRowText(std::wstring(L"9\t1\t1\t") + name + L"\tP\t0\t1\t-\t0\t-\t-\t-\t0", L"\t");
