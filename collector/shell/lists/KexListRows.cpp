@@ -36,9 +36,32 @@ bool IsCBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 int CompareInts(int a, int b) { return (a > b) - (a < b); }
 
+// How many rows ahead a loop over rows asks for the memory it will read.
+constexpr std::size_t kFetchAhead = 16;
+
+// The sort cells of the first n rows (an empty text for a row without the cell). Each
+// row keeps its cells in a block of its own, and each long text in one more: in a large
+// list every read waits for memory. The blocks of rows a few places ahead are asked for
+// while the current one is read; the texts are left to the caller, which asks for them
+// ahead the same way.
+std::vector<std::wstring_view> GatherSortCells(const std::vector<CKexListItem>& rows, std::size_t n) {
+  std::vector<std::wstring_view> cells(n);
+  if (g_nSortColumn < 0) return cells;
+  const auto column = static_cast<std::size_t>(g_nSortColumn);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) {
+      const std::vector<std::wstring>& ahead = rows[i + kFetchAhead].m_cells;
+      if (column < ahead.size()) __builtin_prefetch(&ahead[column]);
+    }
+    const std::vector<std::wstring>& row = rows[i].m_cells;
+    if (column < row.size()) cells[i] = row[column];
+  }
+  return cells;
+}
+
 }  // namespace
 
-int ReadSortNumber(const std::wstring& cell) {
+int ReadSortNumber(std::wstring_view cell) {
   std::size_t i = 0;
   auto next = [&]() -> wchar_t {  // the next character that is not ","
     while (i < cell.size() && cell[i] == L',') ++i;
@@ -80,10 +103,12 @@ void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, 
   // the one a stable sort under the comparator gives.
   std::vector<std::uint32_t> order(n);
   if (numeric) {
+    const std::vector<std::wstring_view> cells = GatherSortCells(rows, n);
     std::vector<std::uint64_t> keys(n);
     for (std::size_t i = 0; i < n; ++i) {
+      if (i + kFetchAhead < n) __builtin_prefetch(cells[i + kFetchAhead].data());
       // The value's order as unsigned; reversed for descending.
-      std::uint32_t v = static_cast<std::uint32_t>(ReadSortNumber(SortCell(rows[i]))) ^ 0x80000000u;
+      std::uint32_t v = static_cast<std::uint32_t>(ReadSortNumber(cells[i])) ^ 0x80000000u;
       if (descending) v = ~v;
       keys[i] = (static_cast<std::uint64_t>(v) << 32) | i;
     }
@@ -91,13 +116,15 @@ void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, 
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(keys[i]);
   } else {
     // The texts side by side in one block: comparing them touches no row.
+    const std::vector<std::wstring_view> cells = GatherSortCells(rows, n);
     std::size_t total = 0;
-    for (std::size_t i = 0; i < n; ++i) total += SortCell(rows[i]).size();
+    for (const std::wstring_view cell : cells) total += cell.size();
     std::vector<wchar_t> pool;
     pool.reserve(total);
     std::vector<std::uint32_t> starts(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
-      const std::wstring& text = SortCell(rows[i]);
+      if (i + kFetchAhead < n) __builtin_prefetch(cells[i + kFetchAhead].data());
+      const std::wstring_view text = cells[i];
       starts[i] = static_cast<std::uint32_t>(pool.size());
       pool.insert(pool.end(), text.begin(), text.end());
     }
@@ -168,7 +195,14 @@ void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, 
   // The rows moved once, into a new array in their order; the rows past n follow.
   std::vector<CKexListItem> sorted;
   sorted.reserve(rows.size());
-  for (std::size_t i = 0; i < n; ++i) sorted.push_back(std::move(rows[order[i]]));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kFetchAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(&rows[order[i + kFetchAhead]]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(CKexListItem) - 1);
+    }
+    sorted.push_back(std::move(rows[order[i]]));
+  }
   for (std::size_t i = n; i < rows.size(); ++i) sorted.push_back(std::move(rows[i]));
   rows.swap(sorted);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,7 @@ int CompareTextDescending(const CKexListItem& a, const CKexListItem& b);
 int CompareNumberAscending(const CKexListItem& a, const CKexListItem& b);
 int CompareNumberDescending(const CKexListItem& a, const CKexListItem& b);
 // The value a number cell sorts by.
-int ReadSortNumber(const std::wstring& cell);
+int ReadSortNumber(std::wstring_view cell);
 // Sorts the first n rows by cell `column` (writing g_nSortColumn), as std::stable_sort
 // with CompareNumberAscending / CompareTextAscending (or the descending ones) sorts
 // them: rows with equal keys keep their order. Each key is read once and every row
