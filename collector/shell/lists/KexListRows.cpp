@@ -277,7 +277,6 @@ int KexListRows::CellImage(int row, int column) const {
 
 void KexListRows::SortRows(int column) {
   if (m_nRowCount <= 0 || column < 0) return;
-  g_nSortColumn = column;
   const auto c = static_cast<std::size_t>(column);
   if (c < m_sortAscending.size()) {
     m_sortAscending[c] = m_sortAscending[c] == 0 ? 1 : 0;
@@ -288,13 +287,10 @@ void KexListRows::SortRows(int column) {
   const bool ascending = m_sortAscending[c] != 0;
   auto numeric = m_numericColumns.find(column);
   const bool byNumber = column == 0 || (numeric != m_numericColumns.end() && numeric->second != 0);
-  int (*compare)(const CKexListItem&, const CKexListItem&) =
-      byNumber ? (ascending ? CompareNumberAscending : CompareNumberDescending)
-               : (ascending ? CompareTextAscending : CompareTextDescending);
-  const auto end = m_rows.begin() + std::min<std::ptrdiff_t>(m_nRowCount, static_cast<std::ptrdiff_t>(m_rows.size()));
-  // Not stable, as the rows with equal keys keep no particular order; rows are moved,
-  // never copied.
-  std::sort(m_rows.begin(), end, [compare](const CKexListItem& a, const CKexListItem& b) { return compare(a, b) < 0; });
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(m_nRowCount), m_rows.size());
+  // Rows with equal keys keep no particular order in a header sort; the stable one is
+  // used because it reads each key once and moves each row once.
+  StableSortRows(m_rows, n, column, byNumber, !ascending);
 }
 
 bool KexListRows::IsSortedAscending(int column) const {
