@@ -148,6 +148,12 @@ TEST(TransferProcesses, AgentInspectionArrivesInTheCollectorsFolder) {
   ASSERT_FALSE(dialog.empty()) << "the agent's user-information dialog did not show";
   Xdo({"mousemove", "--window", dialog, "5", "5"});
   Xdo({"windowfocus", "--sync", dialog});
+  // A dialog just shown may drop the first keys before its field takes them (seen under
+  // load: "nance" for "Finance"). The first field is typed again, selected whole, once
+  // the dialog has had time to take keys.
+  Xdo({"type", "--delay", "20", "Finance"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Xdo({"key", "ctrl+a"});
   Xdo({"type", "--delay", "20", "Finance"});
   Xdo({"key", "Tab"});
   Xdo({"type", "--delay", "20", "Hong"});
@@ -174,7 +180,7 @@ TEST(TransferProcesses, AgentInspectionArrivesInTheCollectorsFolder) {
            std::string t = s.str();
            return t.substr(t.size() > 3000 ? t.size() - 3000 : 0);
          }();
-  EXPECT_EQ(own.filename().string().rfind("Finance_Hong_", 0), 0u);
+  EXPECT_EQ(own.filename().string().rfind("Finance_Hong_", 0), 0u) << own.filename();
   EXPECT_EQ(kextest::ReadFileBytes(received), kextest::ReadFileBytes(own));
   EXPECT_TRUE(WaitFor(
       [&] {
