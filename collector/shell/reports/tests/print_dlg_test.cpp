@@ -142,10 +142,12 @@ TEST_F(PrintDialog, TheBrowserShowsTheReportAndPrintsItIntoAPdfWithItsHangul) {
 }
 
 // On A4 portrait with the default margins, long program names take the width and the
-// count columns what is left: no count, ratio or total may wrap inside its cell.
-TEST_F(PrintDialog, ThePrintedPerProgramReportKeepsEveryNumberOnOneLine) {
+// count columns what is left: no count, ratio, total or address may wrap inside its cell.
+TEST_F(PrintDialog, ThePrintedReportsKeepEveryNumberOnOneLine) {
   CFileRST many;
-  for (int i = 1; i <= 28; ++i)
+  AddRow(many, L"#USERINFO",
+         L"1|개발팀|PC-01|사용자1|-|-|0|내부 IP : 192.168.100.200<BR>외부 IP : 203.0.113.250<BR>DE:77:00:1A:2B:3C(사용중)|-");
+  for (int i = 2; i <= 28; ++i)
     AddRow(many, L"#USERINFO", plat::Format(L"%d|개발팀|PC-%02d|사용자%d|-|-|0|10.0.0.%d|-", i, i, i, i));
   const struct {
     const wchar_t* company;
@@ -164,6 +166,7 @@ TEST_F(PrintDialog, ThePrintedPerProgramReportKeepsEveryNumberOnOneLine) {
     ++id;
     AddRow(many, L"#SWLIST",
            plat::Format(L"%d|SW|%d|%ls|%ls|0|%d|-|0|-|-|-|%d", id, 100 + id, p.company, p.product, p.installed, p.licensed));
+    AddRow(many, L"#PCHISTORY", plat::Format(L"1|%d|a.exe|C:\\A|-|-|-", id));
   }
   CPrintDlg dlg(nullptr, &many);
   dlg.Show();
@@ -176,6 +179,18 @@ TEST_F(PrintDialog, ThePrintedPerProgramReportKeepsEveryNumberOnOneLine) {
     EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
   if (const char* shots = std::getenv("KEX_SCREENSHOT_DIR"))
     RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + shots + "/printed-sw-report'");
+
+  // The per-PC report: the first PC's address lines beside its long program names.
+  dlg.m_reportCombo->SetSelection(1);
+  wxCommandEvent none;
+  dlg.OnSelchangeReportKind(none);
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return dlg.browser().HasDocument(); }, 30000));
+  const fs::path pcPdf = tmp.path() / "PC별.pdf";
+  ASSERT_TRUE(PrintPdf(dlg, pcPdf));
+  const std::string pcText = PdfText(pcPdf);
+  for (const char* whole : {"\n내부 IP : 192.168.100.200\n", "\n외부 IP : 203.0.113.250\n", "\nDE:77:00:1A:2B:3C(사용중)\n",
+                            "합 계 : 6개"})
+    EXPECT_NE(pcText.find(whole), std::string::npos) << whole << "\n" << pcText;
 }
 
 // The real printer: a preview whose PDF cannot be opened for want of a viewer, and a
