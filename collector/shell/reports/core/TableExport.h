@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/timeutil.h"
@@ -41,6 +42,9 @@ struct ExportListRow {
 // One block of the export: the document row and its label. A per-PC label ends in the
 // PC's address text, kept apart because its "<BR>" separators are line breaks.
 struct ExportBlock {
+  ExportBlock() = default;
+  ExportBlock(int row, std::wstring text, std::wstring addressText = {})
+      : documentRow(row), label(std::move(text)), address(std::move(addressText)) {}
   int documentRow = -1;
   std::wstring label;
   std::wstring address;
