@@ -42,8 +42,12 @@ void TitleBlock(HtmlBytes& h, const wchar_t* title) {
 // A print-only rule after the page's own style: word-break:break-all lets a narrow
 // column split a number ("82.1" over "4％") on paper. Totals and ratios (bold), prices
 // (right-aligned) and the grand total never wrap, nor do the cells `more` selects.
+// A squeezed column is then exactly as wide as such a text; with the table's zero cell
+// padding two neighbours would touch, so they keep 2 pixels on either side.
 void PrintStyle(HtmlBytes& h, std::wstring_view more) {
-  h.Text(L"  @media print { td b, td.total, td[align='right']").Text(more).Text(L" { white-space: nowrap; } }");
+  h.Text(L"  @media print { td b, td.total, td[align='right']")
+      .Text(more)
+      .Text(L" { white-space: nowrap; padding: 0 2px; } }");
 }
 
 void StylePieces(HtmlBytes& h, bool withComment, std::wstring_view printNoWrap) {

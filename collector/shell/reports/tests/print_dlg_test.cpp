@@ -178,7 +178,7 @@ TEST_F(PrintDialog, ThePrintedReportsKeepEveryNumberOnOneLine) {
        {"82.14％", "17.86％", "\n합 계\n", "\n비 율\n", "설치", "총 28대(PC), SW 6종, 28개", "\n28\n", "\n23\n", "\n12\n"})
     EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
   if (const char* shots = std::getenv("KEX_SCREENSHOT_DIR"))
-    RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + shots + "/printed-sw-report'");
+    RunCommand("pdftoppm -png -r 80 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + shots + "/collector-printed-sw-report'");
 
   // The per-PC report: the first PC's address lines beside its long program names.
   dlg.m_reportCombo->SetSelection(1);
