@@ -232,6 +232,25 @@ TEST_F(PrintDialog, PreviewAndPrintFailuresAreToldWithTheirReasons) {
   EXPECT_FALSE(reason.empty());
 }
 
+// A batch print where no printer can be found (the print server is a closed loopback
+// port): each print window tells it, and the windows still close.
+TEST_F(PrintDialog, ABatchPrintWithoutAPrinterTellsItInEachWindow) {
+  ::setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  ReportPrinter real;
+  SetReportPrinter(&real);
+  SetBatchPrintTimes({300, 30000, 200});
+  CPrintDlg dlg(nullptr, &rst);
+  wxCommandEvent none;
+  dlg.OnBatchPrint(none);
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return CAllPrint::OpenCount() == 0 && prompts.texts.size() == 2; }, 60000))
+      << prompts.texts.size() << " messages";
+  for (const auto& text : prompts.texts) {
+    EXPECT_EQ(text.rfind(L"인쇄하지 못하였습니다.\n", 0), 0u) << plat::ToUtf8(text);
+    EXPECT_GT(text.size(), std::wstring(L"인쇄하지 못하였습니다.\n").size()) << "no reason given";
+  }
+  ::unsetenv("CUPS_SERVER");
+}
+
 TEST_F(PrintDialog, ColumnBoxesRebuildThePageAndFailuresAreTold) {
   CPrintDlg dlg(nullptr, &rst);
   const fs::path sw = Page(L"SW별 사용현황.html"), pc = Page(L"PC별 사용현황.html");
