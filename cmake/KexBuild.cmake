@@ -104,7 +104,7 @@ endfunction()
 # Test executable from the given sources (default: tests/*.cpp of the folder).
 # GUI tests get a main that starts wxWidgets; the whole ctest run sits in xvfb-run.
 function(kex_test name)
-  cmake_parse_arguments(K "GUI;SERIAL" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(K "GUI;SERIAL" "" "LIBS;SOURCES;ENV" ${ARGN})
   if(K_GUI AND NOT KEX_BUILD_GUI)
     return()
   endif()
@@ -126,7 +126,8 @@ function(kex_test name)
   # Tests never reach outside services: the built-in addresses point at a closed
   # loopback port unless a test starts its own server. (One ENVIRONMENT entry only:
   # discovered tests lose a list value and every property after it.)
-  set(props ENVIRONMENT "KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9"
+  set(echo_url "KEX_ADDRESS_ECHO_URL=http://127.0.0.1:9")
+  set(props ENVIRONMENT "${echo_url}"
             ENVIRONMENT_MODIFICATION "KEX_UPDATE_SERVER_URL=set:https://127.0.0.1:9")
   if(K_GUI)
     list(PREPEND props LABELS gui)
@@ -135,6 +136,17 @@ function(kex_test name)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # Further variables (ENV NAME=value...): set on every discovered test once discovery
+  # has named them, by a script that ctest runs after the discovery's own.
+  if(K_ENV)
+    set(env "${echo_url}" ${K_ENV})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+    file(WRITE ${script}
+         "foreach(t IN LISTS ${name}_TESTS)\n"
+         "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${env}\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # Fuzz target: with KEX_FUZZ a libFuzzer binary; otherwise a replay binary that

@@ -74,6 +74,16 @@ HtmlBytes& HtmlBytes::Cell(const CellRef& text) {
   return *this;
 }
 
+HtmlBytes& HtmlBytes::CellWithBreaks(std::wstring_view text, std::wstring_view lineBreak) {
+  for (std::size_t at = 0;;) {
+    const std::size_t br = text.find(kLineSeparator, at);
+    Cell(text.substr(at, br == std::wstring_view::npos ? std::wstring_view::npos : br - at));
+    if (br == std::wstring_view::npos) return *this;
+    Text(lineBreak);
+    at = br + kLineSeparator.size();
+  }
+}
+
 HtmlBytes& HtmlBytes::Int(long long value) {
   char buf[24];
   int n = std::snprintf(buf, sizeof buf, "%lld", value);
@@ -98,6 +108,6 @@ std::wstring CutAddressAtBr(const std::wstring& text, std::initializer_list<std:
   for (auto m : markers)
     if (text.find(m) != std::wstring::npos) page = true;
   if (!page) return text;
-  std::size_t br = text.find(L"<BR>");
+  std::size_t br = text.find(kLineSeparator);
   return br == std::wstring::npos ? std::wstring() : text.substr(0, br);
 }

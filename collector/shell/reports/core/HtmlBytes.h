@@ -20,6 +20,9 @@ class HtmlBytes {
   HtmlBytes& Cell(const std::wstring& text) { return Cell(std::wstring_view(text)); }
   HtmlBytes& Cell(const wchar_t* text) { return Cell(std::wstring_view(text)); }
   HtmlBytes& Cell(const CellRef& text);
+  // A data cell whose "<BR>" pieces are line separators (an address text of the
+  // agent): each separator becomes `lineBreak`, the rest is escaped as by Cell.
+  HtmlBytes& CellWithBreaks(std::wstring_view text, std::wstring_view lineBreak);
   HtmlBytes& Int(long long value);
   // Bytes already in code page 949.
   HtmlBytes& Raw(const std::vector<std::uint8_t>& bytes) {
@@ -38,6 +41,9 @@ class HtmlBytes {
   std::vector<std::uint8_t> out_;
   std::wstring scratch_;
 };
+
+// The line separator the agent writes between the parts of an address text.
+inline constexpr std::wstring_view kLineSeparator = L"<BR>";
 
 // The text with & < > " ' replaced by their entities.
 std::wstring HtmlEscape(std::wstring_view text);

@@ -48,6 +48,11 @@ ExportIndex BuildIndex(const CFileRST& rst, bool pcKind) {
   return ix;
 }
 
+// A line break inside a cell: a spreadsheet program opening the table starts a new row
+// at a <br>, but keeps a line feed in the cell. Written as a character reference, so
+// that the file's own lines stay as they are.
+const wchar_t kCellLineBreak[] = L"&#10;";
+
 void Td(HtmlBytes& h, const CellRef& v) { h.Text(L"<td>").Cell(v).Text(L"</td>"); }
 void TdText(HtmlBytes& h, std::wstring_view v) { h.Text(L"<td>").Text(v).Text(L"</td>"); }
 
@@ -57,6 +62,7 @@ void AppendBlock(HtmlBytes& h, CFileRST& rst, const ExportIndex& ix, bool pcKind
       .Int(static_cast<long long>(names.size()))
       .Text(L" align=left><bold>")
       .Cell(block.label)
+      .CellWithBreaks(block.address, kCellLineBreak)
       .Text(L"</td></tr></table>\n\r");
   h.Text(L"<table border=1>").Text(L"<tr>");
   for (const auto& n : names) h.Text(L"<td bgcolor=ffbf02>").Cell(n).Text(L"</td>");
@@ -93,7 +99,10 @@ void AppendBlock(HtmlBytes& h, CFileRST& rst, const ExportIndex& ix, bool pcKind
         Td(h, users.GetCellRef(o, users.FindColumn(L"GROUP_NAME")));
         Td(h, users.GetCellRef(o, users.FindColumn(L"USER_NAME")));
         Td(h, users.GetCellRef(o, users.FindColumn(L"PC_NAME")));
-        Td(h, CutAddressAtBr(users.GetCellRef(o, users.FindColumn(L"PC_IP")).str(), {L"html", L"HTML"}));
+        h.Text(L"<td>")
+            .CellWithBreaks(CutAddressAtBr(users.GetCellRef(o, users.FindColumn(L"PC_IP")).str(), {L"html", L"HTML"}),
+                            kCellLineBreak)
+            .Text(L"</td>");
       }
       Td(h, hist.GetCellRef(r, hExe));
       Td(h, hist.GetCellRef(r, hPath));
@@ -125,7 +134,12 @@ bool IsExportCommandEnabled(int commandId, int viewMode) {
 ExportBlock MakeExportBlock(const ExportListRow& row, bool pcKind) {
   ExportBlock b;
   b.documentRow = ReadCountCell(row.number) - 1;
-  b.label = row.first + L" " + (pcKind ? CutAddressAtBr(row.second, {L"html", L"HTML"}) : row.second);
+  if (pcKind) {
+    b.label = row.first + L" ";
+    b.address = CutAddressAtBr(row.second, {L"html", L"HTML"});
+  } else {
+    b.label = row.first + L" " + row.second;
+  }
   return b;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/timeutil.h"
@@ -38,10 +39,15 @@ struct ExportListRow {
   std::wstring second;  // column 4 (per program: 프로그램명; per PC: the address text)
 };
 
-// One block of the export: the document row and its label.
+// One block of the export: the document row and its label. A per-PC label ends in the
+// PC's address text, kept apart because its "<BR>" separators are line breaks.
 struct ExportBlock {
+  ExportBlock() = default;
+  ExportBlock(int row, std::wstring text, std::wstring addressText = {})
+      : documentRow(row), label(std::move(text)), address(std::move(addressText)) {}
   int documentRow = -1;
   std::wstring label;
+  std::wstring address;
 };
 ExportBlock MakeExportBlock(const ExportListRow& row, bool pcKind);
 

@@ -39,15 +39,27 @@ void TitleBlock(HtmlBytes& h, const wchar_t* title) {
       .Text(L"</table><br>");
 }
 
-void StylePieces(HtmlBytes& h, bool withComment) {
+// A print-only rule after the page's own style: word-break:break-all lets a narrow
+// column split a number ("82.1" over "4％") on paper. Totals and ratios (bold), prices
+// (right-aligned) and the grand total never wrap, nor do the cells `more` selects.
+// A squeezed column is then exactly as wide as such a text; with the table's zero cell
+// padding two neighbours would touch, so they keep 2 pixels on either side.
+void PrintStyle(HtmlBytes& h, std::wstring_view more) {
+  h.Text(L"  @media print { td b, td.total, td[align='right']")
+      .Text(more)
+      .Text(L" { white-space: nowrap; padding: 0 2px; } }");
+}
+
+void StylePieces(HtmlBytes& h, bool withComment, std::wstring_view printNoWrap) {
   h.Text(L"<style>")
       .Text(L"  td { font-size: 10pt; line-height: 15pt; word-break:break-all; }")
       .Text(L"  .title { font-family: '굴림'; font-size: 22pt; line-height: 25pt; color: #000000; font-weight: bold; "
             L"border-bottom-width:3; border-bottom-style:double; border-color:black;}");
   if (withComment)
     h.Text(L"  .comment { font-family: '굴림'; font-size: 12pt; line-height: 15pt; color: #000000; }");
-  h.Text(L"  .total { font-family: '굴림'; font-size: 15pt; line-height: 20pt; color: #000000; font-weight: bold; }")
-      .Text(L"</style>");
+  h.Text(L"  .total { font-family: '굴림'; font-size: 15pt; line-height: 20pt; color: #000000; font-weight: bold; }");
+  PrintStyle(h, printNoWrap);
+  h.Text(L"</style>");
 }
 
 const wchar_t kClosingNotice[] =
@@ -177,7 +189,16 @@ std::vector<std::uint8_t> BuildSwUsageReport(CFileRST& rst, const ReportColumnLa
   h.reserve(4096 + static_cast<std::size_t>(rows) * 400);
   h.Text(L"<html><head><title>SW별 사용현황 - Kestralux2024</title>")
       .Text(L"<meta http-equiv='Content-Type' content='text/html; charset=euc-kr'>");
-  StylePieces(h, true);
+  // The columns of counts, as the header row below lays them out.
+  std::wstring countColumns;
+  for (int pos = kSwNumber, column = 0; pos <= kSwPrice; ++pos) {
+    if (!On(l, pos)) continue;
+    ++column;
+    if (pos == kSwNumber || pos == kSwInstalled || pos == kSwLicensed || pos == kSwCopies)
+      countColumns += L", tr > td:nth-child(" + std::to_wstring(column) + L")";
+    if (pos == kSwPrice) ++column;  // price and amount: right-aligned, kept whole as such
+  }
+  StylePieces(h, true, countColumns);
   h.Text(L"</head>").Text(L"<body bgcolor='#FFFFFF' text='#000000' cellspacing='0' cellpadding='0'><center>");
   TitleBlock(h, L"SW별 사용현황");
 
@@ -332,7 +353,10 @@ std::vector<std::uint8_t> BuildPcUsageReport(CFileRST& rst, const ReportColumnLa
   h.reserve(4096 + static_cast<std::size_t>(hist.GetRowCount()) * 64 + static_cast<std::size_t>(users.GetRowCount()) * 1200);
   h.Text(L"<html>").Text(L"<head>").Text(L"<title>PC별 사용현황 - Kestralux2024</title>")
       .Text(L"<meta http-equiv='Content-Type' content='text/html; charset=euc-kr'>");
-  StylePieces(h, false);
+  // The user cell, which opens a PC's first row, holds the addresses: whole lines.
+  std::wstring userCell;
+  if (On(l, kPcUser)) userCell = On(l, kPcGroup) ? L", td[rowspan]:nth-child(2)" : L", td[rowspan]:nth-child(1)";
+  StylePieces(h, false, userCell);
   h.Text(L"</head>").Text(L"<body bgcolor='#FFFFFF' text='#000000' cellspacing='0' cellpadding='0'>").Text(L"<center>");
   if (onePage) TitleBlock(h, L"PC별 사용현황");
 
@@ -394,7 +418,7 @@ std::vector<std::uint8_t> BuildPcUsageReport(CFileRST& rst, const ReportColumnLa
           .Text(L"<br>(")
           .Cell(users.GetCellRef(p, uPc))
           .Text(L")<br>")
-          .Cell(ip)
+          .CellWithBreaks(ip, L"<br>")
           .Text(L"</td>");
     double S = 0;
     if (n == 0) {

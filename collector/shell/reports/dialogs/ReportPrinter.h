@@ -1,5 +1,6 @@
 // How the report windows print: the real browser engine by default; tests put a
-// stand-in in its place (no printer exists under a test display).
+// stand-in in its place (no printer exists under a test display). The real one tells
+// the user of every print that fails, with the reason, in a message box.
 #pragma once
 
 #include <string>
@@ -22,6 +23,11 @@ class ReportPrinter {
   // "페이지설정": the page-set-up dialog over the six registry values.
   virtual void PageSetup(wxWindow* parent);
 };
+
+// The message texts of a failed print (exposed for tests).
+std::wstring PrintFailedText(const std::wstring& reason);
+std::wstring PreviewFailedText(const std::wstring& reason);
+std::wstring NoPdfViewerText(const std::string& nativePdfPath);
 
 // The printer in force; nullptr puts the real one back. Not owned.
 ReportPrinter& CurrentReportPrinter();

@@ -1,12 +1,13 @@
 #include "collector/shell/reports/dialogs/WebBrowser2.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <wx/filename.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "collector/shell/app/core/PageSetup.h"
 #include "platform/paths.h"
@@ -34,36 +35,53 @@ GtkPageSetup* PageSetupFromRegistry() {
 }
 
 // What a print operation reports back to; freed with the operation.
-struct PrintDone {
-  std::function<void(bool)> done;
+struct PrintOutcome {
+  CWebBrowser2::PrintDone done;
   bool failed = false;
+  std::wstring reason;
 };
-void FreePrintDone(gpointer data) { delete static_cast<PrintDone*>(data); }
+void FreePrintOutcome(gpointer data) { delete static_cast<PrintOutcome*>(data); }
 
 void OnPrintFailed(WebKitPrintOperation*, GError* error, gpointer data) {
-  auto* d = static_cast<PrintDone*>(data);
+  auto* d = static_cast<PrintOutcome*>(data);
   d->failed = true;
-  std::fprintf(stderr, "report printing failed: %s\n", error ? error->message : "?");
+  d->reason = error && error->message ? plat::FromUtf8(error->message) : std::wstring();
 }
 
 void OnPrintFinished(WebKitPrintOperation* op, gpointer data) {
-  auto* d = static_cast<PrintDone*>(data);
-  if (d->done) d->done(!d->failed);
+  auto* d = static_cast<PrintOutcome*>(data);
+  if (d->done) d->done(!d->failed, d->reason);
   // The reference taken at creation: the operation (and d with it) goes now.
   g_object_unref(op);
 }
 
-WebKitPrintOperation* NewOperation(wxWebView* view, std::function<void(bool)> done) {
+WebKitPrintOperation* NewOperation(wxWebView* view, CWebBrowser2::PrintDone done) {
   WebKitPrintOperation* op = webkit_print_operation_new(Native(view));
   GtkPageSetup* setup = PageSetupFromRegistry();
   webkit_print_operation_set_page_setup(op, setup);
   g_object_unref(setup);
-  auto* d = new PrintDone{std::move(done)};
-  g_object_set_data_full(G_OBJECT(op), "kex-print-done", d, FreePrintDone);
+  auto* d = new PrintOutcome{std::move(done)};
+  g_object_set_data_full(G_OBJECT(op), "kex-print-done", d, FreePrintOutcome);
   g_signal_connect(op, "failed", G_CALLBACK(OnPrintFailed), d);
   g_signal_connect(op, "finished", G_CALLBACK(OnPrintFinished), d);
   return op;
 }
+
+// GTK's file printer, once found. The back ends list their printers while the search
+// runs or, for the network ones, later from the main loop: this is where either lands.
+std::string g_filePrinter;
+
+gboolean TakeFilePrinter(GtkPrinter* printer, gpointer) {
+  GtkPrintBackend* backend = gtk_printer_get_backend(printer);
+  const bool fileBackend = backend != nullptr && std::strcmp(G_OBJECT_TYPE_NAME(backend), "GtkPrintBackendFile") == 0;
+  // A back end of another name that writes PDF files without a device will do when
+  // the file back end is missing.
+  if (fileBackend || (g_filePrinter.empty() && gtk_printer_is_virtual(printer) && gtk_printer_accepts_pdf(printer)))
+    g_filePrinter = gtk_printer_get_name(printer);
+  return fileBackend;  // found: stop the search
+}
+
+const wchar_t kNoFilePrinter[] = L"PDF 파일로 인쇄할 프린터가 없습니다.";
 
 }  // namespace
 
@@ -99,9 +117,14 @@ void CWebBrowser2::OnLoaded(wxWebViewEvent& e) {
 
 bool CWebBrowser2::HasDocument() const { return loaded_; }
 
-void CWebBrowser2::PrintWithDialog() {
+std::string CWebBrowser2::FilePrinterName() {
+  if (g_filePrinter.empty()) gtk_enumerate_printers(TakeFilePrinter, nullptr, nullptr, FALSE);
+  return g_filePrinter;
+}
+
+void CWebBrowser2::PrintWithDialog(PrintDone done) {
   if (!Native(view_)) return;
-  WebKitPrintOperation* op = NewOperation(view_, {});
+  WebKitPrintOperation* op = NewOperation(view_, std::move(done));
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(Native(view_)));
   // Cancelled, the operation ends here; printed, it ends with its "finished" signal.
   if (webkit_print_operation_run_dialog(op, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr) ==
@@ -109,19 +132,24 @@ void CWebBrowser2::PrintWithDialog() {
     g_object_unref(op);
 }
 
-void CWebBrowser2::PrintSilently() {
+void CWebBrowser2::PrintSilently(PrintDone done) {
   if (!Native(view_)) return;
-  webkit_print_operation_print(NewOperation(view_, {}));
+  webkit_print_operation_print(NewOperation(view_, std::move(done)));
 }
 
-void CWebBrowser2::PrintToPdf(const std::string& nativePdfPath, std::function<void(bool)> done) {
+void CWebBrowser2::PrintToPdf(const std::string& nativePdfPath, PrintDone done) {
   if (!Native(view_)) {
-    if (done) done(false);
+    if (done) done(false, std::wstring());
+    return;
+  }
+  const std::string printer = FilePrinterName();
+  if (printer.empty()) {
+    if (done) done(false, kNoFilePrinter);
     return;
   }
   WebKitPrintOperation* op = NewOperation(view_, std::move(done));
   GtkPrintSettings* settings = gtk_print_settings_new();
-  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set_printer(settings, printer.c_str());
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   gchar* uri = g_filename_to_uri(nativePdfPath.c_str(), nullptr, nullptr);
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);

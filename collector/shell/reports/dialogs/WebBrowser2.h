@@ -26,12 +26,23 @@ class CWebBrowser2 {
   // own blank start page does not count).
   std::function<void()> onPageLoaded;
 
+  // How a print ends: ok, or the reason it failed (the print back end's own words,
+  // or ours when no printer could be found). A print cancelled in its dialog does not
+  // end this way: nothing was asked of a printer.
+  using PrintDone = std::function<void(bool ok, const std::wstring& reason)>;
+
   // The GTK print dialog, then printing as chosen there.
-  void PrintWithDialog();
+  void PrintWithDialog(PrintDone done);
   // Prints to the default printer without a dialog.
-  void PrintSilently();
-  // Prints into a PDF file; done(true) once the file is written, done(false) on failure.
-  void PrintToPdf(const std::string& nativePdfPath, std::function<void(bool)> done);
+  void PrintSilently(PrintDone done);
+  // Prints into a PDF file through GTK's file printer; done(true) once the file is
+  // written.
+  void PrintToPdf(const std::string& nativePdfPath, PrintDone done);
+
+  // The name of GTK's file printer (the one that writes PDF files), found by what it
+  // is, not by its name: that name is translated with the toolkit's texts. Empty when
+  // the toolkit offers none.
+  static std::string FilePrinterName();
 
   // The file URL a path is shown under.
   static wxString UrlOfPath(const std::wstring& path);

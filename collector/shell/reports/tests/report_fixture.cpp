@@ -16,8 +16,16 @@ void AddRow(CFileRST& rst, const std::wstring& tag, const std::wstring& cellsWit
 }
 
 void FillFixture(CFileRST& rst) {
+  // The company memo holds line breaks and an address in angle brackets, as the
+  // company panel stores them; no report or export shows it.
+  AddRow(rst, L"#BASEINFO",
+         L"1|-|기타|감사인|2025-03-07|경찰|1|1|-|한빛㈜|-|-|-|홍길동|총무부|과장|3|02-123-4567|서울|"
+         L"<audit@hanbit.example><BR>첫 줄<BR>둘째 줄 <b>메모</b>|10");
   // ID GROUP_NAME PC_NAME USER_NAME CPU_KINDS OS_KINDS PC_KINDS PC_IP PC_CPU
-  AddRow(rst, L"#USERINFO", L"1|개발팀|PC-01|김철수|-|-|0|10.0.0.1|-");
+  // PC 1's address text is the agent's own: internal and external address and the
+  // adapters, joined by "<BR>" (the first adapter without a MAC text adds an empty part).
+  AddRow(rst, L"#USERINFO",
+         L"1|개발팀|PC-01|김철수|-|-|0|내부 IP : 10.0.0.1<BR>외부 IP : <BR><BR>DE:77:00:1A:2B:3C(사용중)|-");
   AddRow(rst, L"#USERINFO", L"2|영업팀|PC-02|이영희|-|-|1|10.0.0.2<BR><html><body>http error</body></html>|-");
   AddRow(rst, L"#USERINFO", L"3|총무팀|PC-03|박민수|-|-|2|10.0.0.3|-");
   // ID GUBUN DB_ID COMPANY PRODUCT PRICE INSTALL_CNT ETC SW_TYPE GRP_ID GRP_NAME GRP_SEQ RIGHT_CNT

@@ -55,7 +55,9 @@ TEST(Spreadsheet, ExportsOpenInLibreOfficeWithTheirHangulCells) {
   const std::string swCsv = csv(sw), pcCsv = csv(pc);
   for (const char* cells : {"SW별 설치내역", "한글과컴퓨터 한컴오피스",
                             "순번,회사(부서)명,사용자명,컴퓨터명,IP,실행파일명,파일경로,설치일,제품시리얼,PC종류",
-                            "1,개발팀,김철수,PC-01,10.0.0.1,hwp.exe,C:\\HNC,2024-01-02,AAA-111,브랜드",
+                            // The agent's address text: its lines in one cell.
+                            "1,개발팀,김철수,PC-01,\"내부 IP : 10.0.0.1\n외부 IP : \n\nDE:77:00:1A:2B:3C(사용중)\",hwp.exe,"
+                            "C:\\HNC,2024-01-02,AAA-111,브랜드",
                             "2,영업팀,이영희,PC-02,10.0.0.2,hwp.exe,C:\\HNC,2024-03-03,BBB-222,조립"})
     EXPECT_NE(swCsv.find(cells), std::string::npos) << cells << "\n" << swCsv;
   for (const char* cells : {"PC별 설치내역", "이영희 10.0.0.2", "1,SW,프리,7-Zip,7-Zip,7z.exe,C:\\7-Zip,2024-02-02,-,",

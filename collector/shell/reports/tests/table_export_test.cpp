@@ -29,7 +29,9 @@ TEST(TableExport, BothKindsMatchTheGoldenFilesByteForByte) {
   EXPECT_EQ(sw, Golden("export_sw.txt")) << plat::ToUtf8(Show(sw));
   auto pc = BuildExcelExport(
       rst, kPcExportTitle, kPcExportColumns,
-      Blocks({{L"002", L"이영희", L"10.0.0.2<BR><html><body>http error</body></html>"}, {L"003", L"박민수", L"10.0.0.3"}},
+      Blocks({{L"001", L"김철수", L"내부 IP : 10.0.0.1<BR>외부 IP : <BR><BR>DE:77:00:1A:2B:3C(사용중)"},
+              {L"002", L"이영희", L"10.0.0.2<BR><html><body>http error</body></html>"},
+              {L"003", L"박민수", L"10.0.0.3"}},
              true));
   EXPECT_EQ(pc, Golden("export_pc.txt")) << plat::ToUtf8(Show(pc));
   // LF before CR, as the file has always had it.

@@ -133,7 +133,7 @@ TEST(UsageReports, PerPcLayoutsPageBreaksAndPrices) {
 
 TEST(UsageReports, DataCellsAreEscapedAndOddTextStillGivesAPage) {
   CFileRST rst;
-  AddRow(rst, L"#USERINFO", L"1|<b>팀</b>|PC&1|\"이\"|-|-|0|<BR>x|-");
+  AddRow(rst, L"#USERINFO", L"1|<b>팀</b>|PC&1|\"이\"|-|-|0|<i>&</i><BR><br>x|-");
   AddRow(rst, L"#SWLIST", L"1|SW|1|A&B|<script>alert('x')</script>|0|1|-|0|-|-|-|0");
   std::wstring thai = L"\u0E01\u0E02", big(10000, L'똠');
   AddRow(rst, L"#SWLIST", L"2|SW|2|" + thai + L"|" + big + L"|0|1|-|0|-|-|-|0");
@@ -147,9 +147,9 @@ TEST(UsageReports, DataCellsAreEscapedAndOddTextStillGivesAPage) {
   EXPECT_NE(page.find(L"<td align='center'>" + big + L"</td>    <td align='center'>?" L"?</td>"), std::wstring::npos);
 
   page = Text(BuildPcUsageReport(rst, With(DefaultPcLayout(), {{kPcSerial, 1}})));
-  // Without "html"/"http" the address is kept whole, escaped.
+  // Without "html"/"http" the address is kept whole, escaped but for its "<BR>" separators.
   EXPECT_NE(page.find(L"rowspan='1'>&lt;b&gt;팀&lt;/b&gt;</td>    <td align='center' rowspan='1'>&quot;이&quot;<br>(PC&amp;1)"
-                      L"<br>&lt;BR&gt;x</td>"),
+                      L"<br>&lt;i&gt;&amp;&lt;/i&gt;<br>&lt;br&gt;x</td>"),
             std::wstring::npos);
   EXPECT_NE(page.find(L"<td align='center'>&lt;i&gt;SN&lt;/i&gt;</td>"), std::wstring::npos);
 }
