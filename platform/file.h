@@ -56,6 +56,8 @@ enum WinError : std::uint32_t {
   kErrorAlreadyExists = 183,
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
+  kErrorInvalidWindowHandle = 1400,
+  kErrorNotEnoughQuota = 1816,
 };
 
 // Maps an errno value to the Windows error code a program on Windows would see.

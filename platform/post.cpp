@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/file.h"
 #include "platform/sync.h"
 
 namespace plat {
@@ -17,11 +18,23 @@ WindowHandle::WindowHandle(std::shared_ptr<MessageTarget> target) : slot_(std::m
 }
 
 bool WindowHandle::PostMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam) const {
-  if (!slot_) return false;
+  if (!slot_) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return false;
+  }
   // The lock is held while posting so that Detach() waits for a post in progress:
   // once Detach() returns, nothing touches the target any more.
   std::lock_guard<std::mutex> lock(slot_->m);
-  return slot_->target && slot_->target->Post(msg, wParam, lParam);
+  if (!slot_->target) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return false;
+  }
+  // A target that refuses may say why through the last error; one that does not
+  // counts as a window that no longer takes messages.
+  SetLastError(kErrorSuccess);
+  if (slot_->target->Post(msg, wParam, lParam)) return true;
+  if (GetLastError() == kErrorSuccess) SetLastError(kErrorInvalidWindowHandle);
+  return false;
 }
 
 void WindowHandle::Detach() {

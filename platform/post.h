@@ -33,6 +33,8 @@ class WindowHandle {
  public:
   WindowHandle() = default;
   explicit WindowHandle(std::shared_ptr<MessageTarget> target);
+  // False when the message was not queued; GetLastError() (platform/file.h) then says
+  // why: the target's own code, or kErrorInvalidWindowHandle for a window that is gone.
   bool PostMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam) const;
   // Detaches the target: every later post fails (called when the window goes away).
   void Detach();

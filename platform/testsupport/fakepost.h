@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/post.h"
 
 namespace kextest {
@@ -26,6 +27,8 @@ class FakeWindow : public plat::MessageTarget {
   // Called for each accepted message on the posting thread (a window would run it on
   // its own thread later).
   plat::MessageHandler handler;
+  // The system error a refused post leaves (0: the handle's default).
+  std::uint32_t refuseError = 0;
 
   bool Post(std::uint32_t msg, plat::WPARAM wParam, plat::LPARAM lParam) override {
     plat::MessageHandler h;
@@ -34,6 +37,7 @@ class FakeWindow : public plat::MessageTarget {
       ++attempts_;
       if (refuse_ != 0) {
         if (refuse_ > 0) --refuse_;
+        if (refuseError) plat::SetLastError(refuseError);
         return false;
       }
       received_.push_back({msg, wParam, lParam});

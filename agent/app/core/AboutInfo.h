@@ -19,7 +19,8 @@ struct OpenSourceLibrary {
   std::wstring notice;   // copyright line of its authors
   std::wstring licence;  // the licence's name
 };
-// Every open-source library the agent links, the log library first.
+// Every open-source library the two programs link (the notice covers the program
+// folder, which ships both), the log library first.
 const std::vector<OpenSourceLibrary>& OpenSourceLibraries();
 // The full text of a licence as OpenSourceLibrary::licence names it; empty for a name
 // it does not know.

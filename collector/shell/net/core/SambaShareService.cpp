@@ -1,10 +1,14 @@
 #include "collector/shell/net/core/SambaShareService.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/tcp.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +43,54 @@ std::uint32_t CodeOfToolFailure(const std::string& output) {
 }
 }  // namespace
 
-SambaShareService::SambaShareService(std::string smbConf) : m_smbConf(std::move(smbConf)) {}
+SambaShareService::SambaShareService(std::string smbConf)
+    : collectorUid(static_cast<unsigned>(::geteuid())), m_smbConf(std::move(smbConf)) {}
+
+bool SambaShareService::Parameter(const char* name, std::string& value) const {
+  const std::string testparm = FindTool("testparm");
+  if (testparm.empty()) return false;
+  std::vector<std::string> args = {"-s", std::string("--parameter-name=") + name};
+  if (!m_smbConf.empty()) args.push_back(m_smbConf);
+  std::string output;
+  if (plat::RunProgramAndWait(testparm, args, output) != 0) return false;
+  // The value is the last line; testparm's notes about the loaded files come first.
+  const std::size_t end = output.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return false;
+  const std::size_t newline = output.find_last_of('\n', end);
+  const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+  value = output.substr(start, end + 1 - start);
+  return true;
+}
+
+std::uint32_t SambaShareService::CheckService(std::wstring& detail) {
+  std::string ports;
+  if (!Parameter("smb ports", ports)) {
+    detail = L"Samba's testparm is not installed or the configuration cannot be read";
+    return kShareServiceDown;
+  }
+  bool answers = false;
+  std::istringstream list(ports);
+  for (std::string port; !answers && list >> port;) {
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(port) > 65535)
+      continue;
+    plat::TcpConnection probe;
+    int error = 0;
+    answers = probe.Create(error) && probe.Connect("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)), error);
+  }
+  if (!answers) {
+    detail = L"nothing answers on the SMB ports (" + plat::FromUtf8(ports) + L") of 127.0.0.1";
+    return kShareServiceDown;
+  }
+  std::string mask, inherit;
+  if (Parameter("inherit permissions", inherit) && plat::LowerAZ(inherit) == "yes") return 0;
+  if (Parameter("create mask", mask) && !mask.empty() && mask.size() <= 6 &&
+      mask.find_first_not_of("01234567") == std::string::npos &&
+      (std::stoul(mask, nullptr, 8) & 060) == 060)
+    return 0;
+  detail = L"smbd creates files with create mask " + plat::FromUtf8(mask) + L": read-only to the collector";
+  return kShareDepositsReadOnly;
+}
 
 bool SambaShareService::IsValidShareName(const std::wstring& name) {
   if (name.empty() || name.size() > 80) return false;
@@ -156,8 +207,11 @@ std::uint32_t SambaShareService::GrantAgentAccess(const std::wstring& nativeFold
   // it, also in what is created later.
   if (std::uint32_t e = run({"-R", "-m", "o::rX,d:o::rX", "--", folder})) return e;
   // The agents' folders take new files from everyone; the sticky bit keeps one
-  // user from removing or renaming another's files. Log files created there stay
-  // writable for the others, since the agents append to the same log.
+  // user from removing or renaming another's files, and what is there stays
+  // read-only to the others. Log files created there stay writable for the others,
+  // since the agents append to the same log. The collector's user reads and writes
+  // whatever is deposited (it opens per-PC files for reading and writing).
+  const std::string collector = std::to_string(collectorUid);
   for (const char* sub : {"CheckOut/KVD", "CheckOut/LOGS"}) {
     const fs::path p = fs::path(folder) / sub;
     fs::create_directories(p, ec);
@@ -166,7 +220,9 @@ std::uint32_t SambaShareService::GrantAgentAccess(const std::wstring& nativeFold
       return plat::kErrorAccessDenied;
     }
     const bool logs = std::string(sub) == "CheckOut/LOGS";
-    if (std::uint32_t e = run({"-m", logs ? "o::rwx,d:o::rw" : "o::rwx,d:o::r", "--", p.string()})) return e;
+    const std::string entries = "u:" + collector + ":rwx,d:u:" + collector + ":rw," +
+                                (logs ? "o::rwx,d:o::rw" : "o::rwx,d:o::r");
+    if (std::uint32_t e = run({"-m", entries, "--", p.string()})) return e;
     fs::permissions(p, fs::perms::sticky_bit, fs::perm_options::add, ec);
     if (ec) {
       detail = plat::FromUtf8(ec.message());

@@ -12,6 +12,13 @@ std::wstring ShareResultText(std::uint32_t code) {
     case kShareInvalidLevel: return L"레벨 매개 변수에 대해 지정된 값이 잘못되었습니다.";
     case kShareNoDevice: return L"디바이스 또는 디렉터리가 없습니다.";
     case kShareRedirected: return L"리디렉션된 리소스에 대해 작업이 유효하지 않습니다.";
+    case kShareServiceDown:
+      return L"Samba 서비스(smbd)가 응답하지 않아 공유를 사용할 수 없습니다.\n"
+             L"터미널에서 \"sudo systemctl enable --now smbd\"로 서비스를 시작한 뒤 다시 설정하세요.";
+    case kShareDepositsReadOnly:
+      return L"Samba 설정 때문에 에이전트가 공유폴더에 저장한 파일을 이 프로그램이 열 수 없습니다.\n"
+             L"/etc/samba/smb.conf의 [global]에 \"create mask = 0764\"를 넣고 "
+             L"\"sudo systemctl restart smbd\"로 서비스를 다시 시작한 뒤 다시 설정하세요.";
     default: return L"공유 설정 오류";
   }
 }
@@ -53,13 +60,19 @@ ShareSetupResult RunShareSetup(const std::string& nativeFolder, const std::wstri
   const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
   const std::wstring network = computerName.empty() ? name : L"\\\\" + computerName + L"\\" + name;
 
+  // A share nobody could reach, or whose deposits the collector could not open, is
+  // not made: the user is told what to change first.
+  std::wstring detail;
+  if (std::uint32_t e = service.CheckService(detail)) {
+    Log(L"cannot share " + path + L": " + detail);
+    return Message(ShareResultText(e));
+  }
   // An existing share of that name is shown before any permission changes.
   ShareInfo existing;
   if (service.GetShare(name, existing)) {
     Log(L"share " + name + L" exists already");
     return Info(L"설정된 공유가 이미 있습니다", existing.name, network, Shown(plat::ToUtf8(existing.path)));
   }
-  std::wstring detail;
   if (std::uint32_t e = service.GrantAgentAccess(plat::FromUtf8(native), detail)) {
     Log(L"cannot set the access of " + path + L": " + detail);
     return Message(ShareResultText(e));

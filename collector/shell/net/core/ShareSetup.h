@@ -18,6 +18,11 @@ enum : std::uint32_t {
   kShareNoDevice = 2116,
   kShareRedirected = 2117,
   kShareDuplicate = 2118,
+  // The service's own check before anything changes: nothing answers on the SMB
+  // ports of the machine, or files deposited through the share would stay read-only
+  // to the collector.
+  kShareServiceDown = 0x10001,
+  kShareDepositsReadOnly = 0x10002,
 };
 
 struct ShareInfo {
@@ -35,8 +40,12 @@ class IShareService {
   // Looks a share up by name; false when there is none (or it cannot be read).
   virtual bool GetShare(const std::wstring& name, ShareInfo& out) = 0;
   // Gives everyone read access to the folder and leave to create files in
-  // CheckOut\KVD and CheckOut\LOGS under it. 0, or a Windows error code with detail.
+  // CheckOut\KVD and CheckOut\LOGS under it, the collector's user read and write on
+  // what is created there. 0, or a Windows error code with detail.
   virtual std::uint32_t GrantAgentAccess(const std::wstring& nativeFolder, std::wstring& detail) = 0;
+  // Whether a share made now could be used: 0, kShareServiceDown or
+  // kShareDepositsReadOnly with detail. A service without such a check answers 0.
+  virtual std::uint32_t CheckService(std::wstring& detail) { return 0; }
 };
 
 // The message of a result code of the share creation (the texts of the table).
@@ -51,8 +60,9 @@ struct ShareSetupResult {
 };
 
 // Steps after the folder was picked: nativeFolder is the chosen folder (empty: its
-// path could not be read), computerName may be empty. The drive root is refused; an
-// existing share of the name is shown before anything changes; the access entries
-// are set, then the share is made.
+// path could not be read), computerName may be empty. The drive root is refused; a
+// service that cannot serve the share is reported before anything changes; an
+// existing share of the name is shown; the access entries are set, then the share is
+// made.
 ShareSetupResult RunShareSetup(const std::string& nativeFolder, const std::wstring& computerName,
                                IShareService& service);

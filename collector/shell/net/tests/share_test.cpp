@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include <grp.h>
 #include <pwd.h>
 
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include <sstream>
 #include <map>
 
+#include "collector/data/Aggregation.h"
+#include "collector/data/FileKVD.h"
+#include "collector/data/FileTLS.h"
 #include "collector/shell/net/core/SambaShareService.h"
 #include "collector/shell/net/core/ShareSetup.h"
 #include "platform/paths.h"
@@ -155,31 +159,96 @@ TEST(SambaShareService, NamesAndNetMessages) {
 class RealSamba : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists("/usr/bin/net") || !fs::exists("/usr/bin/setfacl"))
-      GTEST_SKIP() << "needs Samba's net and setfacl (packages samba, acl)";
+    if (!fs::exists("/usr/bin/net") || !fs::exists("/usr/bin/setfacl") || !fs::exists("/usr/bin/testparm"))
+      GTEST_SKIP() << "needs Samba's net and testparm, and setfacl (packages samba, acl)";
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a user-share folder owned by root";
     fs::create_directories(tmp / "usershares");
     fs::permissions(tmp / "usershares", fs::perms(01770), fs::perm_options::replace);
     for (const char* d : {"lock", "state", "cache", "private", "pid"}) fs::create_directories(tmp / d);
-    std::string conf = "[global]\n  usershare path = " + (tmp / "usershares").string() +
-                       "\n  usershare max shares = 10\n  usershare owner only = no\n"
-                       "  usershare allow guests = no\n";
+    // The SMB port is a free loopback port: nothing answers on it until smbd starts.
+    port = nettest::FreePort();
+    conf = "[global]\n  usershare path = " + (tmp / "usershares").string() +
+           "\n  usershare max shares = 10\n  usershare owner only = no\n  usershare allow guests = no\n";
     for (const char* d : {"lock", "state", "cache", "pid"})
       conf += std::string("  ") + d + " directory = " + (tmp / d).string() + "\n";
-    conf += "  private dir = " + (tmp / "private").string() + "\n";
-    kextest::WriteFileText(tmp / "smb.conf", conf);
+    conf += "  private dir = " + (tmp / "private").string() + "\n  passdb backend = tdbsam:" +
+            (tmp / "private" / "passdb.tdb").string() + "\n  smb ports = " + std::to_string(port) +
+            "\n  interfaces = lo\n  bind interfaces only = yes\n  disable netbios = yes\n"
+            "  server role = standalone server\n  log file = " + (tmp / "smbd.log").string() + "\n";
+    // What the README asks of the system's configuration: deposits writable by the group class.
+    kextest::WriteFileText(tmp / "smb.conf", conf + "  create mask = 0764\n");
     service = std::make_unique<SambaShareService>((tmp / "smb.conf").string());
     fs::create_directories(folder / "CheckOut" / "KVD");
     kextest::WriteFileText(folder / "Kex2025A", "agent");
   }
+  void TearDown() override {
+    if (smbd > 0) {
+      ::kill(-smbd, SIGTERM);
+      int status = 0;
+      ::waitpid(smbd, &status, 0);
+    }
+  }
   std::string Acl(const fs::path& p) {
     std::string out;
-    plat::RunProgramAndWait("/usr/bin/getfacl", {"-p", "--omit-header", p.string()}, out);
+    plat::RunProgramAndWait("/usr/bin/getfacl", {"-p", "-n", "--omit-header", p.string()}, out);
     return out;
   }
+  // smbd serving the private configuration on the loopback port; false when it does
+  // not take connections within 10 s.
+  bool StartSmbd() {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      // A process group of its own: smbd signals its whole group when it ends.
+      ::setpgid(0, 0);
+      std::string c = (tmp / "smb.conf").string();
+      ::execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s", c.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    smbd = pid;
+    for (int i = 0; i < 100; ++i) {
+      if (nettest::Client(port).Connected()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // A Samba account for a system user (kept in the test's own password database).
+  void AddLogin(const char* user) {
+    std::string out;
+    ASSERT_EQ(plat::RunProgramAndWait("/bin/sh", {"-c", std::string("printf 'Kex-pw-1\\nKex-pw-1\\n' | ") +
+                                                            "/usr/bin/smbpasswd -c '" + (tmp / "smb.conf").string() +
+                                                            "' -s -a " + user},
+                                      out),
+              0)
+        << out;
+  }
+  // Runs an smbclient command on the share under a login; smbclient's output.
+  std::string Smb(const char* user, const std::string& command) {
+    std::string output;
+    plat::RunProgramAndWait("/usr/bin/smbclient",
+                            {"//127.0.0.1/프로그램", "-p", std::to_string(port), "-U", std::string(user) + "%Kex-pw-1",
+                             "-c", command},
+                            output);
+    return output;
+  }
+  std::string Put(const char* user, const fs::path& local, const std::string& remote) {
+    return Smb(user, "put " + local.string() + " " + remote);
+  }
+  void SkipWithoutSmbd() {
+    for (const char* tool : {"/usr/sbin/smbd", "/usr/bin/smbclient", "/usr/bin/smbpasswd"})
+      if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool << " (packages samba, smbclient)";
+    for (const char* user : {"nobody", "bin", "daemon"})
+      if (::getpwnam(user) == nullptr) GTEST_SKIP() << "needs the system user " << user;
+    // Everyone must reach the folder from the root down.
+    fs::permissions(tmp.path(), fs::perms(0755), fs::perm_options::replace);
+  }
+
   kextest::TempDir tmp;
   fs::path folder = tmp / "프로그램";
   std::unique_ptr<SambaShareService> service;
+  std::string conf;  // the private configuration without the create mask
+  int port = 0;
+  pid_t smbd = -1;
 };
 
 TEST_F(RealSamba, AddLookUpDuplicateAndAccessLists) {
@@ -187,6 +256,7 @@ TEST_F(RealSamba, AddLookUpDuplicateAndAccessLists) {
   ShareInfo info{L"프로그램", plat::FromUtf8(folder.string()), L"프로그램"};
   ShareInfo found;
   EXPECT_FALSE(service->GetShare(L"프로그램", found));
+  service->collectorUid = 1;
   ASSERT_EQ(service->GrantAgentAccess(info.path, detail), 0u) << plat::ToUtf8(detail);
   ASSERT_EQ(service->AddShare(info, detail), kShareOk) << plat::ToUtf8(detail);
   ASSERT_TRUE(service->GetShare(L"프로그램", found));
@@ -201,17 +271,42 @@ TEST_F(RealSamba, AddLookUpDuplicateAndAccessLists) {
             kShareNoDevice);
   EXPECT_EQ(service->AddShare(ShareInfo{L"a*b", info.path, L""}, detail), kShareInvalidName);
 
-  // Everyone reads the programs and writes nothing but new files in CheckOut\KVD.
+  // Everyone reads the programs and writes nothing but new files in CheckOut\KVD,
+  // which the collector's user reads and writes.
   EXPECT_NE(Acl(folder / "Kex2025A").find("other::r--"), std::string::npos) << Acl(folder / "Kex2025A");
   EXPECT_NE(Acl(folder).find("other::r-x"), std::string::npos) << Acl(folder);
-  EXPECT_NE(Acl(folder / "CheckOut" / "KVD").find("other::rwx"), std::string::npos);
+  const std::string kvd = Acl(folder / "CheckOut" / "KVD");
+  EXPECT_NE(kvd.find("other::rwx"), std::string::npos) << kvd;
+  EXPECT_NE(kvd.find("default:user:1:rw-"), std::string::npos) << kvd;
+  EXPECT_NE(kvd.find("default:other::r--"), std::string::npos) << kvd;
   EXPECT_TRUE((fs::status(folder / "CheckOut" / "KVD").permissions() & fs::perms::sticky_bit) != fs::perms::none);
   EXPECT_TRUE(fs::is_directory(folder / "CheckOut" / "LOGS"));
   EXPECT_NE(Acl(folder / "CheckOut" / "LOGS").find("default:other::rw-"), std::string::npos);
 }
 
-TEST_F(RealSamba, WholeSetUpTwiceOnTheSameFolder) {
+// Nothing answering on the SMB port, or a configuration that leaves deposits
+// read-only to the collector: the user is told how to mend it and nothing changes.
+// Then, with smbd up, the set-up is made and found again.
+TEST_F(RealSamba, TheSetUpNeedsARunningServiceThatLeavesDepositsWritable) {
+  if (!fs::exists("/usr/sbin/smbd")) GTEST_SKIP() << "needs /usr/sbin/smbd (package samba)";
+  const std::string before = Acl(folder / "CheckOut" / "KVD");
   ShareSetupResult r = RunShareSetup(folder.string(), L"HOST", *service);
+  ASSERT_EQ(r.kind, ShareSetupResult::kMessage);
+  EXPECT_EQ(r.message, ShareResultText(kShareServiceDown));
+  EXPECT_NE(r.message.find(L"systemctl enable --now smbd"), std::wstring::npos);
+  EXPECT_EQ(Acl(folder / "CheckOut" / "KVD"), before);
+  ShareInfo found;
+  EXPECT_FALSE(service->GetShare(L"프로그램", found));
+
+  ASSERT_TRUE(StartSmbd()) << "smbd did not start";
+  kextest::WriteFileText(tmp / "default.conf", conf);  // Samba's own create mask, 0744
+  SambaShareService readOnly((tmp / "default.conf").string());
+  r = RunShareSetup(folder.string(), L"HOST", readOnly);
+  EXPECT_EQ(r.message, ShareResultText(kShareDepositsReadOnly));
+  EXPECT_NE(r.message.find(L"create mask = 0764"), std::wstring::npos);
+  EXPECT_EQ(Acl(folder / "CheckOut" / "KVD"), before);
+
+  r = RunShareSetup(folder.string(), L"HOST", *service);
   ASSERT_EQ(r.kind, ShareSetupResult::kInfo) << plat::ToUtf8(r.message);
   EXPECT_EQ(r.title, L"공유가 설정되었습니다");
   r = RunShareSetup(folder.string(), L"HOST", *service);
@@ -219,76 +314,68 @@ TEST_F(RealSamba, WholeSetUpTwiceOnTheSameFolder) {
   EXPECT_EQ(r.folderPath, plat::ToWindowsPath(folder.string()));
 }
 
-// Through the network: smbd serves the share on a loopback port with this private
-// configuration; a Samba account for the system's "nobody" (kept in the test's own
-// password database) stands for the agents' users. A new file in CheckOut\KVD is
-// written; the agent program cannot be replaced.
-TEST_F(RealSamba, AgentsWriteResultFilesButNotThePrograms) {
-  for (const char* tool : {"/usr/sbin/smbd", "/usr/bin/smbclient", "/usr/bin/smbpasswd"})
-    if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool << " (packages samba, smbclient)";
-  if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs the system user nobody";
-  // Everyone must reach the folder from the root down.
-  fs::permissions(tmp.path(), fs::perms(0755), fs::perm_options::replace);
-  const int port = nettest::FreePort();
-  std::string conf;
-  {
-    std::ifstream in(tmp / "smb.conf");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    conf = ss.str();
+// Opens a per-PC file for reading and writing and folds it into an aggregate, as
+// the collector does, in a child process under another user: 0 when both worked.
+int OpenAndAggregateAs(const passwd& user, const fs::path& kvdFile) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 || ::setuid(user.pw_uid) != 0) ::_exit(3);
+    CFileKVD kvd;
+    if (!kvd.Load(plat::ToWindowsPath(kvdFile.string()), true)) ::_exit(1);
+    CFileTLS tls;
+    bool folded = false;
+    {
+      aggregate::Folder folder(tls);
+      folded = folder.AddKvd(&kvd);
+    }
+    ::_exit(folded && tls.GetTable(L"#USERINFO")->GetRowCount() == 1 ? 0 : 2);
   }
-  conf += "  passdb backend = tdbsam:" + (tmp / "private" / "passdb.tdb").string() + "\n  smb ports = " +
-          std::to_string(port) + "\n  interfaces = lo\n  bind interfaces only = yes\n  disable netbios = yes\n"
-          "  server role = standalone server\n  log file = " + (tmp / "smbd.log").string() + "\n";
-  kextest::WriteFileText(tmp / "smb.conf", conf);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// Through the network: smbd serves the share on a loopback port with the private
+// configuration; Samba accounts for the system's "nobody" and "bin" stand for the
+// agents' logins and "daemon" for the collector's user. A result file put into
+// CheckOut\KVD by an agent is opened and aggregated by the collector; no login
+// replaces a file that is there already, nor the agent program.
+TEST_F(RealSamba, AgentsDepositResultsTheCollectorOpensAndNobodyReplacesAFile) {
+  SkipWithoutSmbd();
+  if (IsSkipped()) return;
+  const passwd collector = *::getpwnam("daemon");
+  service->collectorUid = collector.pw_uid;
+  ASSERT_TRUE(StartSmbd()) << "smbd did not start";
   ShareSetupResult r = RunShareSetup(folder.string(), L"HOST", *service);
   ASSERT_EQ(r.kind, ShareSetupResult::kInfo) << plat::ToUtf8(r.message);
-  std::string out;
-  ASSERT_EQ(plat::RunProgramAndWait("/bin/sh", {"-c", "printf 'Kex-pw-1\\nKex-pw-1\\n' | /usr/bin/smbpasswd -c '" +
-                                                          (tmp / "smb.conf").string() + "' -s -a nobody"},
-                                    out),
-            0)
-      << out;
-  pid_t smbd = ::fork();
-  if (smbd == 0) {
-    // A process group of its own: smbd signals its whole group when it ends.
-    ::setpgid(0, 0);
-    std::string c = (tmp / "smb.conf").string();
-    ::execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s", c.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
+  AddLogin("nobody");
+  AddLogin("bin");
+
+  const fs::path kvd = folder / "CheckOut" / "KVD";
+  const fs::path result = kextest::SourceDir() / "collector/data/tests/data/aggregate/a.kvd";
+  const auto original = kextest::ReadFileBytes(result);
+  std::string out = Put("nobody", result, "CheckOut/KVD/PC-1.kvd");
+  ASSERT_EQ(kextest::ReadFileBytes(kvd / "PC-1.kvd"), original) << out;
+  EXPECT_EQ(OpenAndAggregateAs(collector, kvd / "PC-1.kvd"), 0) << Acl(kvd / "PC-1.kvd");
+
+  // Another login cannot replace the agent's file; the agent's login cannot replace
+  // a file the collector keeps there, nor the agent program.
+  kextest::WriteFileText(tmp / "forged.kvd", "forged");
+  for (const std::string& command : {"put " + (tmp / "forged.kvd").string() + " CheckOut/KVD/PC-1.kvd",
+                                     std::string("del CheckOut/KVD/PC-1.kvd"),
+                                     std::string("rename CheckOut/KVD/PC-1.kvd CheckOut/KVD/PC-9.kvd")}) {
+    out = Smb("bin", command);
+    EXPECT_NE(out.find("NT_STATUS_ACCESS_DENIED"), std::string::npos) << command << ": " << out;
   }
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      ::kill(-pid, SIGTERM);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-    }
-  } stop{smbd};
-  bool up = false;
-  for (int i = 0; i < 100 && !up; ++i) {
-    up = nettest::Client(port).Connected();
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(up) << "smbd did not start";
-  kextest::WriteFileText(tmp / "upload.kvd", "result");
-  auto put = [&](const std::string& remote) {
-    std::string output;
-    int rc = plat::RunProgramAndWait(
-        "/usr/bin/smbclient", {"//127.0.0.1/프로그램", "-p", std::to_string(port), "-U", "nobody%Kex-pw-1", "-c",
-                               "put " + (tmp / "upload.kvd").string() + " " + remote},
-        output);
-    return std::make_pair(rc, output);
-  };
-  auto [rcKvd, outKvd] = put("CheckOut/KVD/PC-1.kvd");
-  EXPECT_EQ(rcKvd, 0) << outKvd;
-  EXPECT_EQ(kextest::ReadFileBytes(folder / "CheckOut" / "KVD" / "PC-1.kvd").size(), 6u);
-  auto [rcAgent, outAgent] = put("Kex2025A");
-  EXPECT_NE(outAgent.find("NT_STATUS_ACCESS_DENIED"), std::string::npos) << outAgent;
-  std::ifstream agent(folder / "Kex2025A");
-  std::string text((std::istreambuf_iterator<char>(agent)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "agent");
+  EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC-1.kvd"), original);
+  fs::copy_file(result, kvd / "PC-2.kvd");
+  ASSERT_EQ(::chown((kvd / "PC-2.kvd").c_str(), collector.pw_uid, collector.pw_gid), 0);
+  out = Put("nobody", tmp / "forged.kvd", "CheckOut/KVD/PC-2.kvd");
+  EXPECT_NE(out.find("NT_STATUS_ACCESS_DENIED"), std::string::npos) << out;
+  EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC-2.kvd"), original);
+  out = Put("nobody", tmp / "forged.kvd", "Kex2025A");
+  EXPECT_NE(out.find("NT_STATUS_ACCESS_DENIED"), std::string::npos) << out;
+  EXPECT_EQ(kextest::ReadFileBytes(folder / "Kex2025A").size(), 5u);
 }
 
 }  // namespace

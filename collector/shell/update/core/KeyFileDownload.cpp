@@ -15,7 +15,6 @@ const wchar_t* const kDownloadedKeyFiles[kDownloadedKeyFileCount] = {
 
 namespace {
 
-constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;
 constexpr const wchar_t* kLogPart = L"Key file download";
 
 KeyFileDownloadConfig MakeDefaultConfig() {
@@ -32,11 +31,30 @@ std::wstring KeyFilePath(const std::wstring& name) {
   return folder + name;
 }
 
+// The check list and the font list share their sections and columns; SW_TYPE tells
+// them apart: every row of the font list is a font (the word or its code).
+bool IsFontList(const CFileCheckList& list) {
+  const CTable& rows = *list.m_pCheckList;
+  const int type = rows.FindColumn(L"SW_TYPE");
+  if (type < 0) return false;
+  for (int r = 0; r < rows.GetRowCount(); ++r) {
+    const CellRef value = rows.GetCellRef(r, type);
+    if (value != L"폰트" && value != L"3") return false;
+  }
+  return true;
+}
+
 // Loads the file as the kind of key file its name says; the object closes it again.
+// A list of the other kind with the same columns is refused: a font list in place of
+// the check list would leave no program to recognise, a check list in place of the
+// font list would report programs as fonts.
 bool LoadsAsKeyFile(const std::wstring& name, const std::wstring& path) {
   if (name == L"windowpcklist.dat") return CFilePackage().Load(path, true);
   if (name == L"windowfilterlist.dat") return CFileFilter().Load(path, true);
-  return CFileCheckList().Load(path, true);  // the check list and the font list
+  CFileCheckList list;
+  if (!list.Load(path, true)) return false;
+  if (name == L"fontchecklist.dat") return IsFontList(list);
+  return list.m_pCheckList->GetRowCount() == 0 || !IsFontList(list);
 }
 
 void MarkHidden(const std::wstring& path) {
@@ -122,8 +140,8 @@ void KeyFileDownloadThread(KeyFileDownloadStart* block) {
   start.reset();
   auto post = [&dialog](int state) {
     if (dialog.PostMessage(WM_DOWNLOAD_KEYFILE, static_cast<plat::WPARAM>(state), 0)) return;
-    if (const wchar_t* name = StateName(state))
-      LogError(kErrorInvalidWindowHandle, L"Post msg error", L"WM_DOWNLOAD_KEYFILE", name);
+    const std::uint32_t error = plat::GetLastError();
+    if (const wchar_t* name = StateName(state)) LogError(error, L"Post msg error", L"WM_DOWNLOAD_KEYFILE", name);
   };
 
   if (!KeyFileConnectionAvailable()) {
@@ -149,7 +167,7 @@ void KeyFileDownloadThread(KeyFileDownloadStart* block) {
     const std::wstring date = plat::FormatLocalTime(L"%Y-%m-%d", plat::Now());
     auto* event = new InspectEventVersion{0x468, date};
     if (!frame.PostMessage(WM_DOWNLOAD_TIME, 0, reinterpret_cast<plat::LPARAM>(event))) {
-      LogError(kErrorInvalidWindowHandle, L"Post msg error", L"WM_DOWNLOAD_TIME", date);
+      LogError(plat::GetLastError(), L"Post msg error", L"WM_DOWNLOAD_TIME", date);
       delete event;
     }
   }

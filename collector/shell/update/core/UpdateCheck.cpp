@@ -140,8 +140,11 @@ bool UpdateChecker::RunFreshwick(const std::wstring& productCode, const std::wst
     LogEvent(kLogPart, L"hand-over already made for " + entry.ver, L"not repeated");
     return false;
   }
-  if (!plat::WriteProfileText(kSection, kHandOverKey, entry.ver, IniPath())) {
-    LogEvent(kLogPart, L"hand-over not recorded", L"updater not started");
+  // The hand-over is recorded only once the updater runs, but a settings file that
+  // cannot be written would let every start hand over again: writing back what is
+  // there proves it can be written before anything starts.
+  if (!plat::WriteProfileText(kSection, kHandOverKey, handedOver, IniPath())) {
+    LogEvent(kLogPart, L"hand-over cannot be recorded", L"updater not started");
     return false;
   }
   const std::wstring updater = GetModuleDirectory() + kUpdaterFileName;
@@ -151,6 +154,8 @@ bool UpdateChecker::RunFreshwick(const std::wstring& productCode, const std::wst
     Tell(kUpdaterStartFailedText);
     return false;
   }
+  if (!plat::WriteProfileText(kSection, kHandOverKey, entry.ver, IniPath()))
+    LogEvent(kLogPart, L"hand-over not recorded", entry.ver);
   LogEvent(kLogPart, L"updater started", entry.ver);
   return true;
 }
@@ -158,7 +163,7 @@ bool UpdateChecker::RunFreshwick(const std::wstring& productCode, const std::wst
 bool UpdateChecker::IsUpdateNeeded(const std::wstring& productCode, const std::wstring& ownFile,
                                    ModuleVersionInfo& entry) {
   if (!WaitForServer()) return false;
-  const std::wstring own = GetExeVersionString(ownFile);
+  const std::wstring own = GetExeVersionString(ownFile);  // traces "file : <path>"
   OutputDebugText(L"now = " + own + L"\n");
   ModuleVersionInfo listed = FetchModuleVersions(productCode);
   OutputDebugText(L"new = " + listed.ver + L"\n");

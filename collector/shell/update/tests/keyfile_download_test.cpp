@@ -92,10 +92,12 @@ class KeyFileDownload : public ::testing::Test {
     std::vector<PostedMessage> dialog, frame;
   };
   // Runs the worker as the dialog starts it; the frame's date events are freed here.
-  Outcome Run(int refuseDialog = 0, int refuseFrame = 0) {
+  // A window that refuses leaves refuseError as the system's reason (0: none of its own).
+  Outcome Run(int refuseDialog = 0, int refuseFrame = 0, std::uint32_t refuseError = 0) {
     std::shared_ptr<FakeWindow> dialog, frame;
     auto* block = new KeyFileDownloadStart{kextest::MakeFakeWindow(dialog, refuseDialog),
                                            kextest::MakeFakeWindow(frame, refuseFrame)};
+    dialog->refuseError = frame->refuseError = refuseError;
     g_bKeyFileDownloadRunning = true;
     KeyFileDownloadThread(block);
     EXPECT_FALSE(g_bKeyFileDownloadRunning);
@@ -172,6 +174,22 @@ TEST_F(KeyFileDownload, WhatIsNoKeyFileIsNotInstalledAndTheUpdateCountsAsFailed)
   EXPECT_NE(HeaderVersion(GetPackageFile().get()), kNewVersion);
 }
 
+TEST_F(KeyFileDownload, EachFileMustBeOfItsOwnKind) {
+  // Every name served another kind's list; the check list and the font list share
+  // their columns and are told apart by their rows.
+  for (int shift : {1, 2, 3}) {
+    for (int i = 0; i < 4; ++i) {
+      const auto& other = fresh_[(i + shift) % 4];
+      server.Set(kNames[i], {200, std::string(other.begin(), other.end()), 0});
+    }
+    EXPECT_EQ(Run().dialog, States({0, 1, 2, 3, 4, 7})) << shift;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(Installed(i), old_[i]) << kNames[i] << " given " << kNames[(i + shift) % 4];
+      EXPECT_FALSE(Exists(i, ".tmp")) << kNames[i];
+    }
+  }
+}
+
 TEST_F(KeyFileDownload, NoConnectionOrAnUntrustedServerChangesNothing) {
   KeyFileDownloadSettings().isConnected = [] { return false; };
   std::shared_ptr<CFileCheckList> loaded = GetCheckListFile();
@@ -188,20 +206,28 @@ TEST_F(KeyFileDownload, NoConnectionOrAnUntrustedServerChangesNothing) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Installed(i), old_[i]) << kNames[i];
 }
 
-TEST_F(KeyFileDownload, FailedPostsAreLoggedAndTheDateEventFreed) {
-  const Outcome o = Run(-1, -1);
-  EXPECT_TRUE(o.dialog.empty());
-  EXPECT_TRUE(o.frame.empty());
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Installed(i), fresh_[i]) << kNames[i];
-  const std::wstring log = ReadHistoryLog(prog / "CheckOut" / "LOGS" / "history.log");
-  for (const wchar_t* state : {L"ST_DOWNLOAD_CHECK", L"ST_DOWNLOAD_CHECKLIST", L"ST_DOWNLOAD_PACKAGE",
-                               L"ST_DOWNLOAD_FONTLIST", L"ST_DOWNLOAD_COMPLETE"})
-    EXPECT_NE(log.find(std::wstring(L"Post msg error: WM_DOWNLOAD_KEYFILE: ") + state + L": error: 1400"),
-              std::wstring::npos)
-        << plat::ToUtf8(state);
-  EXPECT_EQ(log.find(L"ST_DOWNLOAD_FILTERLIST"), std::wstring::npos);
-  const std::wstring today = plat::FormatLocalTime(L"%Y-%m-%d", plat::Now());
-  EXPECT_NE(log.find(L"Post msg error: WM_DOWNLOAD_TIME: " + today + L": error: 1400"), std::wstring::npos);
+TEST_F(KeyFileDownload, FailedPostsAreLoggedWithTheSystemErrorAndTheDateEventFreed) {
+  // Windows that are gone (1400), then queues that are full (1816): the log names
+  // the error the post gave.
+  const fs::path logFile = prog / "CheckOut" / "LOGS" / "history.log";
+  for (const std::uint32_t error : {0u, 1816u}) {
+    fs::remove(logFile);
+    const Outcome o = Run(-1, -1, error);
+    EXPECT_TRUE(o.dialog.empty());
+    EXPECT_TRUE(o.frame.empty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Installed(i), fresh_[i]) << kNames[i];
+    const std::wstring code = std::to_wstring(error ? error : 1400u);
+    const std::wstring log = ReadHistoryLog(logFile);
+    for (const wchar_t* state : {L"ST_DOWNLOAD_CHECK", L"ST_DOWNLOAD_CHECKLIST", L"ST_DOWNLOAD_PACKAGE",
+                                 L"ST_DOWNLOAD_FONTLIST", L"ST_DOWNLOAD_COMPLETE"})
+      EXPECT_NE(log.find(std::wstring(L"Post msg error: WM_DOWNLOAD_KEYFILE: ") + state + L": error: " + code),
+                std::wstring::npos)
+          << plat::ToUtf8(state) << " " << error;
+    EXPECT_EQ(log.find(L"ST_DOWNLOAD_FILTERLIST"), std::wstring::npos);
+    const std::wstring today = plat::FormatLocalTime(L"%Y-%m-%d", plat::Now());
+    EXPECT_NE(log.find(L"Post msg error: WM_DOWNLOAD_TIME: " + today + L": error: " + code), std::wstring::npos)
+        << error;
+  }
 }
 
 }  // namespace

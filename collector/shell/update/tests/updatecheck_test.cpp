@@ -151,6 +151,21 @@ TEST_F(UpdateCheck, EqualOlderOrOtherProductsNeedNoUpdate) {
   EXPECT_TRUE(prompts.texts.empty());  // an unreadable list is silent
 }
 
+TEST_F(UpdateCheck, TheDebugTracesNameTheFileAndBothVersions) {
+  server.Set(kListPath, {200, List(App("kex-lite", "25.0.0.10")), 0});
+  setenv("KEX_DEBUG_OUTPUT", "1", 1);
+  testing::internal::CaptureStderr();
+  ModuleVersionInfo entry;
+  EXPECT_TRUE(Checker().IsUpdateNeeded(L"kex-lite", L"Kex2025", entry));
+  const std::string traces = testing::internal::GetCapturedStderr();
+  unsetenv("KEX_DEBUG_OUTPUT");
+  const std::string file = "file : " + plat::ToUtf8(GetModuleDirectory()) + "Kex2025\n";
+  const std::size_t at = traces.find(file);
+  ASSERT_NE(at, std::string::npos) << traces;
+  EXPECT_NE(traces.find("now = 25.0.0.3\n", at), std::string::npos) << traces;
+  EXPECT_NE(traces.find("new = 25.0.0.10\n", at), std::string::npos) << traces;
+}
+
 TEST_F(UpdateCheck, AnOwnFileWithoutVersionCountsAsZero) {
   kextest::WriteFileText(tmp / "Kex2025", "\x7f" "ELF without a record");
   EXPECT_EQ(GetExeVersionString(L"Kex2025"), L"0.0.0.0");
@@ -181,6 +196,13 @@ TEST_F(UpdateCheck, TheUpdaterMissingOrNotStartingIsReported) {
   EXPECT_FALSE(Checker().RunFreshwick(L"kex-lite", L"Kex2025"));
   EXPECT_EQ(started.size(), 1u);  // a missing updater is not started at all
   EXPECT_EQ(prompts.texts, (std::vector<std::wstring>{kUpdaterStartFailedText, kUpdaterStartFailedText}));
+  // Neither failed start counts as a hand-over: once the updater is in place, the
+  // same listed version is handed over.
+  EXPECT_NE(Setting(kHandOverKey), L"25.0.0.12");
+  kextest::WriteFileText(tmp / "Freshwick.exe", "#!/bin/sh\n");
+  EXPECT_TRUE(Checker().RunFreshwick(L"kex-lite", L"Kex2025"));
+  EXPECT_EQ(started.size(), 2u);
+  EXPECT_EQ(Setting(kHandOverKey), L"25.0.0.12");
 }
 
 TEST_F(UpdateCheck, FreshwickAndTimeoutSettingsKeepTheirText) {
