@@ -39,6 +39,10 @@ const std::string& Folder() {
     std::string f = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/kex_settings_fuzz_") +
                     std::to_string(::getpid());
     std::filesystem::create_directories(f + "/user");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder(), ignored);
+    });
     return f;
   }();
   return folder;
