@@ -34,18 +34,19 @@
 
 namespace {
 
+// Kept for the whole process (never destroyed), so that the exit handler can remove it.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string f = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/kex_settings_fuzz_") +
-                    std::to_string(::getpid());
-    std::filesystem::create_directories(f + "/user");
+  static const std::string* const folder = [] {
+    auto* f = new std::string((::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                              std::string("/kex_settings_fuzz_") + std::to_string(::getpid()));
+    std::filesystem::create_directories(*f + "/user");
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(Folder(), ignored);
     });
     return f;
   }();
-  return folder;
+  return *folder;
 }
 
 std::wstring WriteFile(const std::string& name, const std::string& bytes) {
