@@ -89,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> fields(3);
   const std::size_t restAt = split < size ? split + 1 : size;
   for (std::size_t i = restAt, f = 0; i < size; ++i) {
+    // A text field cannot hold a zero character: typed texts never carry one.
     if (data[i] == 1 && f < 2) ++f;
-    else fields[f] += static_cast<char>(data[i]);
+    else if (data[i] != 0) fields[f] += static_cast<char>(data[i]);
   }
   std::vector<std::wstring> typed;
   for (const std::string& f : fields) typed.push_back(plat::FromCp949(f));

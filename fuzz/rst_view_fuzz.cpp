@@ -127,8 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CFileRST rst;
   if (!rst.Load(file.Path(), true)) return 0;
   const std::size_t restAt = split < size ? split + 1 : size;
-  const std::wstring typed =
-      plat::FromCp949(std::string(reinterpret_cast<const char*>(data) + restAt, size - restAt));
+  // A text field cannot hold a zero character: typed texts never carry one.
+  std::string typedBytes(reinterpret_cast<const char*>(data) + restAt, size - restAt);
+  typedBytes.erase(std::remove(typedBytes.begin(), typedBytes.end(), '\0'), typedBytes.end());
+  const std::wstring typed = plat::FromCp949(typedBytes);
 
   // Lists, search, reports on the file as it came.
   const std::vector<CKexListItem> programs = rst::BuildProgramRows(rst);
