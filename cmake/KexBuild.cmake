@@ -18,6 +18,11 @@ if(KEX_FUZZ)
   # the sanitizers a fuzz run is for: a memory fault or undefined behaviour stops the
   # run with the input that caused it.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # Fuzzing runs optimised with debug information when no build type is named; asserts
+  # stay on (no NDEBUG), as the targets' oracles may use them.
+  if(NOT CMAKE_BUILD_TYPE)
+    add_compile_options(-O2 -g)
+  endif()
   if(NOT KEX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -11,9 +11,12 @@ PKGS=(build-essential cmake ninja-build pkg-config
 # The report browser prints through WebKitGTK directly; the table exports are opened
 # in LibreOffice (headless) by a test.
 PKGS+=(libwebkit2gtk-4.0-dev libgtk-3-dev libreoffice-calc-nogui)
+# One query for every package: a repeated run with nothing missing takes a moment.
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PKGS[@]}" 2>/dev/null \
+  | sed -n 's/:install ok installed$//p' | tr '\n' ' ' || true) "
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""

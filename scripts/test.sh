@@ -9,7 +9,10 @@ bash scripts/deps.sh
 JOBS=$(nproc)
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEX_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$JOBS"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks fail a test; what third-party libraries keep until exit by design is listed,
+# with the reason, in scripts/lsan.supp.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/asan --output-on-failure -j "$JOBS"
