@@ -1,5 +1,7 @@
 #include "collector/shell/checklist/core/ChecklistPayload.h"
 
+#include <algorithm>
+
 #include "platform/archive.h"
 
 std::string EncodeChecklistPayload(const std::vector<ChecklistEntry>& entries) {
@@ -13,19 +15,20 @@ std::string EncodeChecklistPayload(const std::vector<ChecklistEntry>& entries) {
   return ar.Take();
 }
 
-bool DecodeChecklistPayload(std::string_view bytes, std::vector<ChecklistEntry>& entries) {
+bool ReadChecklistEntries(plat::ArchiveReader& in, std::uint32_t count, std::vector<ChecklistEntry>& entries,
+                          bool* shortOfCount) {
   entries.clear();
-  plat::ArchiveReader ar(bytes);
-  std::wstring marker;
-  std::uint32_t count = 0;
-  if (!ar.ReadString(marker) || marker != kFromChecklist || !ar.ReadUInt32(count)) return false;
+  if (shortOfCount) *shortOfCount = false;
   // An entry takes at least 8 bytes (an empty word's 4 and the index's 4).
-  if (count > ar.Remaining() / 8) return false;
-  entries.reserve(count);
+  entries.reserve(std::min<std::size_t>(count, in.Remaining() / 8));
   for (std::uint32_t i = 0; i < count; ++i) {
+    if (in.Remaining() == 0) {
+      if (shortOfCount) *shortOfCount = true;
+      break;
+    }
     ChecklistEntry e;
     std::uint32_t index = 0;
-    if (!ar.ReadString(e.word) || !ar.ReadUInt32(index)) {
+    if (!in.ReadString(e.word) || !in.ReadUInt32(index)) {
       entries.clear();
       return false;
     }
@@ -33,4 +36,13 @@ bool DecodeChecklistPayload(std::string_view bytes, std::vector<ChecklistEntry>&
     entries.push_back(std::move(e));
   }
   return true;
+}
+
+bool DecodeChecklistPayload(std::string_view bytes, std::vector<ChecklistEntry>& entries, bool* shortOfCount) {
+  entries.clear();
+  plat::ArchiveReader ar(bytes);
+  std::wstring marker;
+  std::uint32_t count = 0;
+  if (!ar.ReadString(marker) || marker != kFromChecklist || !ar.ReadUInt32(count)) return false;
+  return ReadChecklistEntries(ar, count, entries, shortOfCount);
 }

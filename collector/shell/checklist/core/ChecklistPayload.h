@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace plat {
+class ArchiveReader;
+}
+
 inline constexpr const wchar_t* kFromChecklist = L"FROM_CHECKLIST";
 // The clipboard format name the data travels under.
 inline constexpr const wchar_t* kCheckFormatName = L"CHECK";
@@ -24,7 +28,15 @@ struct ChecklistEntry {
 // The payload bytes for the entries, in their order.
 std::string EncodeChecklistPayload(const std::vector<ChecklistEntry>& entries);
 
-// Reads a payload. False (entries empty) when it does not start with the marker or its
-// count is not followed by that many complete entries; the count is never trusted
-// beyond what the bytes can hold.
-bool DecodeChecklistPayload(std::string_view bytes, std::vector<ChecklistEntry>& entries);
+// Reads the entries that follow the marker and the stated count. Entries past the count
+// are ignored; bytes that end cleanly before count entries keep the complete entries
+// read (shortOfCount set when given); an entry cut off or malformed makes the whole
+// payload unreadable: false, entries empty. The count is never trusted beyond what the
+// bytes can hold. Every reader of the "CHECK" data goes through this one.
+bool ReadChecklistEntries(plat::ArchiveReader& in, std::uint32_t count, std::vector<ChecklistEntry>& entries,
+                          bool* shortOfCount = nullptr);
+
+// Reads a payload: false (entries empty) when it does not start with the marker and a
+// count, or when ReadChecklistEntries refuses what follows.
+bool DecodeChecklistPayload(std::string_view bytes, std::vector<ChecklistEntry>& entries,
+                            bool* shortOfCount = nullptr);

@@ -217,11 +217,24 @@ TEST(ChecklistPayload, ForeignOrBrokenDataIsRefused) {
   plat::ArchiveWriter huge;
   huge.WriteString(kFromChecklist);
   huge.WriteUInt32(0xFFFFFFFFu);
-  EXPECT_FALSE(DecodeChecklistPayload(huge.Bytes(), out));
-  // Cut anywhere: refused, nothing half-read.
+  bool shortOfCount = false;
+  EXPECT_TRUE(DecodeChecklistPayload(huge.Bytes(), out, &shortOfCount));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(shortOfCount);
+  // Cut inside the marker, the count or an entry: refused, nothing half-read. Cut
+  // between entries: the complete entries are kept and the payload counts as short.
+  const std::size_t header = EncodeChecklistPayload({}).size();
+  const std::size_t first = header + (good.size() - header) / 2;
   for (std::size_t n = 0; n < good.size(); ++n) {
-    EXPECT_FALSE(DecodeChecklistPayload(good.substr(0, n), out)) << n;
-    EXPECT_TRUE(out.empty());
+    SCOPED_TRACE(n);
+    if (n == header || n == first) {
+      EXPECT_TRUE(DecodeChecklistPayload(good.substr(0, n), out, &shortOfCount));
+      EXPECT_EQ(out.size(), n == first ? 1u : 0u);
+      EXPECT_TRUE(shortOfCount);
+    } else {
+      EXPECT_FALSE(DecodeChecklistPayload(good.substr(0, n), out));
+      EXPECT_TRUE(out.empty());
+    }
   }
   // Another marker (the per-PC list's drag data).
   plat::ArchiveWriter kvd;

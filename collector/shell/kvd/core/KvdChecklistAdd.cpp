@@ -11,9 +11,9 @@ constexpr int kEtcCell = 17;  // ETC among the 22 cells of a "#SWLIST" row
 std::wstring ChecklistAddRow(unsigned row, const std::wstring& word, int productType, CFileCheckList* checkList,
                              CFilePackage* packages) {
   const bool package = productType == 2 || (productType == 0 && word == L"패키지");
-  ChecklistDropItem item;
-  item.productType = package ? L"패키지" : L"단품";
-  item.index = row;
+  ChecklistEntry item;
+  item.word = package ? L"패키지" : L"단품";
+  item.index = static_cast<std::int32_t>(row);
   std::wstring text = ChecklistItemRow(item, checkList, packages);
   if (text.empty()) return text;
   // The same row as a dropped item, but ETC says how the line was added.

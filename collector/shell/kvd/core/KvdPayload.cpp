@@ -34,19 +34,8 @@ DropPayload DecodeDropPayload(std::string_view bytes) {
       result.rows.push_back(std::move(row));
     }
     result.kind = DropPayload::Kind::Kvd;
-  } else if (marker == kChecklistPayloadMarker) {
-    for (std::uint32_t i = 0; i < result.count; ++i) {
-      if (in.Remaining() == 0) {
-        result.shortOfCount = true;
-        break;
-      }
-      ChecklistDropItem item;
-      if (!in.ReadString(item.productType) || !in.ReadUInt32(item.index)) {
-        result.items.clear();
-        return result;
-      }
-      result.items.push_back(std::move(item));
-    }
+  } else if (marker == kFromChecklist) {
+    if (!ReadChecklistEntries(in, result.count, result.items, &result.shortOfCount)) return result;
     result.kind = DropPayload::Kind::Checklist;
   } else {
     result.kind = DropPayload::Kind::Other;

@@ -5,8 +5,8 @@
 //
 // "KVD":   "FROM_KVD", a 32-bit row count, the format version "2", the source's
 //          "#USERINFO" row (TAB-joined), then that many "#SWLIST" rows (TAB-joined).
-// "CHECK": "FROM_CHECKLIST", a 32-bit item count, then per item the product-type text
-//          and a 32-bit key-file row index.
+// "CHECK": the check-list window's payload, read by ReadChecklistEntries
+//          (collector/shell/checklist/core/ChecklistPayload.h).
 //
 // Payloads may come from any window of the desktop: reading never goes past the bytes
 // and never trusts the count for anything but an upper bound.
@@ -17,18 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "collector/shell/checklist/core/ChecklistPayload.h"
+
 inline constexpr const wchar_t* kKvdPayloadMarker = L"FROM_KVD";
-inline constexpr const wchar_t* kChecklistPayloadMarker = L"FROM_CHECKLIST";
 
 // The "KVD" payload of rows: the count written is the number of rows given, so a
 // source collects its rows (leaving out empty ones) before encoding them.
 std::string EncodeKvdPayload(const std::wstring& userInfo, const std::vector<std::wstring>& rows);
-
-// One item of a "CHECK" payload.
-struct ChecklistDropItem {
-  std::wstring productType;  // "패키지" for a package edition, otherwise a program
-  std::uint32_t index = 0;   // row of "#SUB" (package) or "#CHECKLIST" (program)
-};
 
 // What a dropped payload holds.
 struct DropPayload {
@@ -41,7 +36,7 @@ struct DropPayload {
   Kind kind = Kind::Corrupt;
   std::uint32_t count = 0;                   // the count the payload states
   std::vector<std::wstring> rows;            // Kvd: the rows present (at most count)
-  std::vector<ChecklistDropItem> items;      // Checklist: the items present (at most count)
+  std::vector<ChecklistEntry> items;         // Checklist: the items present (at most count)
   bool shortOfCount = false;                 // fewer elements than count before the end
 };
 

@@ -223,12 +223,12 @@ int FindKvdDuplicate(const CFileKVD& kvd, const std::wstring& company, const std
   return -1;
 }
 
-std::wstring ChecklistItemRow(const ChecklistDropItem& item, CFileCheckList* checkList, CFilePackage* packages) {
-  if (item.productType == L"패키지") {
+std::wstring ChecklistItemRow(const ChecklistEntry& item, CFileCheckList* checkList, CFilePackage* packages) {
+  if (item.word == L"패키지") {
     if (!packages) return std::wstring();
     const CTable& sub = *packages->m_pSub;
-    if (item.index >= static_cast<std::uint32_t>(sub.GetRowCount())) return std::wstring();
-    const int subRow = static_cast<int>(item.index);
+    if (item.index < 0 || item.index >= sub.GetRowCount()) return std::wstring();
+    const int subRow = item.index;
     const std::wstring packageId = Cell(sub, subRow, L"PACKAGE_ID");
     const int pkRow = packages->FindRowByDbId(packageId);
     if (pkRow < 0) return std::wstring();
@@ -239,8 +239,8 @@ std::wstring ChecklistItemRow(const ChecklistDropItem& item, CFileCheckList* che
   }
   if (!checkList) return std::wstring();
   const CTable& cl = *checkList->m_pCheckList;
-  if (item.index >= static_cast<std::uint32_t>(cl.GetRowCount())) return std::wstring();
-  const int r = static_cast<int>(item.index);
+  if (item.index < 0 || item.index >= cl.GetRowCount()) return std::wstring();
+  const int r = item.index;
   auto c = [&](const wchar_t* name) { return Cell(cl, r, name); };
   return plat::Format(L"1\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t-\t-\t-\t%s\t-\t-\t-\t-\t-\t%s\t%s\t%s", c(L"DB_ID"),
                       c(L"COMPANY"), c(L"PRODUCT"), c(L"VERSION"), c(L"ORIGINAL_FILE"), c(L"EXE_FILE"),

@@ -93,7 +93,7 @@ int FindKvdDuplicate(const CFileKVD& kvd, const std::wstring& company, const std
 // "#SUB") or a program (index into "#CHECKLIST"); ETC "-" in both. Empty when the item
 // cannot be made: no such key file, an index outside its table, a package without its
 // "#PACKAGE" row.
-std::wstring ChecklistItemRow(const ChecklistDropItem& item, CFileCheckList* checkList, CFilePackage* packages);
+std::wstring ChecklistItemRow(const ChecklistEntry& item, CFileCheckList* checkList, CFilePackage* packages);
 // Adds the rows of a decoded payload to "#SWLIST" (rows the table refuses are
 // skipped); the new row indexes. Nothing for a payload of another kind.
 std::vector<int> AddDroppedRows(CFileKVD& kvd, const DropPayload& payload, CFileCheckList* checkList,

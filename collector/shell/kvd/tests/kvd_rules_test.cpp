@@ -57,7 +57,7 @@ std::string U32(std::uint32_t v) {
 
 std::string CheckPayload(std::uint32_t count, const std::vector<std::pair<std::wstring, std::uint32_t>>& items) {
   plat::ArchiveWriter w;
-  w.WriteString(kChecklistPayloadMarker);
+  w.WriteString(kFromChecklist);
   w.WriteUInt32(count);
   for (const auto& [type, index] : items) {
     w.WriteString(type);
@@ -164,8 +164,8 @@ TEST(KvdPayload, ChecklistItems) {
   DropPayload p = DecodeDropPayload(CheckPayload(2, {{L"패키지", 0}, {L"Windows", 7}}));
   ASSERT_EQ(p.kind, DropPayload::Kind::Checklist);
   ASSERT_EQ(p.items.size(), 2u);
-  EXPECT_EQ(p.items[0].productType, L"패키지");
-  EXPECT_EQ(p.items[1].index, 7u);
+  EXPECT_EQ(p.items[0].word, L"패키지");
+  EXPECT_EQ(p.items[1].index, 7);
 
   p = DecodeDropPayload(CheckPayload(3, {{L"a", 1}}));
   EXPECT_EQ(p.items.size(), 1u);
@@ -180,7 +180,7 @@ TEST(KvdPayload, ChecklistItems) {
 TEST(KvdRows, RowsFromChecklistItems) {
   KeyFiles k;
   auto row = [&](const std::wstring& type, std::uint32_t index) {
-    return ChecklistItemRow({type, index}, &k.checkList, &k.packages);
+    return ChecklistItemRow({type, static_cast<std::int32_t>(index)}, &k.checkList, &k.packages);
   };
   // A package edition: GUBUN 0, EXE_FILE "-", the edition's price, the package's type.
   EXPECT_EQ(row(L"패키지", 0), L"0\t900\t-\t-\t-\t-\t-\tSuiteCo\tSuite(Pro)\t5000\t-\t-\t-\t2\t-\t-\t-\t-\t-\t-\t-\t-");

@@ -192,10 +192,11 @@ bool HandleResultDrop(const DropRequest& q) {
     say(q.selectedPcs == 0 ? kDropSelectPcText : kDropOnePcText);
     return false;
   }
-  // The count is never trusted beyond the bytes present: a short or corrupt payload is
-  // refused as a whole.
+  // The count is never trusted beyond the bytes present: a payload that ends before its
+  // count keeps the complete entries (as every reader of the data does); a corrupt one,
+  // or one with no entry at all, is refused.
   std::vector<ChecklistEntry> entries;
-  if (!DecodeChecklistPayload(q.checkBytes, entries)) {
+  if (!DecodeChecklistPayload(q.checkBytes, entries) || entries.empty()) {
     say(kDropNoInfoText);
     return false;
   }

@@ -92,8 +92,9 @@ struct DropRequest {
 };
 // A drop in the order the result list takes it (questions and messages through
 // plat::Prompts): true when the rows were handed to the adding and it accepted them.
-// A payload shorter than its count says, or otherwise corrupt, is refused with
-// kDropNoInfoText; another marker, "RST" data and the answer No change nothing.
+// A payload that ends cleanly before its count adds the complete entries it holds; one
+// with no complete entry, or cut inside an entry, is refused with kDropNoInfoText;
+// another marker, "RST" data and the answer No change nothing.
 bool HandleResultDrop(const DropRequest& request);
 
 }  // namespace rst
