@@ -529,6 +529,14 @@ bool File::SetLength(std::int64_t len) {
   return true;
 }
 
+bool File::IsFileAt(const std::wstring& path) const {
+  if (fd_ < 0) return false;
+  const std::string native = ResolveNativePath(path);
+  struct stat open {}, named {};
+  if (native.empty() || ::fstat(fd_, &open) != 0 || ::stat(native.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 bool File::GetTimes(FileTimes& out) const {
   return fd_ >= 0 && TimesFromStatx(fd_, "", AT_EMPTY_PATH, out);
 }

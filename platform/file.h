@@ -124,6 +124,9 @@ class File {
   bool Flush();
   bool SetLength(std::int64_t len);
   bool GetTimes(FileTimes& out) const;
+  // Whether path names the very file this object has open (the same file on disk, not
+  // only the same name); false while closed or when path names nothing.
+  bool IsFileAt(const std::wstring& path) const;
   std::uint32_t LastError() const { return lastError_; }
   int fd() const { return fd_; }
 

@@ -26,6 +26,9 @@ class SharedFile {
   bool IsOpen() const { return file_.IsOpen(); }
   plat::File& File() { return file_; }
   const std::wstring& Path() const { return path_; }
+  // Whether path names the file held now (a save onto it must rewrite it in place: a
+  // new file there would meet this object's own share modes).
+  bool Holds(const std::wstring& path) const { return file_.IsFileAt(path); }
   std::uint32_t LastError() const { return lastError_; }
 
   // Makes bytes the whole contents of the held file: they are written to a new file

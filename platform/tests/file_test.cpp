@@ -11,6 +11,7 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/testsupport/testsupport.h"
 
 using namespace plat;
@@ -385,6 +386,22 @@ TEST_F(FileTest, AtomicReplaceWritesWholeFilesOnly) {
   EXPECT_EQ(ReplaceFileAtomically(L"C:\\link.ini", "via link"), 0u);
   EXPECT_TRUE(fs::is_symlink(N("link.ini")));
   EXPECT_EQ(Text("s.ini"), "via link");
+}
+
+TEST_F(FileTest, KnowsWhetherAPathNamesItsOpenFile) {
+  kextest::WriteFileText(N("a.dat"), "a");
+  kextest::WriteFileText(N("b.dat"), "b");
+  File f;
+  EXPECT_FALSE(f.IsFileAt(L"C:\\a.dat"));  // closed
+  ASSERT_TRUE(f.Open(L"C:\\a.dat", kFileRead));
+  EXPECT_TRUE(f.IsFileAt(L"C:\\a.dat"));
+  EXPECT_TRUE(f.IsFileAt(L"C:\\A.DAT"));  // found as Windows finds it
+  EXPECT_TRUE(f.IsFileAt(plat::FromUtf8(N("a.dat"))));
+  EXPECT_FALSE(f.IsFileAt(L"C:\\b.dat"));
+  EXPECT_FALSE(f.IsFileAt(L"C:\\none.dat"));
+  // Another file renamed over the name: the name no longer names the open file.
+  fs::rename(N("b.dat"), N("a.dat"));
+  EXPECT_FALSE(f.IsFileAt(L"C:\\a.dat"));
 }
 
 TEST(FilePattern, WindowsWildcards) {

@@ -12,6 +12,7 @@
 #include "collector/shell/rst/RstSearchDlg.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "collector/shell/tls/TlsView.h"
+#include "platform/wx/docviews.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(CKexDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CKexView, wxView);
@@ -60,13 +61,8 @@ bool CKexView::OnCreate(wxDocument* doc, long flags) {
 }
 
 bool CKexView::OnClose(bool deleteWindow) {
-  if (!wxView::OnClose(deleteWindow)) return false;
-  Activate(false);
-  if (deleteWindow && GetFrame()) {
-    GetFrame()->Destroy();
-    SetFrame(nullptr);
-  }
-  return true;
+  // The document closes (and asks) only with its last window.
+  return plat::CloseDocumentView(*this, deleteWindow);
 }
 
 CKexDocTemplate::CKexDocTemplate(wxDocManager* manager, int resourceId, const wxString& filterName,

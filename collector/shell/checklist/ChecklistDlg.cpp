@@ -62,29 +62,41 @@ bool CChecklistDlg::Create(wxWindow* owner) {
     return false;
   SetClientSize(ConvertDialogToPixels(wxSize(406, 325)));
 
+  // The product-type choice needs more than its 43 units where the font and the drop
+  // arrow are wider ("Windows" must show whole): its group grows by the difference,
+  // and the controls right of it move over by as much.
   wxRect r = Du(this, 7, 7, 53, 31);
-  new wxStaticBox(this, wxID_ANY, wxString(L"제품타입"), r.GetPosition(), r.GetSize());
-  r = Du(this, 64, 7, 128, 31);
-  new wxStaticBox(this, wxID_ANY, wxString(L"저작권사명"), r.GetPosition(), r.GetSize());
-  r = Du(this, 195, 7, 138, 31);
-  new wxStaticBox(this, wxID_ANY, wxString(L"프로그램명"), r.GetPosition(), r.GetSize());
-
+  auto* typeBox = new wxStaticBox(this, wxID_ANY, wxString(L"제품타입"), r.GetPosition(), r.GetSize());
   wxArrayString types;
   for (const wchar_t* t : {L"전체", L"단품", L"패키지", L"Windows"}) types.Add(wxString(t));
   r = Du(this, 12, 19, 43, 12);
   m_comboType = new wxChoice(this, IDC_CHECKLIST_TYPE, r.GetPosition(), wxSize(r.width, -1), types);
-  r = Du(this, 69, 19, 119, 12);
+  const int grow = std::max(0, m_comboType->GetBestSize().x - r.width);
+  m_comboType->SetSize(r.width + grow, -1);
+  typeBox->SetSize(typeBox->GetSize() + wxSize(grow, 0));
+  SetClientSize(GetClientSize() + wxSize(grow, 0));
+  auto at = [this, grow](int x, int y, int cx, int cy) {
+    wxRect placed = Du(this, x, y, cx, cy);
+    placed.x += grow;
+    return placed;
+  };
+  r = at(64, 7, 128, 31);
+  new wxStaticBox(this, wxID_ANY, wxString(L"저작권사명"), r.GetPosition(), r.GetSize());
+  r = at(195, 7, 138, 31);
+  new wxStaticBox(this, wxID_ANY, wxString(L"프로그램명"), r.GetPosition(), r.GetSize());
+  r = at(69, 19, 119, 12);
   m_editCompany = new CACEdit(this, IDC_CHECKLIST_COMPANY, r.GetPosition(), r.GetSize());
   m_editCompany->SetMaxLength(50);
-  r = Du(this, 200, 19, 129, 12);
+  r = at(200, 19, 129, 12);
   m_editProduct = new CACEdit(this, IDC_CHECKLIST_PRODUCT, r.GetPosition(), r.GetSize());
   m_editProduct->SetMaxLength(100);
-  r = Du(this, 338, 11, 29, 27);
+  r = at(338, 11, 29, 27);
   auto* search = new wxButton(this, wxID_OK, wxString(L"검 색"), r.GetPosition(), r.GetSize(), wxBU_EXACTFIT);
-  r = Du(this, 370, 11, 29, 27);
+  r = at(370, 11, 29, 27);
   new wxButton(this, wxID_CANCEL, wxString(L"추 가"), r.GetPosition(), r.GetSize(), wxBU_EXACTFIT);
   search->SetDefault();
   r = Du(this, 7, 45, 392, 273);
+  r.width += grow;
   m_list = new CChecklistList(this, IDC_CHECKLIST_LIST, r.GetPosition(), r.GetSize(), wxBORDER_SIMPLE);
 
   // The members as the opener set them show in the controls.

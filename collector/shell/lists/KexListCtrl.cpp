@@ -4,6 +4,21 @@
 
 #include "collector/data/CollectorUtil.h"
 
+int ListColumnAt(const wxListCtrl& list, int x) {
+  std::vector<int> widths, order;
+  for (int c = 0, n = list.GetColumnCount(); c < n; ++c) widths.push_back(list.GetColumnWidth(c));
+  // The generic list keeps its columns in index order and reports no order at all.
+  const wxArrayInt shown = list.GetColumnsOrder();
+  if (shown.size() == widths.size()) order.assign(shown.begin(), shown.end());
+  return ColumnAtX(widths, order, list.CalcUnscrolledPosition(wxPoint(0, 0)).x, x);
+}
+
+int DateColumnWidth(const wxListCtrl& list, int width) {
+  // The list leaves a few pixels of room on either side of a cell's text.
+  constexpr int kCellMargins = 16;
+  return std::max(width, list.GetTextExtent(wxString(L"0000-00-00")).x + kCellMargins);
+}
+
 CKexListCtrl::CKexListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxListCtrl(parent, id, pos, size, (style & ~(wxLC_ICON | wxLC_SMALL_ICON | wxLC_LIST)) | wxLC_REPORT | wxLC_VIRTUAL) {
   SetItemCount(0);

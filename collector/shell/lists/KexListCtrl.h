@@ -21,6 +21,15 @@
 
 #include <wx/listctrl.h>
 
+// The column under x of a report list, x in the coordinates HitTest takes (the rows'
+// window), from the list's column widths, column order and sideways scroll position
+// (the toolkit's own HitTest names no column on GTK); -1 when x is on no column.
+int ListColumnAt(const wxListCtrl& list, int x);
+
+// The width of a column that shows dates ("2026-12-31"): at least width, and wide
+// enough for a whole date at the list's font.
+int DateColumnWidth(const wxListCtrl& list, int width);
+
 class CKexListCtrl : public wxListCtrl, public KexListRows {
  public:
   // Mouse-key flags handed to the double-click callback (MK_*).
@@ -58,6 +67,8 @@ class CKexListCtrl : public wxListCtrl, public KexListRows {
   long SelectionMark() const { return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }
   // The window that receives the rows' mouse and key events (below the header).
   wxWindow* RowsWindow() const { return rowsWindow_; }
+  // The column under x of the rows' window (ListColumnAt); -1 when none.
+  int ColumnAt(int x) const { return ListColumnAt(*this, x); }
   // Redrawing off (false) or on (true); not nested.
   void SetRedraw(bool on);
 

@@ -297,3 +297,18 @@ bool KexListRows::IsSortedAscending(int column) const {
   return column >= 0 && static_cast<std::size_t>(column) < m_sortAscending.size() &&
          m_sortAscending[static_cast<std::size_t>(column)] != 0;
 }
+
+int ColumnAtX(const std::vector<int>& widths, const std::vector<int>& order, int scrollX, int x) {
+  const long long at = static_cast<long long>(x) + scrollX;
+  if (at < 0) return -1;
+  long long left = 0;
+  const std::size_t shown = order.empty() ? widths.size() : order.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    const int column = order.empty() ? static_cast<int>(i) : order[i];
+    if (column < 0 || static_cast<std::size_t>(column) >= widths.size()) return -1;
+    const int width = std::max(0, widths[static_cast<std::size_t>(column)]);
+    if (at < left + width) return column;
+    left += width;
+  }
+  return -1;
+}

@@ -50,6 +50,14 @@ int ReadSortNumber(std::wstring_view cell);
 // is moved at most once, so large lists sort without chasing rows for every comparison.
 void StableSortRows(std::vector<CKexListItem>& rows, std::size_t n, int column, bool numeric, bool descending);
 
+// The column under a point of a report list: x counts from the left edge of the rows'
+// area, the columns stand side by side in display order (order[i] is the column shown
+// i-th; an empty order shows them by index), column c is widths[c] pixels wide, and
+// the whole is scrolled scrollX pixels to the left. -1 left of the first column, right
+// of the last, and for an order entry that names no column; a column of width 0 is
+// never hit.
+int ColumnAtX(const std::vector<int>& widths, const std::vector<int>& order, int scrollX, int x);
+
 class KexListRows {
  public:
   virtual ~KexListRows() = default;

@@ -40,6 +40,9 @@ void CSettingDlg::OnInitDialog() {
   options->GetStaticBox()->SetId(IDC_SETTING_OPTIONS_GROUP);
   for (const Box& b : kBoxes) {
     auto* box = new wxCheckBox(options->GetStaticBox(), b.id, wxString(b.label));
+    // GTK draws a box's label up to the end of its best width, and the group's border
+    // follows right after: the longest label would touch it. Room of two characters.
+    box->SetMinSize(box->GetBestSize() + wxSize(2 * box->GetCharWidth(), 0));
     options->Add(box, 0, wxALL, 4);
     // The font boxes, the hash comparison and the monitoring log stay hidden.
     box->Show(b.shown);

@@ -32,10 +32,11 @@ class CCorpDlg : public wxPanel {
 
   // The values as the controls show them (nothing trimmed or checked).
   CorpInfo ReadControls() const;
+  // Shows values in the controls; never calls onModified.
+  void ShowInfo(const CorpInfo& info);
 
  private:
   void BuildControls();
-  void ShowInfo(const CorpInfo& info);
   void Changed();
   void OnSingleLineText(wxCommandEvent& event);
   void OnMemoText(wxCommandEvent& event);

@@ -56,7 +56,14 @@ CFileRST* CRstDoc::File() {
   return m_pRstFile.get();
 }
 
-CRstView* CRstDoc::View() const { return dynamic_cast<CRstView*>(GetFirstView()); }
+CRstView* CRstDoc::View() const {
+  // The window the command came from when it is one of this document's (its panel and
+  // its list order are what a save stores), else the first.
+  if (wxDocManager* manager = GetDocumentManager())
+    if (wxView* current = manager->GetCurrentView(); current && current->GetDocument() == this)
+      if (auto* view = dynamic_cast<CRstView*>(current)) return view;
+  return dynamic_cast<CRstView*>(GetFirstView());
+}
 
 void CRstDoc::CountOpened() {
   if (m_bCounted) return;
@@ -160,7 +167,10 @@ bool CRstDoc::SaveUnderNewName(bool withTime, bool reopen) {
   if (!(ask ? ask(folder, proposal, L"다른이름 저장", chosen) : AskSavePathWithDialog(folder, proposal, L"다른이름 저장", chosen)))
     return false;
   if (!plat::EqualsNoCaseAZ(wxFileName(wxString(chosen)).GetExt().ToStdWstring(), L"rst")) chosen += L".rst";
-  if (!file->Save(plat::ToWindowsPath(plat::ToUtf8(chosen)), true)) {
+  const std::wstring target = plat::ToWindowsPath(plat::ToUtf8(chosen));
+  // The document's own file is rewritten in place: a new file there would meet the
+  // document's own hold on it.
+  if (!(file->m_file.Holds(target) ? file->Update() : file->Save(target, true))) {
     Ask(kRstSaveFailedText, plat::MB_OK);
     return false;
   }

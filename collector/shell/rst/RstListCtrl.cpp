@@ -6,6 +6,7 @@
 #include <wx/settings.h>
 
 #include "collector/shell/DataServices.h"
+#include "collector/shell/lists/KexListCtrl.h"
 #include "collector/shell/rst/RstIds.h"
 #include "platform/prompt.h"
 
@@ -282,17 +283,6 @@ bool CRstListBase::OpenEditor(int row, int column) {
                                                                          dynamic_cast<CRstListCtrl*>(this));
 }
 
-int CRstListBase::ColumnAt(long row, const wxPoint& p) const {
-  for (int c = 0, n = GetColumnCount(); c < n; ++c) {
-    wxRect rect;
-    if (GetColumnWidth(c) <= 0) continue;
-    if (const_cast<CRstListBase*>(this)->GetSubItemRect(row, c, rect) && p.x >= rect.GetLeft() &&
-        p.x <= rect.GetRight())
-      return c;
-  }
-  return -1;
-}
-
 void CRstListBase::OnItemSelected(wxListEvent& e) {
   e.Skip();
   if (m_pView && m_pView->IsUpperList(this)) m_pView->RefreshDetailList(false);
@@ -317,7 +307,7 @@ void CRstListBase::OnRowsDoubleClick(wxMouseEvent& e) {
     e.Skip();
     return;
   }
-  const int column = ColumnAt(row, e.GetPosition() + rowsWindow_->GetPosition());
+  const int column = ListColumnAt(*this, e.GetPosition().x);
   if (!OpenEditor(static_cast<int>(row), column)) e.Skip();
 }
 

@@ -95,8 +95,6 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   rst::CommitResult CommitShowingCut(int row, int column, const std::wstring& text, bool* asking);
   virtual bool CanEdit(int column) const = 0;
   virtual bool DropsTextOnFocusLoss() const = 0;
-  // The column under a point in the list's own coordinates; -1 when none.
-  int ColumnAt(long row, const wxPoint& listPoint) const;
   wxWindow* RowsWindow() const { return rowsWindow_; }
   // Paints over what the toolkit drew of the rows (gc: in the rows window's
   // coordinates): selected rows in the colours of ChooseSelectionColours while the

@@ -1,11 +1,15 @@
 #include "collector/shell/rst/RstView.h"
 
+#include <string_view>
+
 #include <wx/radiobut.h>
 
 #include "collector/shell/DataServices.h"
+#include "collector/shell/lists/KexListCtrl.h"
 #include "collector/shell/rst/CorpDlg.h"
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
+#include "platform/wx/docviews.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CRstView, wxView);
 
@@ -40,7 +44,8 @@ const std::vector<ColumnDef> kPcTail[] = {
 };
 
 void AddColumn(wxListCtrl* list, const ColumnDef& c) {
-  list->AppendColumn(wxString(c.header), c.align, c.width);
+  const bool date = std::wstring_view(c.header) == L"설치일";
+  list->AppendColumn(wxString(c.header), c.align, date ? DateColumnWidth(*list, c.width) : c.width);
 }
 
 // Deletes the columns from 5 on and appends a tail set.
@@ -65,17 +70,21 @@ bool CRstView::OnCreate(wxDocument* doc, long flags) {
   m_pForm->SetBackgroundColour(*wxWHITE);
   CreateControls();
   frame->Show();
+  // A further window on a document already shown: set up from the document as it is,
+  // its programs left in their order (the other windows' rows point into it).
+  if (doc->GetViews().GetCount() > 1) {
+    OnInitialUpdate(false);
+    // The panel as the other windows show it (typed there, perhaps not stored yet).
+    plat::ForOtherViews<CRstView>(*this, [this](CRstView& other) {
+      if (other.m_corpDlg) m_corpDlg->ShowInfo(other.m_corpDlg->ReadControls());
+    });
+  }
   return wxView::OnCreate(doc, flags);
 }
 
 bool CRstView::OnClose(bool deleteWindow) {
-  if (!wxView::OnClose(deleteWindow)) return false;
-  Activate(false);
-  if (deleteWindow && GetFrame()) {
-    GetFrame()->Destroy();
-    SetFrame(nullptr);
-  }
-  return true;
+  // The document closes (and asks) only with its last window.
+  return plat::CloseDocumentView(*this, deleteWindow);
 }
 
 void CRstView::CreateControls() {
@@ -131,11 +140,11 @@ void CRstView::CreateControls() {
 
 wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }
 
-void CRstView::OnInitialUpdate() {
+void CRstView::OnInitialUpdate(bool sortPrograms) {
   m_pForm->SetVirtualSize(960, 600);
   m_pForm->SetScrollRate(1, 1);
   m_pRstFile = Doc()->File();
-  m_pRstFile->SortSwList(L"COMPANY", true, L"PRODUCT");
+  if (sortPrograms) m_pRstFile->SortSwList(L"COMPANY", true, L"PRODUCT");
   InitLists();
   RecalcLayout();
   m_bLayoutReady = 1;
@@ -164,7 +173,13 @@ void CRstView::InitLists() {
   // 3. The company panel below 저장.
   if (!m_corpDlg) {
     m_corpDlg = new CCorpDlg(m_pForm);
-    m_corpDlg->onModified = [this] { SetDirty(); };
+    m_corpDlg->onModified = [this] {
+      if (CRstDoc* doc = Doc()) doc->m_bDirty = 1;
+      // The document's other windows show the panel as typed here.
+      plat::ForOtherViews<CRstView>(*this, [info = m_corpDlg->ReadControls()](CRstView& other) {
+        if (other.m_corpDlg) other.m_corpDlg->ShowInfo(info);
+      });
+    };
   }
   m_corpDlg->Move(save.x, save.GetBottom() + 1);
   m_corpDlg->LoadFromRst(m_pRstFile->m_pBaseInfo.get());
@@ -211,7 +226,19 @@ void CRstView::RecalcLayout() {
 int CRstView::ViewMode() const { return m_pByPc && m_pByPc->GetValue() ? 1 : 0; }
 
 void CRstView::SetDirty() {
-  if (CRstDoc* doc = Doc()) doc->m_bDirty = 1;
+  CRstDoc* doc = Doc();
+  if (!doc) return;
+  doc->m_bDirty = 1;
+  // The document's other windows show the change once the command that made it is over
+  // (its own lists are rebuilt by then, and nothing it still reads moves under it).
+  plat::ForOtherViews<CRstView>(*this, [](CRstView& other) {
+    if (other.m_bRefreshPending) return;
+    other.m_bRefreshPending = true;
+    other.CallAfter([&other] {
+      other.m_bRefreshPending = false;
+      if (other.m_bLayoutReady) other.RefreshMainList(nullptr, -1);
+    });
+  });
 }
 
 void CRstView::EmptyDetailList() {

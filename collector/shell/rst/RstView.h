@@ -44,9 +44,9 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   bool OnCreate(wxDocument* doc, long flags) override;
   void OnDraw(wxDC*) override {}
   bool OnClose(bool deleteWindow) override;
-  // Sorts the programs, lays out the controls and fills the upper list (the document
-  // calls it once its file is loaded or made).
-  void OnInitialUpdate();
+  // Sorts the programs (unless told not to), lays out the controls and fills the upper
+  // list (the document calls it once its file is loaded or made).
+  void OnInitialUpdate(bool sortPrograms = true);
 
   // Rebuilds the upper list of a mode (-1: the current one, and empties the lower list
   // too), then selects the rows of select (a negative entry: every row).
@@ -154,6 +154,8 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   int m_bDetailVisible = 0;
 
  private:
+  // Another window of the document changed it: this one is rebuilt after that command.
+  bool m_bRefreshPending = false;
   void CreateControls();
   void SetSwColumns(int set);   // 0 start, 1 after SW별 보기, 2 after PC별 보기
   void SetPcColumns(int set);

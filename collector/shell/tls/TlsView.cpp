@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/wx/docviews.h"
 
 using namespace res;
 
@@ -71,6 +72,8 @@ bool CTlsView::OnCreate(wxDocument* doc, long flags) {
 
   SetFrame(frame);
   frame->Show();
+  // A further window on a document already loaded shows it at once.
+  if (doc->GetViews().GetCount() > 1) OnUpdate(nullptr, nullptr);
   return wxView::OnCreate(doc, flags);
 }
 
@@ -92,7 +95,8 @@ void CTlsView::SetUpLists() {
   const wchar_t* install[] = {L"순번", L"회사(부서)명", L"사용자명", L"컴퓨터명", L"IP",
                               L"실행파일명", L"파일경로", L"설치일", L"제품시리얼", L"PC종류"};
   for (int i = 0; i < 10; ++i)
-    m_listInstall->InsertColumn(i, wxString(install[i]), wxLIST_FORMAT_LEFT, i == 0 ? 50 : i == 1 ? 100 : 80);
+    m_listInstall->InsertColumn(i, wxString(install[i]), wxLIST_FORMAT_LEFT,
+                                i == 0 ? 50 : i == 1 ? 100 : i == 7 ? DateColumnWidth(*m_listInstall, 80) : 80);
   m_listInstall->Hide();
   m_bInstallListShown = 0;
 }
@@ -106,13 +110,8 @@ void CTlsView::OnUpdate(wxView*, wxObject*) {
 }
 
 bool CTlsView::OnClose(bool deleteWindow) {
-  if (!wxView::OnClose(deleteWindow)) return false;
-  Activate(false);
-  if (deleteWindow && GetFrame()) {
-    GetFrame()->Destroy();
-    SetFrame(nullptr);
-  }
-  return true;
+  // The document closes (and asks) only with its last window.
+  return plat::CloseDocumentView(*this, deleteWindow);
 }
 
 void CTlsView::OnSize(wxSizeEvent& event) {
@@ -193,13 +192,7 @@ void CTlsView::OnSwListClick(wxMouseEvent& event) {
   CallAfter([this, at] {
     int flags = 0;
     const long item = m_listSw->HitTest(at, flags);
-    bool onColumn = false;
-    if (item >= 0) {
-      const int x = m_listSw->CalcUnscrolledPosition(at).x;
-      int right = 0;
-      for (int c = 0; c < m_listSw->GetColumnCount() && !onColumn; ++c) onColumn = x < (right += m_listSw->GetColumnWidth(c));
-    }
-    if (!onColumn) {
+    if (item < 0 || m_listSw->ColumnAt(at.x) < 0) {
       m_listInstall->DeleteAllItems();
       m_listInstall->FinishFill();
     }

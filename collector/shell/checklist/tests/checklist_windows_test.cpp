@@ -212,6 +212,12 @@ class ChecklistWindow : public datatest::ProgramFolder {
 
 TEST_F(ChecklistWindow, OpensWithEveryRowOfTheTypeNumberedFromOne) {
   Open(kTypeAll);
+  // Every product type shows whole in its choice ("Windows" the widest), and the fields
+  // beside it stay clear of it.
+  wxChoice& type = *dlg->m_comboType;
+  EXPECT_GE(type.GetSize().x, type.GetBestSize().x);
+  EXPECT_LT(type.GetRect().GetRight(), dlg->m_editCompany->GetPosition().x);
+  EXPECT_LE(List().GetRect().GetRight(), dlg->GetClientSize().x);
   const int n = List().GetItemCount();
   ASSERT_GT(n, 10);
   for (int i = 0; i < n; ++i) EXPECT_EQ(Cell(i, 0), std::to_wstring(i + 1));

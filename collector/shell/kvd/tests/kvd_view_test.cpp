@@ -11,6 +11,7 @@
 #include <map>
 #include <wx/choicdlg.h>
 #include <wx/modalhook.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "collector/data/FileKVD.h"
 #include "collector/data/KeyFileStore.h"
 #include "collector/data/tests/data_test_support.h"
+#include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/CollectorStartup.h"
@@ -150,6 +152,33 @@ class KvdView : public ::testing::Test {
     return doc;
   }
   static CKvdView* ViewOf(CKvdDoc* doc) { return static_cast<CKvdView*>(doc->GetFirstView()); }
+  // Another window on a document, as 창 > 다음 창 makes it with that document in front.
+  CKvdView* NextWindow(CKvdDoc* doc) {
+    ViewOf(doc)->Activate(true);
+    wxCommandEvent next(wxEVT_MENU, ID_WINDOW_NEW);
+    frame->ProcessWindowEvent(next);
+    kextest::RunEventLoopFor(30);
+    return static_cast<CKvdView*>(doc->GetViews().GetLast()->GetData());
+  }
+  // Closes a window as its close box does; true when it went.
+  static bool CloseWindow(wxView* view) {
+    const bool closed = view->GetFrame()->Close();
+    kextest::RunEventLoopFor(30);
+    return closed;
+  }
+  // 직접입력 of a program with the given company and names.
+  void TypeIn(CKvdView* view, const std::wstring& company, const std::wstring& product) {
+    steps.steps.push_back([company, product](wxDialog& d) {
+      Type(d, IDC_SW_EDIT_COMPANY, company);
+      Type(d, IDC_SW_EDIT_PRODUCT, product);
+      Type(d, IDC_SW_EDIT_REPRESENT, product);
+      Type(d, IDC_SW_EDIT_VERSION, L"1.0");
+      Type(d, IDC_SW_EDIT_EXEFILE, L"x.exe");
+      Type(d, IDC_SW_EDIT_ORIGFILE, L"x.exe");
+      Press(d, wxID_OK);
+    });
+    view->OnSwDirectInput();
+  }
   static void Select(CKvdView* view, std::initializer_list<long> rows) {
     CKvdListCtrl* list = view->List();
     for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
@@ -206,6 +235,7 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
   EXPECT_EQ(Cell(view, 1, 4), L"Editor");
   EXPECT_EQ(Cell(view, 0, 2), L"상용");
   EXPECT_EQ(list->GetColumnWidth(5), 0);
+  EXPECT_GT(list->GetColumnWidth(6), list->GetTextExtent(wxString(L"2026-12-31")).x);  // 설치일 whole
   EXPECT_EQ(list->m_rows[1].m_nRowData, 2);  // after the "99" row
   EXPECT_FALSE(doc->m_bDirty);
   Shot("kvd-view");
@@ -648,4 +678,171 @@ TEST_F(KvdView, CheckListAddCommandAsksAndWritesItsRows) {
   EXPECT_TRUE(doc->m_bDirty);
   EXPECT_EQ(ViewOf(doc)->List()->GetSelectedItemCount(), 1);
   UnloadKeyFiles();
+}
+
+TEST_F(KvdView, TwoWindowsShowEveryEditAndOnlyTheLastAsks) {
+  const std::wstring path =
+      WriteKvd("T.kvd", {SwRow(L"1", L"A", L"a1"), SwRow(L"1", L"B", L"b1"), SwRow(L"1", L"C", L"c1")});
+  CKvdDoc* doc = Open(path);
+  ASSERT_NE(doc, nullptr);
+  CKvdView* first = ViewOf(doc);
+  CKvdView* second = NextWindow(doc);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->List()->GetItemCount(), 3);
+
+  // A delete in one window leaves the other no rows that point past the table.
+  Select(first, {0, 2});
+  prompts.answers.push_back(plat::IDYES);
+  first->OnSwDelete();
+  ASSERT_EQ(second->List()->GetItemCount(), 1);
+  EXPECT_EQ(Cell(second, 0, 4), L"b1");
+  TypeIn(second, L"D", L"d1");
+  ASSERT_EQ(first->List()->GetItemCount(), 2);
+  EXPECT_EQ(Cell(first, 1, 4), L"d1");
+
+  // Closing one of the two asks nothing and keeps the changed document.
+  prompts.texts.clear();
+  ASSERT_TRUE(CloseWindow(first));
+  EXPECT_TRUE(prompts.texts.empty());
+  ASSERT_EQ(manager->GetDocuments().GetCount(), 1u);
+  EXPECT_EQ(doc->GetViews().GetCount(), 1u);
+  EXPECT_TRUE(doc->m_bDirty);
+
+  // Saved from the other window, then changed and saved in place again: no question.
+  ASSERT_TRUE(doc->Save());
+  TypeIn(second, L"E", L"e1");
+  ASSERT_TRUE(doc->Save());
+  EXPECT_TRUE(prompts.texts.empty());
+  CFileKVD back;
+  ASSERT_TRUE(back.Load(path, true));
+  ASSERT_EQ(back.m_pSwList->GetRowCount(), 3);
+  EXPECT_EQ(back.m_pSwList->GetCell(2, L"DISP_PRODUCT"), L"e1");
+
+  // Two windows again: the question comes once, when the last one closes.
+  CKvdView* third = NextWindow(doc);
+  TypeIn(third, L"F", L"f1");
+  ASSERT_TRUE(CloseWindow(second));
+  EXPECT_TRUE(prompts.texts.empty());
+  prompts.answers.push_back(plat::IDNO);
+  ASSERT_TRUE(CloseWindow(third));
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_NE(prompts.texts[0].find(L"T.kvd\n변경된 내용이 있습니다. 저장하시겠습니까?"), std::wstring::npos);
+  EXPECT_EQ(manager->GetDocuments().GetCount(), 0u);
+}
+
+TEST_F(KvdView, NewDocumentInTwoWindowsSavesAndSavesAgainOntoItsFile) {
+  steps.steps.push_back([](wxDialog& d) {
+    auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&d);
+    ASSERT_NE(choice, nullptr);
+    choice->SetSelection(0);
+    choice->EndModal(wxID_OK);
+  });
+  steps.steps.push_back([](wxDialog& d) {
+    Type(d, IDC_USER_EDIT_COMPUTER, L"PC");
+    Type(d, IDC_USER_EDIT_COMPANY, L"G");
+    Type(d, IDC_USER_EDIT_USER, L"U");
+    static_cast<wxRadioButton*>(d.FindWindow(IDC_USER_RADIO_ASSEMBLED))->SetValue(true);
+    Press(d, wxID_OK);
+  });
+  auto* doc = dynamic_cast<CKvdDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
+  ASSERT_NE(doc, nullptr);
+  prompts.texts.clear();
+  CKvdView* second = NextWindow(doc);
+  TypeIn(second, L"A", L"a1");
+  EXPECT_EQ(ViewOf(doc)->List()->GetItemCount(), 1);
+  prompts.texts.clear();
+  ASSERT_TRUE(CloseWindow(ViewOf(doc)));
+  EXPECT_TRUE(prompts.texts.empty());
+  ASSERT_EQ(doc->GetViews().GetCount(), 1u);
+
+  // The first save, from the remaining window: the document holds the new file.
+  const std::wstring path = KvdPath("two.kvd");
+  CKvdDoc::s_askSavePath = [&](wxWindow*, const std::wstring&, const std::wstring&) { return path; };
+  ASSERT_TRUE(doc->Save());
+  CKvdDoc* saved = nullptr;
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] {
+    if (manager->GetDocuments().GetCount() != 1) return false;
+    saved = dynamic_cast<CKvdDoc*>(static_cast<wxDocument*>(manager->GetDocuments().GetFirst()->GetData()));
+    return saved && saved != doc;
+  }, 3000));
+  TypeIn(ViewOf(saved), L"B", L"b1");
+  ASSERT_TRUE(saved->Save());
+  EXPECT_TRUE(prompts.texts.empty());
+
+  // Save As onto the same file (the name it proposes again on the same day).
+  TypeIn(ViewOf(saved), L"C", L"c1");
+  ASSERT_TRUE(saved->SaveAs());
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_FALSE(saved->m_bDirty);
+  CFileKVD back;
+  ASSERT_TRUE(back.Load(path, true));
+  ASSERT_EQ(back.m_pSwList->GetRowCount(), 3);
+  EXPECT_EQ(back.m_pSwList->GetCell(2, L"DISP_PRODUCT"), L"c1");
+  // Reopened from the file it wrote, and saved in place once more.
+  CKvdDoc* again = nullptr;
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] {
+    if (manager->GetDocuments().GetCount() != 1) return false;
+    again = dynamic_cast<CKvdDoc*>(static_cast<wxDocument*>(manager->GetDocuments().GetFirst()->GetData()));
+    return again && again != saved;
+  }, 3000));
+  TypeIn(ViewOf(again), L"D", L"d1");
+  ASSERT_TRUE(again->Save());
+  EXPECT_TRUE(prompts.texts.empty());
+}
+
+TEST_F(KvdView, RealDoubleClickOnTheCompanyOpensTheAddressAlsoScrolledSideways) {
+  // A fake desktop opener, first on PATH, writes down what it is given.
+  const fs::path bin = tmp.path() / "bin", opened = tmp.path() / "opened.txt";
+  fs::create_directories(bin);
+  kextest::WriteFileText(bin / "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  auto openedText = [&] {
+    const auto bytes = kextest::ReadFileBytes(opened);
+    return std::string(bytes.begin(), bytes.end());
+  };
+
+  CKvdDoc* doc = Open(WriteKvd("U.kvd", {SwRow(L"1", L"A", L"a", L"-", L"http://a.example"),
+                                         SwRow(L"1", L"B", L"b", L"-", L"https://b.example/x")}));
+  ASSERT_NE(doc, nullptr);
+  CKvdListCtrl* list = ViewOf(doc)->List();
+  frame->Raise();
+  kextest::RunEventLoopFor(300);
+  wxWindow* rows = list->RowsWindow();
+  wxUIActionSimulator sim;
+  // A double click at x of the rows' window on a row, then a pause beyond the
+  // double-click time.
+  auto doubleClick = [&](long row, int x) {
+    wxRect item;
+    ASSERT_TRUE(list->GetItemRect(row, item));
+    const int y = rows->ScreenToClient(list->ClientToScreen(item.GetPosition())).y + item.height / 2;
+    sim.MouseMove(rows->ClientToScreen(wxPoint(x, y)));
+    kextest::RunEventLoopFor(50);
+    sim.MouseDblClick();
+    kextest::RunEventLoopFor(700);
+  };
+  // Columns 0-2 are 40 pixels wide each, 저작권사 (3) 120 and 프로그램명 (4) 170.
+  doubleClick(0, 180);  // 저작권사
+  EXPECT_EQ(openedText(), "http://a.example\n");
+  doubleClick(0, 250);  // 프로그램명: nothing
+  doubleClick(0, 100);  // 유형: nothing
+  EXPECT_EQ(openedText(), "http://a.example\n");
+
+  // Scrolled sideways: 저작권사 now lies where 구분 was.
+  list->SetColumnWidth(8, 3000);
+  kextest::RunEventLoopFor(100);
+  int unitX = 0, unitY = 0;
+  list->GetScrollPixelsPerUnit(&unitX, &unitY);
+  ASSERT_GT(unitX, 0);
+  list->Scroll(60 / unitX, -1);
+  kextest::RunEventLoopFor(100);
+  const int scrolled = list->CalcUnscrolledPosition(wxPoint(0, 0)).x;
+  ASSERT_GT(scrolled, 0);
+  ASSERT_LT(scrolled, 120);
+  doubleClick(1, 120 - scrolled + 5);
+  EXPECT_EQ(openedText(), "http://a.example\nhttps://b.example/x\n");
+  doubleClick(1, 240 - scrolled + 5);  // 프로그램명
+  EXPECT_EQ(openedText(), "http://a.example\nhttps://b.example/x\n");
+  setenv("PATH", path.c_str(), 1);
 }

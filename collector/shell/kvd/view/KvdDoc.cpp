@@ -167,10 +167,14 @@ bool CKvdDoc::SaveWithDialog(bool reopen) {
   wxWindow* parent = CMainFrame::Instance();
   const std::wstring path = s_askSavePath ? s_askSavePath(parent, name, folder) : AskSavePathWithDialog(parent, name, folder);
   if (path.empty()) return false;
-  if (!kvd->Save(path, true)) {
+  // The document's own file (Save As proposes the same name again on the same day) is
+  // rewritten in place: a new file there would meet the document's own hold on it.
+  const bool ownFile = kvd->m_file.Holds(path);
+  if (!(ownFile ? kvd->Update() : kvd->Save(path, true))) {
     plat::Prompts().MessageBox(kSaveFailed, L"", plat::MB_OK | plat::MB_ICONWARNING);
     return false;
   }
+  if (ownFile) m_fileStamp = FileStamp();
   m_bDirty = false;
   if (CMainFrame* frame = CMainFrame::Instance()) frame->RefreshFilePanes();
   if (reopen) ReopenLater(path);

@@ -34,6 +34,7 @@ const Column kColumns[kKvdListColumns] = {
     {L"파일경로", wxLIST_FORMAT_LEFT, 200},   {L"비고", wxLIST_FORMAT_LEFT, 50},
     {L"라이선스", wxLIST_FORMAT_LEFT, 0},     {L"레지스트리", wxLIST_FORMAT_LEFT, 0}};
 const wxSize kChildMinSize(356, 320);
+constexpr int kInstallDateColumn = 6;  // 설치일
 
 int Ask(const std::wstring& text, unsigned type) { return plat::Prompts().MessageBox(text, L"", type); }
 void Tell(const std::wstring& text, unsigned icon = plat::MB_ICONWARNING) {
@@ -101,7 +102,8 @@ void CKvdView::InitList() {
   m_list->m_pKvdFile = Doc()->KvdFile();
   m_list->SetDropTarget(new CKvdTarget(m_list));
   for (int c = 0; c < kKvdListColumns; ++c)
-    m_list->AppendColumn(wxString(kColumns[c].header), kColumns[c].align, kColumns[c].width);
+    m_list->AppendColumn(wxString(kColumns[c].header), kColumns[c].align,
+                         c == kInstallDateColumn ? DateColumnWidth(*m_list, kColumns[c].width) : kColumns[c].width);
   m_list->m_numericColumns[0] = 1;
   m_list->m_numericColumns[1] = 1;
   m_list->onRowsAdded = [this](const std::vector<int>& added) {
@@ -110,9 +112,8 @@ void CKvdView::InitList() {
   };
   m_list->m_pfnDblClk = [this](CKexListCtrl& list, unsigned, int x, int y) {
     int flags = 0;
-    long column = -1;
-    const long row = list.HitTest(wxPoint(x, y), flags, &column);
-    if (row >= 0 && (flags & wxLIST_HITTEST_ONITEM)) OnListDoubleClick(row, static_cast<int>(column));
+    const long row = list.HitTest(wxPoint(x, y), flags);
+    if (row >= 0 && (flags & wxLIST_HITTEST_ONITEM)) OnListDoubleClick(row, list.ColumnAt(x));
   };
   FillList();
 }
@@ -134,7 +135,12 @@ void CKvdView::OnUpdate(wxView*, wxObject*) {
   FillList();
 }
 
-void CKvdView::SetDirty() { Doc()->m_bDirty = true; }
+void CKvdView::SetDirty() {
+  Doc()->m_bDirty = true;
+  // The document's other windows show the tables as they are now (their rows point
+  // into them by table index).
+  Doc()->UpdateAllViews(this);
+}
 
 void CKvdView::FillList(const std::vector<int>& selectTableIndexes) {
   CKvdListCtrl& list = *m_list;

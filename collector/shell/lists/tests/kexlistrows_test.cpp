@@ -199,3 +199,21 @@ TEST(KexListRows, InsertShiftsAndChecksFollowTheRows) {
   rows.InsertRow(-1, L"x");
   EXPECT_FALSE(rows.CellText(0, 0, text));
 }
+
+TEST(KexListColumnHit, WidthsScrollAndOrder) {
+  const std::vector<int> widths = {40, 0, 120, 80};  // column 1 hidden
+  struct Case {
+    std::vector<int> order;
+    int scrollX, x, column;
+  } cases[] = {
+      {{}, 0, 0, 0},           {{}, 0, 39, 0},          {{}, 0, 40, 2},   // the hidden column is never hit
+      {{}, 0, 159, 2},         {{}, 0, 160, 3},         {{}, 0, 239, 3},
+      {{}, 0, 240, -1},        {{}, 0, -1, -1},                           // right of the last, left of the first
+      {{}, 100, 0, 2},         {{}, 100, 60, 3},        {{}, 200, 39, 3}, // scrolled sideways
+      {{3, 0, 1, 2}, 0, 0, 3}, {{3, 0, 1, 2}, 0, 80, 0}, {{3, 0, 1, 2}, 0, 120, 2},  // reordered
+      {{3, 0, 1, 2}, 40, 80, 2}, {{3, 7}, 0, 100, -1},                    // an order naming no column
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ColumnAtX(widths, c.order, c.scrollX, c.x), c.column)
+        << "scroll " << c.scrollX << " x " << c.x << " order size " << c.order.size();
+}

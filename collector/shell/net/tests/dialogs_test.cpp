@@ -56,6 +56,14 @@ TEST_F(Settings, ShownBoxesInterlockAndSaveKeepsHiddenValues) {
                  IDC_SETTING_AREA, IDC_SETTING_REGULATOR})
     EXPECT_FALSE(dlg.FindWindow(id)->IsShownOnScreen()) << id;
   EXPECT_EQ(dlg.Check(IDC_SETTING_STRAIGHT)->GetLabel(), wxString(L"Kestralux Agent 실행시 바로 점검 시작"));
+  // Every label ends a character or more inside its group's border (a box of the same
+  // label on its own shows how far the toolkit draws it).
+  wxWindow* group = dlg.FindWindow(IDC_SETTING_OPTIONS_GROUP);
+  for (int id : {IDC_SETTING_IS_DETAIL, IDC_SETTING_STRAIGHT, IDC_SETTING_PACKAGING}) {
+    wxCheckBox* box = dlg.Check(id);
+    wxCheckBox alone(group, wxID_ANY, box->GetLabel());
+    EXPECT_LE(box->GetPosition().x + alone.GetBestSize().x + box->GetCharWidth(), group->GetClientSize().x) << id;
+  }
   EXPECT_TRUE(dlg.Check(IDC_SETTING_IS_DETAIL)->GetValue());
   EXPECT_FALSE(dlg.Check(IDC_SETTING_STRAIGHT)->GetValue());
   EXPECT_TRUE(dlg.Check(IDC_SETTING_IS_EXIST)->GetValue());

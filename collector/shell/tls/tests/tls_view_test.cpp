@@ -11,6 +11,7 @@
 
 #include "collector/data/FileRST.h"
 #include "collector/data/FileTLS.h"
+#include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/CollectorStartup.h"
@@ -324,6 +325,133 @@ TEST_F(AggregateView, MadeResultIsSavedReopenedAndEditedInPlace) {
       EXPECT_EQ(back.m_pSwList->GetCell(r, L"RIGHT_CNT"), L"1");
     }
   EXPECT_TRUE(found);
+  GetRstHost().askSavePath = keptAsk;
+}
+
+// Each document kind in two windows (창 > 다음 창): every edit shows in both, closing one
+// asks nothing, the last asks once, and a result saves from either window and again in
+// place, also Save As onto its own file.
+TEST_F(AggregateView, DocumentsInTwoWindows) {
+  auto nextWindow = [&](wxDocument* doc) {
+    static_cast<wxView*>(doc->GetFirstView())->Activate(true);
+    wxCommandEvent next(wxEVT_MENU, res::ID_WINDOW_NEW);
+    frame->ProcessWindowEvent(next);
+    kextest::RunEventLoopFor(50);
+    return static_cast<wxView*>(doc->GetViews().GetLast()->GetData());
+  };
+  auto closeWindow = [](wxView* view) {
+    const bool closed = view->GetFrame()->Close();
+    kextest::RunEventLoopFor(50);
+    return closed;
+  };
+  auto commRow = [](CRstView* v) {
+    for (long r = 0; r < v->m_swList->GetItemCount(); ++r)
+      if (v->m_swList->CellTextAt(r, 4) == L"CommApp") return r;
+    return -1L;
+  };
+  // Types a licence count for CommApp into a window's list, as Enter commits it.
+  auto typeLicences = [&](CRstView* v, const wchar_t* count) {
+    const long row = commRow(v);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(v->m_swList->OpenEditor(static_cast<int>(row), 6));
+    v->m_swList->Editor()->ChangeValue(wxString(count));
+    wxKeyEvent enter(wxEVT_KEY_DOWN);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(v->m_swList->Editor());
+    v->m_swList->Editor()->GetEventHandler()->ProcessEvent(enter);
+    kextest::RunEventLoopFor(50);
+  };
+  auto newRstDocument = [&](wxDocument* before) {
+    CRstDoc* found = nullptr;
+    kextest::RunEventLoopUntil([&] {
+      for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext())
+        if (auto* d = dynamic_cast<CRstDoc*>(static_cast<wxDocument*>(node->GetData())); d && d != before) found = d;
+      return found != nullptr && !manager->GetDocuments().Member(before);
+    }, 3000);
+    return found;
+  };
+
+  // The aggregate: the second window shows the programs; neither window asks.
+  CTlsView* aggregate = Open();
+  ASSERT_NE(aggregate, nullptr);
+  auto* aggregate2 = dynamic_cast<CTlsView*>(nextWindow(aggregate->GetDocument()));
+  ASSERT_TRUE(aggregate2 && aggregate2 != aggregate);
+  EXPECT_EQ(aggregate2->m_listSw->GetItemCount(), 6);
+  ASSERT_TRUE(closeWindow(aggregate));
+  EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
+
+  // A new result from it, in two windows.
+  auto* made = dynamic_cast<CRstDoc*>(aggregate2->OnMakeResult());
+  ASSERT_NE(made, nullptr);
+  auto* a = dynamic_cast<CRstView*>(made->GetFirstView());
+  auto* b = dynamic_cast<CRstView*>(nextWindow(made));
+  ASSERT_TRUE(a && b && a != b);
+  const int programs = a->m_swList->GetItemCount();
+  ASSERT_EQ(b->m_swList->GetItemCount(), programs);
+  typeLicences(a, L"1");
+  EXPECT_EQ(b->m_swList->CellTextAt(commRow(b), 6), L"1");
+  b->m_swList->SelectRow(0, true);
+  prompts.answers = {plat::IDYES};
+  b->OnSwDelete();
+  kextest::RunEventLoopFor(50);
+  ASSERT_EQ(a->m_swList->GetItemCount(), programs - 1);
+  for (long r = 0; r < a->m_swList->GetItemCount(); ++r)
+    EXPECT_EQ(a->m_swList->CellTextAt(r, 4), b->m_swList->CellTextAt(r, 4)) << r;
+
+  // One window closed: no question, the changed document stays with the other.
+  prompts.texts.clear();
+  ASSERT_TRUE(closeWindow(a));
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_TRUE(made->IsModified());
+
+  // The first save, from the remaining window: the document is opened again from it.
+  CTable* base = made->File()->m_pBaseInfo.get();
+  while (base->GetRowCount() > 0) base->DeleteRow(0);
+  base->AddRowText(ValidBaseInfoRow(L"3"), L"\t");
+  b->m_corpDlg->LoadFromRst(base);
+  const std::wstring path = Folder() + L"CheckOut\\RST\\two.rst";
+  const std::string native = plat::ResolveNativePath(path);
+  const auto keptAsk = GetRstHost().askSavePath;
+  GetRstHost().askSavePath = [&](const std::wstring&, const std::wstring&, const std::wstring&, std::wstring& chosen) {
+    chosen = plat::FromUtf8(native);
+    return true;
+  };
+  prompts.answers = {plat::IDYES};  // the licence question
+  ASSERT_TRUE(made->Save());
+  CRstDoc* saved = newRstDocument(made);
+  ASSERT_NE(saved, nullptr);
+
+  // Changed and saved in place, then Save As onto the same file.
+  typeLicences(saved->View(), L"2");
+  prompts.texts.clear();
+  prompts.answers = {plat::IDYES};
+  ASSERT_TRUE(saved->Save());
+  typeLicences(saved->View(), L"0");
+  prompts.answers = {plat::IDYES};
+  ASSERT_TRUE(saved->SaveAs());
+  EXPECT_EQ(prompts.texts.size(), 1u);  // only the licence question of the first save
+  // Opened again from the file it wrote: the new rows.
+  CRstDoc* again = newRstDocument(saved);
+  ASSERT_NE(again, nullptr);
+  const CTableMulti& back = *again->File()->m_pSwList;
+  EXPECT_EQ(back.GetRowCount(), programs - 1);
+  for (int r = 0; r < back.GetRowCount(); ++r)
+    if (back.GetCell(r, L"PRODUCT") == L"CommApp") EXPECT_EQ(back.GetCell(r, L"RIGHT_CNT"), L"0");
+
+  // Two windows again: changed in the new one, the question comes once, at the last.
+  auto* c = dynamic_cast<CRstView*>(nextWindow(again));
+  typeLicences(c, L"1");
+  auto* first = dynamic_cast<CRstView*>(again->GetFirstView());
+  ASSERT_TRUE(first && first != c);
+  EXPECT_EQ(first->m_swList->CellTextAt(commRow(first), 6), L"1");
+  prompts.texts.clear();
+  ASSERT_TRUE(closeWindow(first));
+  EXPECT_TRUE(prompts.texts.empty());
+  prompts.answers = {plat::IDNO};
+  ASSERT_TRUE(closeWindow(c));
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_NE(prompts.texts[0].find(L"변경된 내용이 있습니다. 저장하시겠습니까?"), std::wstring::npos);
+  EXPECT_FALSE(manager->GetDocuments().Member(again));
   GetRstHost().askSavePath = keptAsk;
 }
 
