@@ -164,7 +164,8 @@ void CFrameToolbars::FillToolbar(wxAuiToolBar* tb, const ToolbarSpec& spec) {
 
 wxAuiToolBar* CFrameToolbars::MakeToolbar(const ToolbarSpec& spec) {
   // The user's toolbars carry the customise button (its menu ends in "사용자 지정...").
-  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT;
+  // The gripper is part of the style from the start, so the best size counts it.
+  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER;
   if (spec.IsUser()) style |= wxAUI_TB_OVERFLOW;
   // Window ids stop below 0x7FFF: the user's toolbars 59432.. take the lowered number.
   auto* tb = new wxAuiToolBar(&m_frame, plat::WxCommandId(spec.id), wxDefaultPosition, wxDefaultSize, style);

@@ -133,6 +133,9 @@ TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   EXPECT_EQ(ToolIds(mine), (std::vector<int>{ID_CHECKLIST, ID_SETTINGS}));
   EXPECT_TRUE(frame->Aui().GetPane(mine).IsShown());
   EXPECT_EQ(frame->Aui().GetPane(mine).caption, wxString(L"내 도구"));
+  // Every button is shown whole: the toolbars' sizes count their grippers.
+  for (wxAuiToolBar* tb : {frame->MainToolbar(), mine})
+    for (int i = 0; i < static_cast<int>(tb->GetToolCount()); ++i) EXPECT_TRUE(tb->GetToolFitsByIndex(i)) << i;
   EXPECT_FALSE(PaneOf(FilePaneKind::Rst).IsShown());
   EXPECT_TRUE(PaneOf(FilePaneKind::Kvd).IsShown());
   // A document window's menus carry the same pane menu.
