@@ -185,6 +185,20 @@ wxAuiToolBar* CFrameToolbars::MakeToolbar(const ToolbarSpec& spec) {
   tb->Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, &CFrameToolbars::OnOverflow, this);
   tb->Bind(wxEVT_LEFT_DOWN, &CFrameToolbars::OnToolLeftDown, this);
   tb->Bind(wxEVT_LEFT_UP, &CFrameToolbars::OnToolLeftUp, this);
+  // The status prompt of the button under the pointer, as the menus show theirs.
+  tb->Bind(wxEVT_MOTION, [this, tb](wxMouseEvent& e) {
+    e.Skip();
+    wxAuiToolBarItem* item = tb->FindToolByPosition(e.GetX(), e.GetY());
+    const int id = item && item->GetKind() == wxITEM_NORMAL ? item->GetId() : wxID_NONE;
+    if (id == m_promptTool) return;
+    m_promptTool = id;
+    m_frame.DoGiveHelp(id == wxID_NONE ? wxString() : item->GetLongHelp(), id != wxID_NONE);
+  });
+  tb->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+    e.Skip();
+    if (m_promptTool != wxID_NONE) m_frame.DoGiveHelp(wxString(), false);
+    m_promptTool = wxID_NONE;
+  });
   return tb;
 }
 

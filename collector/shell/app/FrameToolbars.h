@@ -86,4 +86,6 @@ class CFrameToolbars {
   wxAuiToolBar* m_dragBar = nullptr;
   int m_dragFrom = 0;
   std::size_t m_dragIndex = 0;
+  // The button whose status prompt is shown, wxID_NONE when none.
+  int m_promptTool = wxID_NONE;
 };

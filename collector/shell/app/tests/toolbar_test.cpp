@@ -275,6 +275,15 @@ TEST_F(Toolbars, QuickCustomisationMovesAndRemovesButtons) {
   wxAuiToolBar* standard = frame->MainToolbar();
   ASSERT_TRUE(mine && standard);
 
+  // The pointer over a button shows its prompt in the message field, until it leaves.
+  wxMouseEvent over(wxEVT_MOTION);
+  over.SetPosition(standard->GetToolRect(ID_FILE_OPEN).GetPosition() + wxPoint(3, 3));
+  standard->ProcessWindowEvent(over);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), wxString(L"기존 문서를 엽니다."));
+  wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+  standard->ProcessWindowEvent(leave);
+  EXPECT_NE(frame->GetStatusBar()->GetStatusText(0), wxString(L"기존 문서를 엽니다."));
+
   // 환경설정 dropped onto the standard toolbar's 열기: it goes there, before 열기.
   wxPoint open = standard->ClientToScreen(standard->GetToolRect(ID_FILE_OPEN).GetPosition() + wxPoint(3, 3));
   frame->Toolbars().QuickDrop(kFirstUserToolbarId, 1, open);
