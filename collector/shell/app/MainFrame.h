@@ -1,8 +1,8 @@
 // The collector's main window: menus, the main toolbar, the five-field status bar, the
 // three file panes stacked at the left (per-PC, aggregate, result) and the MDI client
 // of the documents (the toolkit's doc/view MDI frame; on GTK the documents show as
-// tabs). The pane layout, the look and the placement persist in the workspace. The
-// frame serves the panes as their host.
+// tabs). The toolbars with the pane layout, the look and the placement persist in the
+// workspace. The frame serves the panes as their host.
 #pragma once
 
 #include <memory>
