@@ -22,6 +22,17 @@ enum : int {
   ID_WINDOW_MANAGER = 131, ID_VIEW_CUSTOMIZE = 126,
 };
 
+// The pane menu "도킹 창": one show/hide entry per file pane, then per toolbar (the
+// standard toolbar, then the user's toolbars 59432..59441 in their order).
+enum : int {
+  ID_VIEW_PANE_FIRST = wxID_HIGHEST + 20, ID_VIEW_PANE_LAST = wxID_HIGHEST + 27,
+  ID_VIEW_TOOLBAR_FIRST = wxID_HIGHEST + 30, ID_VIEW_TOOLBAR_LAST = wxID_HIGHEST + 40,
+  // Entries of the toolbars' own menus (quick add or remove of their buttons).
+  ID_TOOLBAR_QUICK_FIRST = wxID_HIGHEST + 100, ID_TOOLBAR_QUICK_LAST = wxID_HIGHEST + 199,
+};
+// Text of the customise command in the pane menu and on the user's toolbars.
+inline constexpr const wchar_t* kCustomizeText = L"사용자 지정...";
+
 // The collector's own commands.
 enum : int {
   ID_VIEW_APPLOOK_WIN_2000 = 205, ID_VIEW_APPLOOK_OFF_XP = 206, ID_VIEW_APPLOOK_WIN_XP = 207,

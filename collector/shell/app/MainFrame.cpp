@@ -1,6 +1,5 @@
 #include "collector/shell/app/MainFrame.h"
 
-#include <wx/artprov.h>
 #include <wx/choicdlg.h>
 #include <wx/dnd.h>
 #include <wx/filehistory.h>
@@ -8,6 +7,7 @@
 
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/FrameKeys.h"
+#include "collector/shell/app/FrameToolbars.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
@@ -46,29 +46,9 @@ void Append(wxMenu* m, int id, const wchar_t* text, const wchar_t* help = nullpt
   plat::AppendMenuItemShowingShortcut(m, id, wxString(text), help ? wxString(help) : wxString());
 }
 
-// The status prompt of a command (its string's text before "\n").
-struct Tool {
-  int id;
-  const char* art;
-  const wchar_t* label;
-  const wchar_t* prompt;
-};
-const Tool kTools[] = {
-    {ID_FILE_NEW, wxART_NEW, L"새로 만들기", L"새 문서를 만듭니다."},
-    {ID_FILE_OPEN, wxART_FILE_OPEN, L"열기", L"기존 문서를 엽니다."},
-    {ID_AGGREGATE_ALL, wxART_LIST_VIEW, L"전체 취합", L"KVD  문서를 전체 취합합니다."},
-    {ID_FILE_SAVE, wxART_FILE_SAVE, L"저장", L"RST  문서를 저장합니다."},
-    {0, nullptr, nullptr, nullptr},
-    {ID_RUN_AGENT, wxART_EXECUTABLE_FILE, L"KestraluxAgent 실행", L"KestraluxAgent를 실행합니다."},
-    {ID_FILE_PRINT, wxART_PRINT, L"인쇄", L"활성 문서를 인쇄합니다."},
-    {0, nullptr, nullptr, nullptr},
-    {ID_SHARED_FOLDER, wxART_FOLDER, L"공유폴더", L"공유폴더를 설정합니다"},
-    {ID_FILE_SERVER, wxART_HARDDISK, L"파일서버", L"파일서버를 설정합니다"},
-    {ID_APP_ABOUT, wxART_INFORMATION, L"정보", L"프로그램 정보, 버전 번호 및 저작권을 표시합니다."},
-};
-
-// Commands whose windows come with later parts of the collector: shown greyed out.
-const int kNotYetBuilt[] = {ID_FILE_PRINT, ID_VIEW_CUSTOMIZE};
+// Print belongs to the result document, whose own handler enables it; with any other
+// document in front, or none, it stays disabled.
+const int kDocumentOnly[] = {ID_FILE_PRINT};
 // Window arrangements GTK's tabbed MDI cannot do.
 const int kNoArrangement[] = {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE};
 
@@ -130,8 +110,10 @@ wxMenuBar* CMainFrame::BuildMenuBar(bool forDocument) {
   auto* view = new wxMenu;
   Append(view, ID_CHECKLIST, L"체크리스트", L"현재 등록된 체크리스트를 표시합니다");
   view->AppendSeparator();
+  // The pane menu: the panes and toolbars of the frame, then the customise command.
   auto* docking = new wxMenu;
-  Append(docking, ID_VIEW_CUSTOMIZE, L"사용자 지정...");
+  if (g_mainFrame && g_mainFrame->m_toolbars) g_mainFrame->m_toolbars->FillPaneMenu(docking);
+  else Append(docking, ID_VIEW_CUSTOMIZE, kCustomizeText);
   view->AppendSubMenu(docking, wxString(L"도킹 창(&T)"));
   view->AppendCheckItem(ID_VIEW_STATUS_BAR, wxString(L"상태 표시줄(&S)"));
   auto* look = new wxMenu;
@@ -193,10 +175,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
         history->AddFilesToMenu(item->GetSubMenu());
       }
   }
-  CreateToolbar();
   CreateStatusFields();
   m_mgr.SetManagedWindow(this);
   CreatePanes();
+  // The toolbars and the pane layout of the last run (the default when none or a
+  // damaged one is stored).
+  m_toolbars = std::make_unique<CFrameToolbars>(*this, m_mgr);
+  m_toolbars->Restore(ReadWorkspaceString(kPerspectiveValue, L""));
   OnApplicationLook(m_nAppLook);
   SetDropTarget(new FrameDropTarget(this));
   UpdateFrameTitle();
@@ -211,7 +196,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
     Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { OnApplicationLook(id); }, id);
     Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& e) { e.Check(m_nAppLook == id); }, id);
   }
-  for (int id : kNotYetBuilt) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+  for (int id : kDocumentOnly) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   for (int id : kNoArrangement) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDbUpdate(); }, ID_DB_UPDATE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFileServer(); }, ID_FILE_SERVER);
@@ -239,6 +224,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
 }
 
 CMainFrame* CMainFrame::Instance() { return g_mainFrame; }
+
+wxAuiToolBar* CMainFrame::MainToolbar() const { return m_toolbars->Toolbar(kStandardToolbarId); }
 
 void CMainFrame::ShowChecklist() { ShowChecklistFor(-1, nullptr); }
 
@@ -285,22 +272,6 @@ CMainFrame::~CMainFrame() {
   m_mgr.UnInit();
 }
 
-void CMainFrame::CreateToolbar() {
-  wxToolBar* tb = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, wxID_ANY, wxString(L"표준"));
-  const wxSize size(32, 32);
-  tb->SetToolBitmapSize(size);
-  for (const auto& t : kTools) {
-    if (!t.label) {
-      tb->AddSeparator();
-      continue;
-    }
-    tb->AddTool(t.id, wxString(t.label), wxArtProvider::GetBitmap(wxString::FromAscii(t.art), wxString::FromAscii(wxART_TOOLBAR), size), wxString(t.label),
-                wxITEM_NORMAL);
-    tb->SetToolLongHelp(t.id, wxString(t.prompt));
-  }
-  tb->Realize();
-}
-
 void CMainFrame::CreateStatusFields() {
   wxStatusBar* sb = CreateStatusBar(5, wxSTB_DEFAULT_STYLE);
   const int widths[] = {-1, -2, 50, 50, 50};
@@ -337,9 +308,6 @@ void CMainFrame::CreatePanes() {
                               .Floatable(true)
                               .Dockable(true));
   m_mgr.AddPane(GetClientWindow(), wxAuiPaneInfo().Name(wxString(L"documents")).CenterPane());
-  std::wstring layout = ReadWorkspaceString(kPerspectiveValue, L"");
-  if (!layout.empty()) m_mgr.LoadPerspective(wxString(layout), false);
-  m_mgr.Update();
 }
 
 CFileViewBase* CMainFrame::Pane(FilePaneKind kind) const {
@@ -431,7 +399,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Veto();
     return;
   }
-  WriteWorkspaceString(kPerspectiveValue, m_mgr.SavePerspective().ToStdWstring());
+  WriteWorkspaceString(kPerspectiveValue, m_toolbars->Save());
   if (wxFileHistory* history = GetDocumentManager()->GetFileHistory()) {
     std::vector<std::wstring> recent;
     for (std::size_t i = 0; i < history->GetCount(); ++i) recent.push_back(history->GetHistoryFile(i).ToStdWstring());

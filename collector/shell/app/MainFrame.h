@@ -1,8 +1,8 @@
 // The collector's main window: menus, the main toolbar, the five-field status bar, the
 // three file panes stacked at the left (per-PC, aggregate, result) and the MDI client
 // of the documents (the toolkit's doc/view MDI frame; on GTK the documents show as
-// tabs). The pane layout, the look and the placement persist in the workspace. The
-// frame serves the panes as their host.
+// tabs). The toolbars with the pane layout, the look and the placement persist in the
+// workspace. The frame serves the panes as their host.
 #pragma once
 
 #include <memory>
@@ -19,6 +19,7 @@
 
 struct InspectEventVersion;
 class CChecklistDlg;
+class CFrameToolbars;
 class ICheckListTarget;
 class CFileServer;
 class IFileServerHost;
@@ -75,6 +76,10 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   // The main frame of the process (null before it is made and after it is gone).
   static CMainFrame* Instance();
   wxAuiManager& Aui() { return m_mgr; }
+  // The toolbars, the pane menu and their customisation.
+  CFrameToolbars& Toolbars() { return *m_toolbars; }
+  // The standard toolbar "표준".
+  wxAuiToolBar* MainToolbar() const;
   plat::WindowHandle Handle() const { return m_messages.Handle(); }
 
   // The file-transfer server (command 32810): started when stopped, stopped when
@@ -89,7 +94,6 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   std::unique_ptr<IShareService> shareService;
 
  private:
-  void CreateToolbar();
   void CreateStatusFields();
   void CreatePanes();
   void OnClose(wxCloseEvent& event);
@@ -110,4 +114,5 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
  private:
   std::unique_ptr<IFileServerHost> m_fileServerHost;
   std::unique_ptr<CFileServer> m_fileServer;
+  std::unique_ptr<CFrameToolbars> m_toolbars;
 };

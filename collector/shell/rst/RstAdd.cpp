@@ -39,7 +39,6 @@ long ItemOfTableRow(CRstListBase* list, int row) {
 }  // namespace
 
 void CRstView::BindAddCommands() {
-  // Bound after the greyed-out placeholders, so these handlers are the ones that run.
   m_pForm->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
     e.Enable(ViewMode() == 0 || m_pcList->GetSelectedItemCount() == 1);
   }, ID_RST_DIRECT_INPUT);

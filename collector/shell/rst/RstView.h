@@ -161,7 +161,6 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   void SetPcColumns(int set);
   void OnContextMenu(wxContextMenuEvent& e);
   void OnCharHook(wxKeyEvent& e);
-  // Commands of later work: their buttons and menu items exist, greyed out.
   // Direct entry's command and its enabling; the lists' drop targets.
   void BindAddCommands();
   void RegisterDropTargets();

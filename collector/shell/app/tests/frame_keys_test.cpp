@@ -209,7 +209,7 @@ TEST_F(FrameKeys, TypedKeysReachTheFrameTableOnly) {
 // Print and print preview with each kind of document in front: offered only where the
 // document's own handler offers it (the result document, once it has a file name).
 TEST_F(FrameKeys, PrintIsOfferedOnlyWhereTheDocumentHandlesIt) {
-  wxToolBar* tb = frame->GetToolBar();
+  wxAuiToolBar* tb = frame->MainToolbar();
   auto toolbarPrint = [&] {
     tb->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
     return tb->GetToolEnabled(wxID_PRINT);

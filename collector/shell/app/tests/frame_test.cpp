@@ -78,7 +78,7 @@ TEST_F(Frame, BarsAndThreeStackedPanesListingTheFolders) {
   ASSERT_EQ(bar->GetMenuCount(), 4u);
   EXPECT_EQ(bar->GetMenuLabel(0), wxString(L"파일(&F)"));
   EXPECT_EQ(bar->GetMenuLabel(3), wxString(L"도움말(&H)"));
-  EXPECT_EQ(frame->GetToolBar()->GetToolsCount(), 11u);  // nine buttons, two separators
+  EXPECT_EQ(frame->MainToolbar()->GetToolCount(), 11u);  // nine buttons, two separators
   ASSERT_EQ(frame->GetStatusBar()->GetFieldsCount(), 5);
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxString(L"영리 및 민/형사상 증거자료로 활용할 수 없습니다."));
   EXPECT_EQ(frame->GetTitle(), wxString(kCollectorTitle));
@@ -269,7 +269,7 @@ TEST_F(Frame, DocumentViewsRepointAnOpenCheckListWindow) {
   EXPECT_FALSE(save->IsEnabled());
   EXPECT_TRUE(saveAs->IsEnabled());
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-  EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(wxID_SAVE));
+  EXPECT_FALSE(frame->MainToolbar()->GetToolEnabled(wxID_SAVE));
   kextest::RunEventLoopFor(50);
   plat::SetPromptService(nullptr);
 }

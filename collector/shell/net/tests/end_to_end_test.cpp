@@ -48,7 +48,7 @@ TEST(FileTransferEndToEnd, AgentSenderToTheFramesServer) {
   // The three commands of these parts are enabled.
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   for (int id : {res::ID_FILE_SERVER, res::ID_SHARED_FOLDER})
-    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(id)) << id;
+    EXPECT_TRUE(frame->MainToolbar()->GetToolEnabled(id)) << id;
   wxUpdateUIEvent settingsState(res::ID_SETTINGS);
   frame->ProcessWindowEvent(settingsState);
   EXPECT_TRUE(!settingsState.GetSetEnabled() || settingsState.GetEnabled());

@@ -28,7 +28,7 @@ namespace {
 
 constexpr char kXdotool[] = "/usr/bin/xdotool";
 // The 파일서버 button of the collector's toolbar.
-constexpr int kServerButtonX = 785, kServerButtonY = 60;
+constexpr int kServerButtonX = 544, kServerButtonY = 55;
 
 pid_t Spawn(const fs::path& exe, const std::vector<std::pair<std::string, std::string>>& env) {
   pid_t pid = ::fork();

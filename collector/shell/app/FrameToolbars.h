@@ -1,0 +1,91 @@
+// The main frame's toolbars on the frame's dock manager: the standard toolbar and the
+// user's own (ToolbarLayout holds what each shows), the pane menu "도킹 창" that shows or
+// hides each pane and toolbar, the customise command, the customise button of the
+// user's toolbars and the quick customisation (Alt+drag of a button moves it, off every
+// toolbar removes it). The toolbars and the pane layout are kept as one workspace text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collector/shell/app/core/ToolbarLayout.h"
+#include "platform/wx/wxpch.h"
+
+#include <wx/aui/aui.h>
+#include <wx/aui/auibar.h>
+
+// A command a toolbar may show: found in the menus (category = the menu's title) or one
+// of the standard toolbar's own.
+struct FrameCommand {
+  int id = 0;
+  wxString label;
+  wxString category;
+  wxString help;
+  wxBitmap bitmap;
+};
+
+class CFrameToolbars {
+ public:
+  CFrameToolbars(wxFrame& frame, wxAuiManager& manager);
+  ~CFrameToolbars();
+
+  // Builds the toolbars: from the stored text when it is whole and valid, else the
+  // default; then loads the pane layout of the same text (the frame's panes must have
+  // been added). Nothing is said about a stored text that was refused.
+  void Restore(const std::wstring& stored);
+  // The text to store: toolbars and pane layout.
+  std::wstring Save();
+  // True when the last Restore took the stored text.
+  bool RestoredFromStore() const { return m_restored; }
+
+  const ToolbarLayout& Layout() const { return *m_layout; }
+  // Shows the given layout: toolbars made, rebuilt, shown or hidden, removed.
+  void Apply(const ToolbarLayout& layout);
+  // The default toolbars and the default pane layout.
+  void ResetAll();
+  wxAuiToolBar* Toolbar(int id) const;
+  const std::vector<FrameCommand>& Commands() const { return m_commands; }
+  const FrameCommand* Command(int id) const;
+  // Display name of a pane menu entry, and the panes that are not toolbars.
+  std::vector<wxAuiPaneInfo*> FilePanes() const;
+
+  // The entries of the pane menu: panes, toolbars, the customise command.
+  void FillPaneMenu(wxMenu* menu) const;
+  // Refills the pane menu of every menu bar of the frame and its document windows.
+  void RefreshPaneMenus();
+  // Command 126: the customisation dialog, modal.
+  void OnCustomize();
+
+  // Quick customisation: the button at index of toolbar `from` dropped at a point on
+  // the screen: onto a toolbar it is moved there, off every toolbar it is removed.
+  void QuickDrop(int from, std::size_t index, const wxPoint& screenPoint);
+
+ private:
+  void ScanCommands();
+  wxAuiToolBar* MakeToolbar(const ToolbarSpec& spec);
+  void FillToolbar(wxAuiToolBar* tb, const ToolbarSpec& spec);
+  void SyncVisibilityFromPanes();
+  int MenuIdOfToolbar(int id) const;
+  // The toolbar id (129, 59432..) of a toolbar window; 0 when not ours.
+  int BarId(const wxAuiToolBar* tb) const;
+  void OnPaneMenu(wxCommandEvent& e);
+  void OnPaneMenuUpdate(wxUpdateUIEvent& e);
+  void OnOverflow(wxAuiToolBarEvent& e);
+  void OnToolLeftDown(wxMouseEvent& e);
+  void OnToolLeftUp(wxMouseEvent& e);
+
+  wxFrame& m_frame;
+  wxAuiManager& m_mgr;
+  std::vector<FrameCommand> m_commands;
+  std::unique_ptr<ToolbarLayout> m_layout;
+  std::vector<std::pair<int, wxAuiToolBar*>> m_bars;
+  wxString m_defaultPanes;
+  bool m_restored = false;
+  // The Alt+drag in progress: its toolbar and the button's index.
+  wxAuiToolBar* m_dragBar = nullptr;
+  int m_dragFrom = 0;
+  std::size_t m_dragIndex = 0;
+  // The button whose status prompt is shown, wxID_NONE when none.
+  int m_promptTool = wxID_NONE;
+};
