@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/filesafe.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -890,16 +891,13 @@ bool GetFileTimes(const std::wstring& path, FileTimes& out) {
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
-std::uint32_t AtomicFileWriter::Open(const std::wstring& path, bool followLink) {
+std::uint32_t AtomicFileWriter::Open(const std::wstring& path) {
   Discard();
   error_ = 0;
-  followLink_ = followLink;
   target_ = ResolveNativePath(path);
   if (target_.empty()) return error_ = kErrorPathNotFound;
   struct stat lst {};
-  const bool present = ::lstat(target_.c_str(), &lst) == 0;
-  if (!followLink && present && !S_ISREG(lst.st_mode)) return error_ = kErrorAccessDenied;
-  if (present && S_ISLNK(lst.st_mode)) {
+  if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     // Replace the file the link names, not the link.
     if (char* real = ::realpath(target_.c_str(), nullptr)) {
       target_ = real;
@@ -951,7 +949,7 @@ std::uint32_t AtomicFileWriter::Commit() {
   if (!error_) {
     // The new file keeps the attributes of the one it replaces.
     struct stat old {};
-    if ((followLink_ ? ::stat(target_.c_str(), &old) : ::lstat(target_.c_str(), &old)) == 0 && S_ISREG(old.st_mode)) {
+    if (::stat(target_.c_str(), &old) == 0) {
       if (std::uint32_t bits = ReadStoredAttributes(-1, target_, old)) {
         struct stat cur {};
         ::fstat(fd_, &cur);

@@ -163,15 +163,6 @@ enum MoveFileFlags : unsigned {
 bool MoveFileExW(const std::wstring& from, const std::wstring& to, unsigned flags);
 // True when the path names an existing file (anything but a folder) / folder.
 bool FileExists(const std::wstring& path);
-// True when the path itself (a symbolic link is not followed) is a regular file: false
-// for a link, a folder, a device, a pipe or a socket, and when nothing is there.
-bool IsRegularFileNoFollow(const std::wstring& path);
-// Copies a regular file to a new name without following a symbolic link at either end
-// and without replacing anything: kErrorAlreadyExists when something of the name `to`
-// exists (a link included), kErrorAccessDenied when `from` is not a regular file. The
-// copy is written beside `to`, flushed and linked in, so `to` appears only complete.
-// The Windows error code, 0 on success.
-std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
 bool FolderExists(const std::wstring& path);
 bool GetFileTimes(const std::wstring& path, FileTimes& out);
 
@@ -187,11 +178,8 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Windows error code (0 on success). followLink false: a target that is a symbolic
-  // link or anything but a regular file is refused (kErrorAccessDenied) instead of the
-  // file a link names being replaced; the rename replaces whatever is at the path then,
-  // never what a link there would name.
-  std::uint32_t Open(const std::wstring& path, bool followLink = true);
+  // Windows error code (0 on success).
+  std::uint32_t Open(const std::wstring& path);
   // False once any write failed; the error is kept for Commit.
   bool Write(const void* data, std::size_t n);
   // Flushes and renames; the Windows error code (0 on success). The writer is closed
@@ -202,19 +190,12 @@ class AtomicFileWriter {
  private:
   int fd_ = -1;
   std::uint32_t error_ = 0;
-  bool followLink_ = true;
   std::string target_;
   std::string temp_;
 };
 
 // One-shot form of AtomicFileWriter: Windows error code, 0 on success.
 std::uint32_t ReplaceFileAtomically(const std::wstring& path, std::string_view bytes);
-
-// Removes the temporary files AtomicFileWriter and the copies leave in a folder when
-// the process that wrote them died (".<name>.~kex<12 hex digits>.tmp"): regular files
-// only, and only those not written for olderThanSeconds, so that a temporary file
-// another process is writing stays. The number removed.
-std::size_t RemoveStaleTempFiles(const std::wstring& folder, std::int64_t olderThanSeconds);
 
 // Holds a file for an open document of this process: while held, moving or deleting
 // the file fails with kErrorSharingViolation, as on Windows where a document keeps

@@ -2,6 +2,7 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/timeutil.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/HoldingFolder.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 
@@ -277,14 +278,15 @@ void CTransferReceiver::OnHeader() {
     return;
   }
   const std::wstring target = kvdFolder_ + L"\\" + header_.name;
-  const std::uint32_t attrs = plat::GetFileAttributesW(target);
-  if (attrs != plat::INVALID_FILE_ATTRIBUTES &&
-      (attrs & (plat::FILE_ATTRIBUTE_DIRECTORY | plat::FILE_ATTRIBUTE_REPARSE_POINT))) {
+  // Only a regular file is ever replaced: a link would have the write land where it
+  // points, a folder or a pipe is no result file. (One planted later is refused when the
+  // file is stored.)
+  if (plat::GetFileAttributesW(target) != plat::INVALID_FILE_ATTRIBUTES && !plat::IsRegularFileNoFollow(target)) {
     Fail(Outcome::kRefused, L"the target is a folder or a link");
     return;
   }
   file_ = std::make_unique<plat::AtomicFileWriter>();
-  if (std::uint32_t e = file_->Open(target, false)) {
+  if (std::uint32_t e = file_->Open(target)) {
     file_.reset();
     Fail(Outcome::kFailed, L"cannot create the file (error " + std::to_wstring(e) + L")");
     return;

@@ -318,7 +318,7 @@ TEST_F(Receiver, LinksInEitherFolderAreNeverFollowed) {
 
   // A pipe in place of the target is no file either.
   ASSERT_EQ(::mkfifo((kvd / "pipe.kvd").c_str(), 0600), 0);
-  EXPECT_EQ(Send(*Make(), u"pipe.kvd", Body(5)), CTransferReceiver::Outcome::kFailed);
+  EXPECT_EQ(Send(*Make(), u"pipe.kvd", Body(5)), CTransferReceiver::Outcome::kRefused);
   EXPECT_TRUE(fs::is_fifo(kvd / "pipe.kvd"));
   EXPECT_EQ(Listing(kvd), (std::vector<std::string>{"PC.kvd", "late.kvd", "pipe.kvd"}));  // no temporary left
 }
