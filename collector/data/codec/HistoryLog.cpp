@@ -1,4 +1,5 @@
 #include "collector/data/codec/HistoryLog.h"
+#include "collector/data/codec/HistoryLogText.h"
 
 #include <cstdio>
 #include <mutex>

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "collector/data/codec/HistoryLog.h"
+#include "collector/data/codec/HistoryLogText.h"
 #include "collector/shell/net/core/FileReceive.h"
 #include "collector/shell/net/tests/NetTestClient.h"
 #include "platform/file.h"
