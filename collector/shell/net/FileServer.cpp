@@ -18,7 +18,7 @@
 #include "platform/text.h"
 
 namespace {
-enum : int { kListenId = 1, kChildId = 2 };
+enum : int { kListenId = 1, kChildId = 2, kTickTimerId = 3, kDropTimerId = 4 };
 // Reads per notification: a fast sender gets its turn again at the next one, so the
 // window stays responsive whatever a peer sends.
 constexpr int kReadsPerEvent = 64;
@@ -26,6 +26,8 @@ constexpr int kReadsPerEvent = 64;
 // (refusing is as quick as accepting), so the queue never fills while the window runs.
 constexpr int kListenBacklog = 1024;
 constexpr int kAcceptsPerEvent = 64;
+constexpr std::size_t kQuietPollsPerTick = 64;
+constexpr std::size_t kDropsPerEvent = 64;
 // Descriptors kept for everything else of the process, and descriptors one connection
 // may use (its socket, the temporary file, the copy of an earlier file).
 constexpr std::uint64_t kReservedDescriptors = 128;
@@ -46,8 +48,10 @@ void ResetSocket(int fd) {
 CFileServer::CFileServer(IFileServerHost& host, std::wstring programFolder)
     : m_host(host), m_programFolder(std::move(programFolder)) {
   Bind(wxEVT_SOCKET, &CFileServer::OnSocketEvent, this);
-  m_timer.SetOwner(this);
-  Bind(wxEVT_TIMER, &CFileServer::OnTimer, this);
+  m_timer.SetOwner(this, kTickTimerId);
+  Bind(wxEVT_TIMER, &CFileServer::OnTimer, this, kTickTimerId);
+  m_dropTimer.SetOwner(this, kDropTimerId);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DropDue(); }, kDropTimerId);
 }
 
 CFileServer::~CFileServer() {
@@ -162,6 +166,7 @@ bool CFileServer::Start() {
 void CFileServer::Stop(bool showMessage) {
   if (!IsRunning()) return;
   m_timer.Stop();
+  m_dropTimer.Stop();
   m_pListenSock->Notify(false);
   m_pListenSock->Destroy();
   m_pListenSock = nullptr;
@@ -209,7 +214,12 @@ void CFileServer::OnSocketEvent(wxSocketEvent& event) {
 
 void CFileServer::Refuse(CChildSock* child, const std::wstring& why) {
   LogLimited(child->peer, L"refused (" + why + L")", L"refused a connection from " + Esc(child->peer) + L" (" + why + L")");
-  ResetSocket(static_cast<int>(child->GetSocket()));
+  // Reset here, before the toolkit's close, which would first shut the connection down
+  // in order and so let a sender that waits for the end take it for a delivery. The
+  // socket's descriptor number stays taken by the spare until the toolkit closes it.
+  const int fd = static_cast<int>(child->GetSocket());
+  ResetSocket(fd);
+  if (m_spareFd >= 0) ::dup2(m_spareFd, fd);
   child->Destroy();
 }
 
@@ -366,15 +376,32 @@ void CFileServer::OnTimer(wxTimerEvent&) {
   // have been quiet for a tick, so nothing waits long for a lost notification.
   if (m_pListenSock) OnAccept();
   const auto now = std::chrono::steady_clock::now();
+  // A batch of the quiet ones per tick, in turn, so that many silent peers do not make
+  // every tick long.
   std::vector<CChildSock*> quiet;
-  for (CChildSock* child : m_children)
+  const std::size_t n = m_children.size();
+  for (std::size_t k = 0; k < n && quiet.size() < kQuietPollsPerTick; ++k) {
+    CChildSock* child = m_children[(m_quietCursor + k) % n];
     if (now - child->lastActivity >= std::chrono::seconds(1)) quiet.push_back(child);
+  }
+  m_quietCursor = n ? (m_quietCursor + kQuietPollsPerTick) % n : 0;
   for (CChildSock* child : quiet)
     if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) OnChildInput(child);
+  DropDue();
+  m_log.Tick(now);
+}
+
+void CFileServer::DropDue() {
+  const auto now = std::chrono::steady_clock::now();
   const auto idleLimit = std::chrono::seconds(m_config.receiveTimeoutSec);
   const auto headerLimit = std::chrono::seconds(m_config.headerTimeoutSec);
   std::vector<std::pair<CChildSock*, std::wstring>> drop;
+  bool more = false;
   for (CChildSock* child : m_children) {
+    if (drop.size() == kDropsPerEvent) {
+      more = true;
+      break;
+    }
     if (now - child->lastActivity >= idleLimit) {
       drop.emplace_back(child, L"an idle connection");
     } else if (!child->inBody && now - child->headerStart >= headerLimit) {
@@ -388,7 +415,9 @@ void CFileServer::OnTimer(wxTimerEvent&) {
     }
   }
   for (auto& [child, why] : drop) DropChild(child, why);
-  m_log.Tick(now);
+  // Many due at once (peers that connected together): the rest a batch at a time, with
+  // the window's other events in between.
+  if (more) m_dropTimer.StartOnce(1);
 }
 
 void CFileServer::ScheduleRefresh() {

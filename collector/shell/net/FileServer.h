@@ -110,6 +110,9 @@ class CFileServer : public wxEvtHandler {
   void ShedPendingConnection();
   void Refuse(CChildSock* child, const std::wstring& why);
   void DropChild(CChildSock* child, const std::wstring& why);
+  // Drops connections past their limits (idle, header time, body rate), a batch now and
+  // the rest in later events.
+  void DropDue();
   void LogLimited(const std::wstring& peer, const std::wstring& kind, const std::wstring& line);
   void ScheduleRefresh();
   void CommitLoop();
@@ -124,9 +127,11 @@ class CFileServer : public wxEvtHandler {
   std::vector<CChildSock*> m_children;
   std::unordered_map<std::uint32_t, int> m_perPeer;
   std::size_t m_maxConnections = 0;
+  std::size_t m_quietCursor = 0;
   int m_spareFd = -1;
   CServerLog m_log{L"[File Server] "};
   wxTimer m_timer;
+  wxTimer m_dropTimer;
   bool m_refreshPending = false;
 
   struct PendingCommit {

@@ -43,11 +43,17 @@ void CServerLog::Line(const std::wstring& text) {
 
 void CServerLog::Limited(const std::wstring& peer, const std::wstring& kind, const std::wstring& line,
                          Clock::time_point now) {
-  Tick(now);
   auto key = std::make_pair(peer, kind);
   auto it = counts_.find(key);
   if (it != counts_.end()) {
-    ++it->second.more;
+    if (now - it->second.start < interval_) {
+      ++it->second.more;
+      return;
+    }
+    // Its interval is over: summed up, and this line starts the next one.
+    if (it->second.more) Summary(peer, kind, it->second.more);
+    it->second = Count{now, 0};
+    Line(line);
     return;
   }
   if (counts_.size() >= kMaxPeers) {
