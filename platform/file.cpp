@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/filesafe.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <random>
@@ -620,6 +623,19 @@ std::string TempNameBeside(const std::string& target) {
   return ParentOf(target) + "/." + base + suffix;
 }
 
+// The names TempNameBeside makes: "." + up to 64 bytes + ".~kex" + 12 hex digits + ".tmp".
+bool IsTempFileName(const char* name) {
+  std::string_view n(name);
+  constexpr std::string_view kTail = ".tmp";
+  constexpr std::size_t kSuffix = 5 + 12 + 4;  // ".~kex", the digits, ".tmp"
+  if (n.size() < 1 + kSuffix || n[0] != '.' || n.substr(n.size() - kTail.size()) != kTail) return false;
+  std::string_view suffix = n.substr(n.size() - kSuffix);
+  if (suffix.substr(0, 5) != ".~kex") return false;
+  for (char c : suffix.substr(5, 12))
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 // Creates a fresh temporary file beside target with the given mode; fd or -1 (errno).
 int CreateTempBeside(const std::string& target, mode_t mode, std::string& name) {
   for (int i = 0; i < 100; ++i) {
@@ -800,6 +816,70 @@ bool FileExists(const std::wstring& path) {
   return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFileNoFollow(const std::wstring& path) {
+  std::string native = ResolveNativePath(path);
+  struct stat st {};
+  return !native.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to) {
+  std::string src = ResolveNativePath(from);
+  std::string dst = ResolveNativePath(to);
+  if (src.empty() || dst.empty()) return kErrorPathNotFound;
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) return errno == ELOOP ? kErrorAccessDenied : ErrorFromErrno(errno, src);
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return kErrorAccessDenied;
+  }
+  struct stat dt {};
+  if (::lstat(dst.c_str(), &dt) == 0) {
+    ::close(in);
+    return kErrorAlreadyExists;
+  }
+  std::string temp;
+  int out = CreateTempBeside(dst, st.st_mode & 0666, temp);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return ErrorFromErrno(err, dst);
+  }
+  int err = 0;
+  std::vector<char> buf(65536);
+  for (;;) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) { err = errno; break; }
+    if (r == 0) break;
+    if (!WriteAll(out, buf.data(), static_cast<std::size_t>(r))) { err = errno; break; }
+  }
+  if (!err) {
+    if (std::uint32_t bits = ReadStoredAttributes(in, src, st)) {
+      struct stat ost {};
+      ::fstat(out, &ost);
+      WriteStoredAttributes(out, temp, ost, bits);
+    }
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    if (int e = InjectedFault("fsync")) err = e;
+    else if (::fsync(out) != 0) err = errno;
+  }
+  ::close(in);
+  ::close(out);
+  // A link never replaces what is there, and never follows a link in its place; a file
+  // system without links renames without replacing instead.
+  if (!err && ::link(temp.c_str(), dst.c_str()) != 0) {
+    err = errno;
+    if (err == EPERM || err == ENOTSUP || err == ENOSYS)
+      err = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  }
+  ::unlink(temp.c_str());
+  if (err) return err == EEXIST ? kErrorAlreadyExists : WinErrorFromErrno(err);
+  SyncFolder(ParentOf(dst));
+  return 0;
+}
+
 bool FolderExists(const std::wstring& path) {
   std::string native = ResolveNativePath(path);
   return !native.empty() && IsDir(native);
@@ -915,6 +995,26 @@ std::uint32_t ReplaceFileAtomically(const std::wstring& path, std::string_view b
   if (std::uint32_t err = w.Open(path)) return err;
   w.Write(bytes.data(), bytes.size());
   return w.Commit();
+}
+
+std::size_t RemoveStaleTempFiles(const std::wstring& folder, std::int64_t olderThanSeconds) {
+  std::string native = ResolveNativePath(folder);
+  if (native.empty()) return 0;
+  DIR* dir = ::opendir(native.c_str());
+  if (!dir) return 0;
+  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+  std::size_t removed = 0;
+  while (dirent* e = ::readdir(dir)) {
+    if (!IsTempFileName(e->d_name)) continue;
+    std::string path = native + "/" + e->d_name;
+    struct stat st {};
+    // Only plain files, never a link of that name; one being written is recent.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - static_cast<std::int64_t>(st.st_mtim.tv_sec) < olderThanSeconds) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 // ---- listing ----

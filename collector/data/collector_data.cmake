@@ -4,6 +4,7 @@ kex_engine_library(kex_collector_data
     ${CMAKE_CURRENT_SOURCE_DIR}/CollectorUtil.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/CollectorRegVer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SharedFile.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/HoldingFolder.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/FileFramework.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/FileKVD.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/FileCheckList.cpp

@@ -17,40 +17,36 @@ void OnTerminateSignal(int) { g_requested = 1; }
 
 // The modal dialogs running, in the order they started: the last one's loop is the
 // innermost. A dialog's modal loop can only end from inside it, so the dialogs are
-// ended one at a time, each while its own loop is the active one.
+// ended one at a time, each while its own loop is the active one. Native dialogs (the
+// folder and file pickers) count as well: they are not among the toolkit's top-level
+// windows, so a dialog is known to be gone by its destruction, not by that list.
 class TerminateWatch::Impl : public wxModalDialogHook, public wxTimer {
  public:
   explicit Impl(std::function<void()> close) : close_(std::move(close)) { Register(); }
   ~Impl() override {
     Stop();
     Unregister();
+    for (wxDialog* dialog : open_) dialog->Unbind(wxEVT_DESTROY, &Impl::OnDestroy, this);
   }
 
   int Enter(wxDialog* dialog) override {
     open_.push_back(dialog);
+    dialog->Bind(wxEVT_DESTROY, &Impl::OnDestroy, this);
     return wxID_NONE;
   }
-  void Exit(wxDialog* dialog) override {
-    for (auto it = open_.end(); it != open_.begin();) {
-      if (*--it == dialog) {
-        open_.erase(it);
-        break;
-      }
-    }
-    if (ended_ == dialog) ended_ = nullptr;
-  }
+  void Exit(wxDialog* dialog) override { Forget(dialog); }
   void Notify() override { Check(); }
 
   bool Check() {
     if (!g_requested) return false;
-    // A dialog whose showing another hook answered in its place never ran a loop and is
-    // never reported as ended: only those still among the windows count.
-    while (!open_.empty() && !wxTopLevelWindows.Find(open_.back())) open_.pop_back();
+    // A dialog whose showing another hook answered in its place never ran a loop: it
+    // is not modal (and once destroyed it is no longer listed at all).
+    while (!open_.empty() && open_.back() != ended_ && !open_.back()->IsModal()) Forget(open_.back());
     if (!open_.empty()) {
       wxDialog* inner = open_.back();
       // Its loop must be the one running now; a nested loop of some other kind first
       // returns on its own.
-      if (inner != ended_ && inner->IsModal()) {
+      if (inner != ended_) {
         ended_ = inner;
         inner->EndModal(wxID_CANCEL);
       }
@@ -64,6 +60,30 @@ class TerminateWatch::Impl : public wxModalDialogHook, public wxTimer {
   }
 
  private:
+  // Sent from the window's destructor, when only its base part is left: the entry is
+  // found by address, and its handlers go with it.
+  void OnDestroy(wxWindowDestroyEvent& event) {
+    event.Skip();
+    const wxWindow* gone = event.GetWindow();
+    for (auto it = open_.end(); it != open_.begin();) {
+      --it;
+      if (static_cast<const wxWindow*>(*it) != gone) continue;
+      if (ended_ == *it) ended_ = nullptr;
+      open_.erase(it);
+      break;
+    }
+  }
+  void Forget(wxDialog* dialog) {
+    for (auto it = open_.end(); it != open_.begin();) {
+      if (*--it == dialog) {
+        open_.erase(it);
+        dialog->Unbind(wxEVT_DESTROY, &Impl::OnDestroy, this);
+        break;
+      }
+    }
+    if (ended_ == dialog) ended_ = nullptr;
+  }
+
   std::function<void()> close_;
   std::vector<wxDialog*> open_;
   wxDialog* ended_ = nullptr;

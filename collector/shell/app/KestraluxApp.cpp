@@ -12,6 +12,7 @@
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/update/VerCheckDlg.h"
+#include "platform/fdlimit.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
@@ -44,6 +45,9 @@ CKestraluxApp::~CKestraluxApp() = default;
 bool CKestraluxApp::OnInit() {
   // Noted from the start; acted on once the main loop runs.
   plat::TerminateWatch::InstallHandler();
+  // The file server holds a descriptor per connection: the session's usual soft limit
+  // of 1,024 would run out long before the hard one.
+  plat::RaiseOpenFileLimit();
   // The toolkit's own texts in Korean, and the program's title on every message box
   // that names no caption of its own.
   plat::SelectKoreanToolkitTexts();

@@ -7,6 +7,13 @@
 // nothing for the configured time is dropped. The last step of a complete file (the
 // flush to disk and the rename) runs on a thread of its own, in arrival order, so the
 // window never waits for the disk either.
+//
+// Limits that keep one peer or many from holding the server: at most MaxConnections at
+// once (less when the process may open fewer descriptors) and MaxConnectionsPerPeer
+// from one address; a connection beyond them is accepted and reset at once, so its
+// sender sees the refusal instead of waiting in the system's queue. A header must be
+// whole within HeaderTimeoutSec and a body must keep MinReceiveBytesPerSec on average.
+// The log lines go through CServerLog (written off this thread, repeats summed up).
 #pragma once
 
 #include <chrono>
@@ -15,12 +22,14 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "collector/shell/net/core/FileReceive.h"
+#include "collector/shell/net/core/ServerLog.h"
 #include "platform/wx/wxpch.h"
 
 #include <wx/socket.h>
@@ -49,7 +58,12 @@ class CChildSock : public wxSocketBase {
       : receiver(kvdFolder, holdingFolder, maxBytes) {}
   CTransferReceiver receiver;
   std::wstring peer;
+  std::uint32_t ip = 0;
   std::chrono::steady_clock::time_point lastActivity;
+  // When the header now being read began, and when the body began.
+  std::chrono::steady_clock::time_point headerStart, bodyStart;
+  int headersPassed = 0;
+  bool inBody = false;
 };
 
 class CFileServer : public wxEvtHandler {
@@ -72,10 +86,18 @@ class CFileServer : public wxEvtHandler {
   int Port() const { return m_config.port; }
   const FileServerConfig& Config() const { return m_config; }
 
+  // The most connections served at once (MaxConnections, or less when the process
+  // may open fewer descriptors), known once started.
+  std::size_t ConnectionLimit() const { return m_maxConnections; }
+
   // Tests: the address to listen on (default: all addresses), and a replacement of
   // the peer check (default: the allowed networks of the settings).
   void SetBindAddress(const std::string& ipv4) { m_bindAddress = ipv4; }
   std::function<bool(std::uint32_t ip)> peerCheck;
+  // Tests: waits until the log lines made so far are written; the interval in which
+  // repeated lines of a peer are summed up (default one minute).
+  void FlushLog() { m_log.Flush(); }
+  void SetLogInterval(std::chrono::milliseconds interval) { m_log.SetInterval(interval); }
 
  private:
   void OnSocketEvent(wxSocketEvent& event);
@@ -83,10 +105,19 @@ class CFileServer : public wxEvtHandler {
   void OnChildInput(CChildSock* child);
   void CloseChild(CChildSock* child);
   void OnTimer(wxTimerEvent& event);
+  // Accepts one pending connection and resets it at once (the process has no
+  // descriptor left for it): a spare descriptor is given up for the moment.
+  void ShedPendingConnection();
+  void Refuse(CChildSock* child, const std::wstring& why);
+  void DropChild(CChildSock* child, const std::wstring& why);
+  // Drops connections past their limits (idle, header time, body rate), a batch now and
+  // the rest in later events.
+  void DropDue();
+  void LogLimited(const std::wstring& peer, const std::wstring& kind, const std::wstring& line);
   void ScheduleRefresh();
   void CommitLoop();
-  void OnCommitted(const std::wstring& name, std::uint64_t length, const std::wstring& peer,
-                   const std::wstring& error);
+  void OnCommitted(const std::wstring& name, const std::wstring& keptAs, std::uint64_t length,
+                   const std::wstring& peer, const std::wstring& error);
 
   IFileServerHost& m_host;
   std::wstring m_programFolder;
@@ -94,7 +125,13 @@ class CFileServer : public wxEvtHandler {
   std::string m_bindAddress;
   CListenSock* m_pListenSock = nullptr;
   std::vector<CChildSock*> m_children;
+  std::unordered_map<std::uint32_t, int> m_perPeer;
+  std::size_t m_maxConnections = 0;
+  std::size_t m_quietCursor = 0;
+  int m_spareFd = -1;
+  CServerLog m_log{L"[File Server] "};
   wxTimer m_timer;
+  wxTimer m_dropTimer;
   bool m_refreshPending = false;
 
   struct PendingCommit {

@@ -1,6 +1,7 @@
 #include "collector/shell/panes/FilePaneFiles.h"
 
 #include "collector/data/CollectorUtil.h"
+#include "collector/data/HoldingFolder.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -30,6 +31,9 @@ FolderListing ListFolderFiles(const std::wstring& folder, const std::wstring& ex
   plat::FindFiles(folder + L"\\*." + extension, found);
   out.names.reserve(found.size());
   for (plat::FindData& f : found) {
+    // A symbolic link is no file of the folder: opening, aggregating or deleting it
+    // would reach whatever it names.
+    if (f.isSymlink) continue;
     if (f.nameIsText && f.name.find(L'\\') == std::wstring::npos)
       out.names.push_back(std::move(f.name));
     else
@@ -50,13 +54,8 @@ std::wstring UnreadableNamesText(const std::wstring& folder, const std::vector<s
                       static_cast<int>(unreadableNames.size()), folder, shown);
 }
 
-std::uint32_t MoveToHoldingFolder(FilePaneKind kind, const std::wstring& name) {
-  const std::wstring holding = FilePaneHoldingFolder(kind);
-  EnsureFolder(holding);
-  if (plat::MoveFileExW(FilePaneFolder(kind) + L"\\" + name, holding + L"\\" + name, plat::MOVEFILE_REPLACE_EXISTING))
-    return 0;
-  const std::uint32_t err = plat::GetLastError();
-  return err ? err : plat::kErrorAccessDenied;
+std::uint32_t MoveToHoldingFolder(FilePaneKind kind, const std::wstring& name, std::wstring* keptAs) {
+  return MoveIntoHoldingFolder(FilePaneFolder(kind) + L"\\" + name, FilePaneHoldingFolder(kind), name, keptAs);
 }
 
 std::wstring DeleteFailureText(std::uint32_t error, const std::wstring& sourcePath) {

@@ -28,7 +28,8 @@ std::wstring FilePaneFolder(FilePaneKind kind);
 std::wstring FilePaneHoldingFolder(FilePaneKind kind);
 
 struct FolderListing {
-  // Every entry that "*.<extension>" finds, in the order the folder gives them.
+  // Every entry that "*.<extension>" finds, in the order the folder gives them, but
+  // symbolic links.
   std::vector<std::wstring> names;
   // Entries whose names cannot be read as text (or hold a backslash), so that no path
   // built from them would reach them: left out of names, shown as far as readable.
@@ -40,10 +41,12 @@ FolderListing ListFolderFiles(const std::wstring& folder, const std::wstring& ex
 // The status-bar text for names a listing of folder left out; empty when none.
 std::wstring UnreadableNamesText(const std::wstring& folder, const std::vector<std::wstring>& unreadableNames);
 
-// Moves CheckOut\<folder>\<name> to CheckOut\<holding folder>\<name>, replacing a file
-// of that name there (the holding folder is created when missing). 0, or the Windows
-// error code of the failure (32 while an open document holds the file).
-std::uint32_t MoveToHoldingFolder(FilePaneKind kind, const std::wstring& name);
+// Moves CheckOut\<folder>\<name> into CheckOut\<holding folder> (created when missing):
+// as <name>, or as a generation of its own when that name is taken there, so an earlier
+// copy is never overwritten (HoldingFolder.h). A symbolic link or any other non-regular
+// file is not moved (5). 0, or the Windows error code of the failure (32 while an open
+// document holds the file); keptAs (optional) gets the name in the holding folder.
+std::uint32_t MoveToHoldingFolder(FilePaneKind kind, const std::wstring& name, std::wstring* keptAs = nullptr);
 // The message of a failed delete: "삭제할 수 없습니다.\n\n<reason>\n\n파일위치: <source>".
 std::wstring DeleteFailureText(std::uint32_t error, const std::wstring& sourcePath);
 

@@ -135,19 +135,23 @@ std::size_t CollectorWindows() {
   return n;
 }
 
-// A terminate request while modal windows are open: the about box, and the key-file
-// update dialog with its failure message on top (the update server is a closed port).
-// The collector ends them and exits normally, its pane layout saved as on a close.
+// A terminate request while modal windows are open: the about box, the key-file
+// update dialog with its failure message on top (the update server is a closed port),
+// and the native folder picker of the share command (공유폴더, a toolbar button only:
+// clicked at its place in the frame, then found by its title). The collector ends them
+// and exits normally, its pane layout saved as on a close.
 TEST(CollectorProcess, EndsNormallyOnTerminateWhileModalWindowsAreOpen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
   if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "needs xdotool (scripts/deps.sh installs it)";
   struct Case {
-    std::vector<std::string> keys;
-    std::size_t windows;  // the frame and the modal windows open
+    std::vector<std::string> keys;  // or, when empty, a click at (x, y) in the frame
+    std::size_t windows;            // the frame and the modal windows open
+    int x = 0, y = 0;
+    const char* title = nullptr;  // a window that must be open
   };
-  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"alt+t", "u"}, 3}};
+  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"alt+t", "u"}, 3}, {{}, 2, 695, 61, "공유할 폴더를 선택하세요"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.front());
+    SCOPED_TRACE(c.keys.empty() ? std::string("share picker") : c.keys.front());
     kextest::TempDir tmp;
     fs::path prog = tmp / "prog";
     fs::create_directories(prog / "CheckOut" / "KVD");
@@ -194,7 +198,28 @@ TEST(CollectorProcess, EndsNormallyOnTerminateWhileModalWindowsAreOpen) {
         plat::RunProgramAndWait("/usr/bin/xdotool", {"key", key}, out);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
+      if (c.keys.empty()) {
+        std::string frame, out;
+        plat::RunProgramAndWait("/usr/bin/xdotool", {"search", "--onlyvisible", "--class", "^Kex2025$"}, frame);
+        frame = frame.substr(0, frame.find('\n'));
+        plat::RunProgramAndWait("/usr/bin/xdotool",
+                                {"mousemove", "--window", frame, std::to_string(c.x), std::to_string(c.y), "click", "1"},
+                                out);
+      }
       opened = waitFor([&] { return CollectorWindows() >= c.windows; }, 10000);
+    }
+    if (opened && c.title) {
+      // By the names of the collector's windows (xdotool's name search takes no Hangul).
+      std::string ids;
+      plat::RunProgramAndWait("/usr/bin/xdotool", {"search", "--onlyvisible", "--class", "^Kex2025$"}, ids);
+      bool found = false;
+      std::istringstream lines(ids);
+      for (std::string id; !found && std::getline(lines, id);) {
+        std::string name;
+        plat::RunProgramAndWait("/usr/bin/xdotool", {"getwindowname", id}, name);
+        found = name.rfind(c.title, 0) == 0;
+      }
+      EXPECT_TRUE(found) << "no window titled " << c.title;
     }
     int status = 0;
     if (!opened) {

@@ -1,9 +1,12 @@
 #include "collector/shell/net/core/FileReceive.h"
 
 #include <cwctype>
+#include <string_view>
 
 #include "collector/data/CollectorUtil.h"
+#include "collector/data/HoldingFolder.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 
@@ -125,8 +128,17 @@ FileServerConfig ReadFileServerConfig(const std::wstring& iniPath) {
   c.maxBytes = std::min<std::uint64_t>(std::uint64_t(mb) << 20, kReceiveLengthLimit - 1);
   int timeout = plat::GetPrivateProfileIntW(kSection, L"ReceiveTimeoutSec", kDefaultReceiveTimeoutSec, iniPath);
   c.receiveTimeoutSec = timeout < 1 ? kDefaultReceiveTimeoutSec : timeout;
+  auto positive = [&](const wchar_t* key, int def) {
+    int v = plat::GetPrivateProfileIntW(kSection, key, def, iniPath);
+    return v < 1 ? def : v;
+  };
+  c.maxConnections = positive(L"MaxConnections", kDefaultMaxConnections);
+  c.maxConnectionsPerPeer = positive(L"MaxConnectionsPerPeer", kDefaultMaxConnectionsPerPeer);
+  c.headerTimeoutSec = positive(L"HeaderTimeoutSec", kDefaultHeaderTimeoutSec);
+  int rate = plat::GetPrivateProfileIntW(kSection, L"MinReceiveBytesPerSec", kDefaultMinReceiveBytesPerSec, iniPath);
+  c.minReceiveBytesPerSec = rate < 0 ? kDefaultMinReceiveBytesPerSec : rate;
   std::wstring nets = plat::GetProfileText(kSection, L"AllowedNetworks", L"", iniPath);
-  c.allowed = ParseNetworkList(Trim(nets).empty() ? std::wstring(kDefaultAllowedNetworks) : nets);
+  c.allowed = ParseNetworkList(Trim(nets).empty() ? std::wstring(kDefaultAllowedNetworks) : nets, &c.badNetworks);
   return c;
 }
 
@@ -141,13 +153,54 @@ const wchar_t* HeaderErrorText(HeaderError error) {
   return L"";
 }
 
+namespace {
+
+// Characters no file name may hold on the agents' and the collector's home system, or
+// that make a name show as something else: controls, the reserved punctuation, the
+// marks that reorder or hide text, the line separators, and the non-characters (a lone
+// surrogate has already become U+FFFD).
+bool IsRefusedNameChar(wchar_t wc) {
+  const auto c = static_cast<std::uint32_t>(wc);
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return true;
+  if (std::wstring_view(L":*?\"<>|").find(wc) != std::wstring_view::npos) return true;
+  if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+    return true;
+  if (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFD) return true;
+  if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE || c > 0x10FFFF)
+    return true;
+  return false;
+}
+
+bool IsBlank(wchar_t wc) {
+  const auto c = static_cast<std::uint32_t>(wc);
+  return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// CON, PRN, AUX, NUL, COM0-9 and LPT0-9 name devices there, with any extension.
+bool IsDeviceName(const std::wstring& bare) {
+  std::wstring stem = bare.substr(0, bare.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
+    if (plat::EqualsNoCaseAZ(stem, device)) return true;
+  if (stem.size() == 4 && (plat::EqualsNoCaseAZ(stem.substr(0, 3), L"COM") || plat::EqualsNoCaseAZ(stem.substr(0, 3), L"LPT")))
+    return (stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == 0xB9 || stem[3] == 0xB2 || stem[3] == 0xB3;
+  return false;
+}
+
+}  // namespace
+
 std::wstring ReduceReceivedName(const std::wstring& name) {
   std::size_t cut = name.find_last_of(L"\\/");
   std::wstring bare = cut == std::wstring::npos ? name : name.substr(cut + 1);
   if (bare.empty() || bare == L"." || bare == L".." || bare[0] == L'.') return L"";
   for (wchar_t c : bare)
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return L"";
+    if (IsRefusedNameChar(c)) return L"";
+  // Leading and trailing blanks are dropped or refused by the system there, so the name
+  // would not be the one sent.
+  if (IsBlank(bare.front()) || IsBlank(bare.back())) return L"";
   if (bare.size() < 5 || !plat::EqualsNoCaseAZ(bare.substr(bare.size() - 4), L".kvd")) return L"";
+  if (IsDeviceName(bare)) return L"";
   return bare;
 }
 
@@ -225,9 +278,10 @@ void CTransferReceiver::OnHeader() {
     return;
   }
   const std::wstring target = kvdFolder_ + L"\\" + header_.name;
-  const std::uint32_t attrs = plat::GetFileAttributesW(target);
-  if (attrs != plat::INVALID_FILE_ATTRIBUTES &&
-      (attrs & (plat::FILE_ATTRIBUTE_DIRECTORY | plat::FILE_ATTRIBUTE_REPARSE_POINT))) {
+  // Only a regular file is ever replaced: a link would have the write land where it
+  // points, a folder or a pipe is no result file. (One planted later is refused when the
+  // file is stored.)
+  if (plat::GetFileAttributesW(target) != plat::INVALID_FILE_ATTRIBUTES && !plat::IsRegularFileNoFollow(target)) {
     Fail(Outcome::kRefused, L"the target is a folder or a link");
     return;
   }
@@ -241,32 +295,19 @@ void CTransferReceiver::OnHeader() {
   if (header_.length == 0) Complete();
 }
 
-namespace {
-// Copies an existing file into the holding folder (replacing a copy of that name).
-std::uint32_t KeepCopy(const std::wstring& from, const std::wstring& holdingFolder, const std::wstring& name) {
-  if (!EnsureFolder(holdingFolder)) return plat::kErrorPathNotFound;
-  plat::File in;
-  if (!in.Open(from, plat::kFileRead)) return in.LastError();
-  plat::AtomicFileWriter out;
-  if (std::uint32_t e = out.Open(holdingFolder + L"\\" + name)) return e;
-  std::vector<std::uint8_t> buf(64 * 1024);
-  for (;;) {
-    std::int64_t n = in.Read(buf.data(), buf.size());
-    if (n < 0) return in.LastError() ? in.LastError() : plat::kErrorReadFault;
-    if (n == 0) break;
-    if (!out.Write(buf.data(), static_cast<std::size_t>(n))) break;
-  }
-  return out.Commit();
-}
-}  // namespace
-
 CommitJob::CommitJob() = default;
 CommitJob::~CommitJob() = default;
 CommitJob::CommitJob(CommitJob&&) noexcept = default;
 
 std::wstring CommitJob::Run() {
-  if (plat::FileExists(target)) {
-    if (std::uint32_t e = KeepCopy(target, holdingFolder, name)) {
+  if (plat::GetFileAttributesW(target) != plat::INVALID_FILE_ATTRIBUTES) {
+    // Something of that name is there: only a regular file is replaced, and only once
+    // a copy of it is kept; a link, a folder or a device stays as it is.
+    if (!plat::IsRegularFileNoFollow(target)) {
+      file->Discard();
+      return L"the target is a folder or a link";
+    }
+    if (std::uint32_t e = CopyIntoHoldingFolder(target, holdingFolder, name, &keptAs)) {
       file->Discard();
       return L"cannot keep a copy of the earlier file (error " + std::to_wstring(e) + L")";
     }

@@ -10,7 +10,9 @@
 // A received file is written to a temporary file beside its target in CheckOut\KVD
 // and renamed over the target only once every byte of the announced length is in, so
 // an interrupted transfer leaves the earlier file as it was. A file it replaces is
-// first copied into the holding folder CheckOut\TMP_KVD.
+// first copied into the holding folder CheckOut\TMP_KVD, under a name of its own when
+// an earlier copy has that name. Symbolic links are never followed: a link (or a
+// folder) in place of the target is refused, and so is one in the holding folder.
 #pragma once
 
 #include <array>
@@ -31,6 +33,16 @@ inline constexpr std::uint64_t kReceiveLengthLimit = 1000000000;
 inline constexpr int kDefaultServerPort = 8090;
 inline constexpr int kDefaultMaxReceiveMB = 64;
 inline constexpr int kDefaultReceiveTimeoutSec = 30;
+// Connections served at once, in all and from one address; further ones are refused at
+// once so that they neither use up the process's descriptors nor wait unseen in the
+// system's queue.
+inline constexpr int kDefaultMaxConnections = 512;
+inline constexpr int kDefaultMaxConnectionsPerPeer = 8;
+// The whole 130-byte header must be in within this time of the connection (or of the
+// header before it), however the bytes trickle in.
+inline constexpr int kDefaultHeaderTimeoutSec = 10;
+// Below this average rate a body is dropped, once it has run for the header time.
+inline constexpr int kDefaultMinReceiveBytesPerSec = 1024;
 inline constexpr wchar_t kDefaultAllowedNetworks[] = L"127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16";
 
 // An IPv4 network: address and mask, first octet most significant.
@@ -53,13 +65,21 @@ struct FileServerConfig {
   bool portCorrected = false;       // PORT was out of range and "8090" was written back
   std::uint64_t maxBytes = std::uint64_t(kDefaultMaxReceiveMB) << 20;
   int receiveTimeoutSec = kDefaultReceiveTimeoutSec;
+  int maxConnections = kDefaultMaxConnections;
+  int maxConnectionsPerPeer = kDefaultMaxConnectionsPerPeer;
+  int headerTimeoutSec = kDefaultHeaderTimeoutSec;
+  int minReceiveBytesPerSec = kDefaultMinReceiveBytesPerSec;
   std::vector<Ipv4Network> allowed;
+  // Items of AllowedNetworks that are no network (left out of allowed).
+  std::vector<std::wstring> badNetworks;
 };
 
 // Reads section FileTransfer: PORT (16-character buffer, default "8090"; a value
 // outside 1..65534 or without digits gives 8090, written back), MaxReceiveMB (default
-// 64), ReceiveTimeoutSec (default 30) and AllowedNetworks (default the loopback and
-// private networks).
+// 64), ReceiveTimeoutSec (default 30), MaxConnections (512), MaxConnectionsPerPeer (8),
+// HeaderTimeoutSec (10), MinReceiveBytesPerSec (1024; 0 turns the check off) and
+// AllowedNetworks (default the loopback and private networks). A value below 1 (below
+// 0 for the rate) gives the default.
 FileServerConfig ReadFileServerConfig(const std::wstring& iniPath);
 
 struct TransferHeader {
@@ -74,13 +94,17 @@ enum class HeaderError {
   kBadLength,      // no digits, a sign, or 1,000,000,000 or more
   kTooLarge,       // above the configured maximum
   kNameUnterminated,
-  kBadName,        // empty, ".", "..", control characters, not ending in .kvd
+  kBadName,        // a name ReduceReceivedName refuses
 };
 const wchar_t* HeaderErrorText(HeaderError error);
 
 // Reduces a received name to a bare file name: everything up to the last '\' or '/'
-// goes. Empty when what is left may not be stored: empty, "." or "..", a leading dot,
-// control characters, or a name not ending in ".kvd" (A-Z case ignored).
+// goes. Empty when what is left may not be stored: empty, "." or "..", a leading dot
+// (temporary files have one), a name not ending in ".kvd" (A-Z case ignored), or one
+// that could not be created as sent on the agents' system: control characters,
+// : * ? " < > |, a leading or trailing blank, a device name (CON, NUL, COM1...), and
+// characters that disguise a name (bidirectional controls, line separators,
+// non-characters, U+FFFD, which a lone surrogate becomes).
 std::wstring ReduceReceivedName(const std::wstring& name);
 
 // Decodes a whole header. Type other than 2: only type is set (the rest is not read).
@@ -95,6 +119,8 @@ struct CommitJob {
   CommitJob(CommitJob&&) noexcept;
   std::unique_ptr<plat::AtomicFileWriter> file;
   std::wstring target, holdingFolder, name;
+  // Set by Run: the name under which the earlier file was kept (empty when there was none).
+  std::wstring keptAs;
   // Empty on success, else why it failed (the temporary file is gone then).
   std::wstring Run();
 };

@@ -19,10 +19,12 @@ std::vector<std::uint8_t> Body(std::size_t size, std::uint8_t seed = 1);
 // A free loopback port (bound once and released).
 int FreePort();
 
-// A blocking IPv4 client on 127.0.0.1.
+// A blocking IPv4 client on 127.0.0.1; from: the loopback address it sends from
+// (host order, e.g. 0x7F000002 for 127.0.0.2; 0: the system's choice), so that tests
+// can play several peers.
 class Client {
  public:
-  explicit Client(int port);
+  explicit Client(int port, std::uint32_t from = 0);
   ~Client();
   bool Connected() const { return fd_ >= 0; }
   bool Send(const std::vector<std::uint8_t>& bytes);

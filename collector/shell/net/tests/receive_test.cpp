@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/stat.h>
+
+#include "collector/data/codec/HistoryLog.h"
+#include "collector/data/codec/HistoryLogText.h"
 #include "collector/shell/net/core/FileReceive.h"
 #include "collector/shell/net/tests/NetTestClient.h"
 #include "platform/file.h"
@@ -95,6 +99,42 @@ TEST(TransferHeaderParsing, NamesAreReducedToBareKvdNames) {
       {L"x.txt", L""},                  {L"x.kvd.exe", L""},          {L"a\x01.kvd", L""},
       {L"a\x7F.kvd", L""}};
   for (const auto& [in, out] : names) EXPECT_EQ(ReduceReceivedName(in), out) << plat::ToUtf8(in);
+}
+
+TEST(TransferHeaderParsing, NamesTheAgentsSystemCannotCreateAreRefused) {
+  // Each of these could not be created as sent there, or would show as another name.
+  const wchar_t* refused[] = {
+      L"a:b*c?\"<>|.kvd", L"a:b.kvd",   L"a*b.kvd",    L"a?b.kvd",       L"a\"b.kvd",    L"a<b.kvd",
+      L"a>b.kvd",         L"a|b.kvd",   L" x.kvd",     L"\u3000x.kvd",   L"\u00A0x.kvd", L"x\u202Ekvd.exe.kvd",
+      L"x\u202Dy.kvd",    L"x\u2066y.kvd", L"x\u200Fy.kvd", L"x\u2028y.kvd", L"x\uFFFE.kvd",  L"x\uFFFF.kvd",
+      L"x\uFFFD.kvd",     L"x\U0001FFFE.kvd", L"CON.kvd", L"nul.kvd",     L"Com1.kvd",     L"LPT9.kvd",
+      L"aux .kvd"};
+  for (const wchar_t* name : refused) EXPECT_EQ(ReduceReceivedName(name), L"") << plat::ToUtf8(EscapeForLog(name));
+  // Near misses that are plain names.
+  for (const wchar_t* name : {L"CONSOLE.kvd", L"COM10.kvd", L"x y.kvd", L"재무팀 홍길동.kvd", L"x\U0001F600.kvd"})
+    EXPECT_EQ(ReduceReceivedName(name), name) << plat::ToUtf8(name);
+  // A lone surrogate in the name field is refused, a pair is a character.
+  TransferHeader h;
+  EXPECT_EQ(ParseTransferHeader(MakeHeader(2, u"1", std::u16string(u"x\xD800y.kvd")).data(), 100, h),
+            HeaderError::kBadName);
+  EXPECT_EQ(ParseTransferHeader(MakeHeader(2, u"1", std::u16string(u"x\xDC00.kvd")).data(), 100, h),
+            HeaderError::kBadName);
+  EXPECT_EQ(ParseTransferHeader(MakeHeader(2, u"1", std::u16string(u"x\xD83D\xDE00.kvd")).data(), 100, h),
+            HeaderError::kNone);
+  EXPECT_EQ(h.name, L"x\U0001F600.kvd");
+}
+
+TEST(ServerLogText, PeerTextIsEscapedToOneHarmlessLine) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"PC-1.kvd", L"PC-1.kvd"},
+      {L"x.kvd\r\n2026-01-01 00:00:00\t[File Server] received P.kvd",
+       L"x.kvd\\x0D\\x0A2026-01-01 00:00:00\\x09[File Server] received P.kvd"},
+      {L"..\\..\\x", L"..\\\\..\\\\x"},
+      {L"a\u202Edvk.exe", L"a\\u202Edvk.exe"},
+      {L"\u2028\x85\uFEFF\uFFFF", L"\\u2028\\x85\\uFEFF\\uFFFF"},
+      {L"한글", L"한글"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(EscapeForLog(in), out);
 }
 
 TEST(TransferHeaderParsing, LengthAndNameFields) {
@@ -219,6 +259,69 @@ TEST_F(Receiver, EarlyCloseKeepsTheEarlierFileAndAReplacementKeepsACopy) {
   EXPECT_EQ(r->GetOutcome(), CTransferReceiver::Outcome::kStored);
   EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC.kvd"), body);
   EXPECT_EQ(kextest::ReadFileBytes(holding / "PC.kvd"), old);
+}
+
+// Feeds a whole file of that name; the outcome.
+CTransferReceiver::Outcome Send(CTransferReceiver& r, const std::u16string& name, const std::vector<std::uint8_t>& body) {
+  auto bytes = FileHeader(name, body.size());
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  r.Feed(bytes.data(), bytes.size());
+  return r.GetOutcome();
+}
+
+TEST_F(Receiver, EverySendOfOneNameKeepsTheGenerationBefore) {
+  // A file the auditor deleted into the holding folder earlier, then three sends.
+  const std::vector<std::uint8_t> deleted = {'d'};
+  kextest::WriteFileBytes(holding / "PC.kvd", deleted);
+  const std::vector<std::vector<std::uint8_t>> sends = {Body(300, 1), Body(200, 2), Body(100, 3)};
+  for (const auto& body : sends) ASSERT_EQ(Send(*Make(), u"PC.kvd", body), CTransferReceiver::Outcome::kStored);
+  EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC.kvd"), sends[2]);
+  // Every earlier generation is in the holding folder, each under a name of its own
+  // that still ends in .kvd.
+  std::vector<std::vector<std::uint8_t>> kept;
+  for (const auto& name : Listing(holding)) {
+    EXPECT_EQ(name.rfind("PC.", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".kvd") << name;
+    kept.push_back(kextest::ReadFileBytes(holding / name));
+  }
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::vector<std::uint8_t>> expected = {deleted, sends[0], sends[1]};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(kextest::ReadFileBytes(holding / "PC.kvd"), deleted);
+}
+
+TEST_F(Receiver, LinksInEitherFolderAreNeverFollowed) {
+  const std::vector<std::uint8_t> victim = {'v'};
+  kextest::WriteFileBytes(tmp / "victim", victim);
+  // A link in the holding folder where the earlier file's copy would go: the copy
+  // takes another name, the link and what it names stay.
+  kextest::WriteFileBytes(kvd / "PC.kvd", {'o', 'l', 'd'});
+  fs::create_symlink(tmp / "victim", holding / "PC.kvd");
+  ASSERT_EQ(Send(*Make(), u"PC.kvd", Body(50)), CTransferReceiver::Outcome::kStored);
+  EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC.kvd"), Body(50));
+  EXPECT_EQ(kextest::ReadFileBytes(tmp / "victim"), victim);
+  EXPECT_TRUE(fs::is_symlink(holding / "PC.kvd"));
+  ASSERT_EQ(Listing(holding).size(), 2u);
+  EXPECT_EQ(kextest::ReadFileBytes(holding / Listing(holding)[0]), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+
+  // A link planted at the target while the body arrives: nothing is written through
+  // it, the link is not replaced.
+  auto r = Make();
+  auto bytes = FileHeader(u"late.kvd", 10);
+  r->Feed(bytes.data(), bytes.size());
+  fs::create_symlink(tmp / "victim", kvd / "late.kvd");
+  auto body = Body(10);
+  r->Feed(body.data(), body.size());
+  EXPECT_EQ(r->GetOutcome(), CTransferReceiver::Outcome::kFailed);
+  EXPECT_EQ(kextest::ReadFileBytes(tmp / "victim"), victim);
+  EXPECT_TRUE(fs::is_symlink(kvd / "late.kvd"));
+
+  // A pipe in place of the target is no file either.
+  ASSERT_EQ(::mkfifo((kvd / "pipe.kvd").c_str(), 0600), 0);
+  EXPECT_EQ(Send(*Make(), u"pipe.kvd", Body(5)), CTransferReceiver::Outcome::kRefused);
+  EXPECT_TRUE(fs::is_fifo(kvd / "pipe.kvd"));
+  EXPECT_EQ(Listing(kvd), (std::vector<std::string>{"PC.kvd", "late.kvd", "pipe.kvd"}));  // no temporary left
 }
 
 TEST_F(Receiver, AFileAnOpenDocumentHoldsIsReplacedToo) {

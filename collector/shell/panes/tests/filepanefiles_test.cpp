@@ -8,6 +8,7 @@
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/panes/FilePaneFiles.h"
 #include "platform/file.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -64,9 +65,21 @@ TEST_F(PaneFolders, DeleteMovesIntoTheHoldingFolderUnlessADocumentHoldsTheFile) 
     EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd"), plat::kErrorSharingViolation);
     EXPECT_TRUE(fs::exists(Native("CheckOut/KVD/pc.kvd")));
   }
-  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd"), 0u);
+  std::wstring keptAs;
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd", &keptAs), 0u);
   EXPECT_FALSE(fs::exists(Native("CheckOut/KVD/pc.kvd")));
-  EXPECT_NE(Read("CheckOut/TMP_KVD/pc.kvd"), "older");  // replaced
+  // The older copy stays; the file takes a generation name that keeps its extension.
+  EXPECT_EQ(Read("CheckOut/TMP_KVD/pc.kvd"), "older");
+  ASSERT_EQ(keptAs.size(), std::wstring(L"pc.yyyymmdd-hhmmss.kvd").size()) << plat::ToUtf8(keptAs);
+  EXPECT_EQ(keptAs.substr(0, 3), L"pc.");
+  EXPECT_EQ(keptAs.substr(keptAs.size() - 4), L".kvd");
+  EXPECT_NE(Read("CheckOut/TMP_KVD/" + plat::ToUtf8(keptAs)), "older");
+  // A second delete of that name in the same second gets "-1".
+  Touch("CheckOut/KVD/pc.kvd", "third");
+  std::wstring again;
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd", &again), 0u);
+  EXPECT_NE(again, keptAs);
+  EXPECT_EQ(Read("CheckOut/TMP_KVD/" + plat::ToUtf8(again)), "third");
 
   // A missing holding folder is made; a file that vanished reports why.
   Touch("CheckOut/RST/r.rst");
@@ -83,6 +96,27 @@ TEST_F(PaneFolders, DeleteMovesIntoTheHoldingFolderUnlessADocumentHoldsTheFile) 
   EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Tls, L"t.tls"), plat::kErrorSharingViolation);
   hold.Release();
   EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Tls, L"t.tls"), 0u);
+}
+
+TEST_F(PaneFolders, LinksAreNeitherListedNorMoved) {
+  Touch("outside.kvd", "outside");
+  Touch("CheckOut/KVD/real.kvd");
+  fs::create_symlink(Native("outside.kvd"), Native("CheckOut/KVD/link.kvd"));
+  fs::create_symlink(Native("CheckOut/KVD/real.kvd"), Native("CheckOut/KVD/inner.kvd"));
+  EXPECT_EQ(ListFolderFiles(FilePaneFolder(FilePaneKind::Kvd), L"kvd").names, std::vector<std::wstring>{L"real.kvd"});
+  // Asked to move one anyway (a stale list): refused, the link stays where it is.
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"link.kvd"), plat::kErrorAccessDenied);
+  EXPECT_TRUE(fs::is_symlink(Native("CheckOut/KVD/link.kvd")));
+  // A link in the holding folder under the moved file's name is not replaced or
+  // written through: the file takes a generation name.
+  fs::create_directories(Native("CheckOut/TMP_KVD"));
+  fs::create_symlink(Native("outside.kvd"), Native("CheckOut/TMP_KVD/real.kvd"));
+  std::wstring keptAs;
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"real.kvd", &keptAs), 0u);
+  EXPECT_NE(keptAs, L"real.kvd");
+  EXPECT_TRUE(fs::is_symlink(Native("CheckOut/TMP_KVD/real.kvd")));
+  EXPECT_EQ(Read("outside.kvd"), "outside");
+  EXPECT_EQ(Read("CheckOut/TMP_KVD/" + plat::ToUtf8(keptAs)), "x");
 }
 
 TEST(PaneTexts, DeleteFailureAndOpenRouting) {

@@ -1,0 +1,29 @@
+// File operations for folders that others may write into (a shared folder, the holding
+// folders): nothing here follows a symbolic link, replaces what is there, or takes a
+// device or a pipe for a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// True when the path itself (a symbolic link is not followed) is a regular file: false
+// for a link, a folder, a device, a pipe or a socket, and when nothing is there.
+bool IsRegularFileNoFollow(const std::wstring& path);
+
+// Copies a regular file to a new name without following a symbolic link at either end
+// and without replacing anything: kErrorAlreadyExists when something of the name `to`
+// exists (a link included), kErrorAccessDenied when `from` is not a regular file. The
+// copy is written beside `to`, flushed and linked in, so `to` appears only complete.
+// The Windows error code, 0 on success.
+std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
+
+// Removes the temporary files AtomicFileWriter and the copies leave in a folder when
+// the process that wrote them died (".<name>.~kex<12 hex digits>.tmp"): regular files
+// only, and only those not written for olderThanSeconds, so that a temporary file
+// another process is writing stays. The number removed.
+std::size_t RemoveStaleTempFiles(const std::wstring& folder, std::int64_t olderThanSeconds);
+
+}  // namespace plat
