@@ -39,6 +39,9 @@ bool IsFolderEntry(const invfs::DirEntry& e) {
 struct InspectRun::Walk {
   dev_t rootDev = 0;
   std::vector<invfs::FolderId> ancestors;
+  // The file system keeps one device per mount: folders are opened on the walk's
+  // mount only and need no identity.
+  bool onMountOnly = false;
 };
 
 InspectRun::InspectRun() = default;
@@ -137,12 +140,14 @@ bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, con
   childPath = JoinPath(parentPath, plat::FromUtf8(entry.name));
   if (IsSkippedPath(childPath, m_skipFolders)) return false;
   if (walk.ancestors.size() >= kMaxFolderLevels) return false;
-  child.OpenChild(parent, entry.name);
-  if (!child.HasId()) return false;  // gone meanwhile
-  // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
-  // are linked folders too.
-  if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
-  if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
+  child.OpenChild(parent, entry.name, walk.onMountOnly);
+  if (!child.OnParentMount()) {
+    if (!child.HasId()) return false;  // gone meanwhile
+    // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
+    // are linked folders too.
+    if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
+    if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
+  }
   if (child.IsOpen() && (child.Attributes() & invfs::kAttrWalkSkipped)) return false;
   return true;
 }
@@ -215,6 +220,7 @@ int InspectRun::CountFolders(int& cancel) {
       Walk walk;
       walk.rootDev = root->Id().dev;
       walk.ancestors.push_back(root->Id());
+      walk.onMountOnly = invfs::MountKeepsOneDevice(*root);
       const int counted = CountSubFolders(walk, *root, drive.root, -1, count, cancel);
       if (!drive.root.empty())
         m_driveRoots[plat::FoldUpperAZ(drive.root[0])] = DriveRoot{std::move(root), std::move(rootNative)};
@@ -455,6 +461,7 @@ int InspectRun::ScanQueuedFolder(const std::wstring& item, int index, int& cance
   if (!folder.Open(native) || !folder.HasId()) return 1;
   Walk walk;
   walk.rootDev = folder.Id().dev;
+  walk.onMountOnly = invfs::MountKeepsOneDevice(folder);
   // Identities of the folders above the queued one, for the loop test.
   for (std::size_t slash = item.find(L'\\'); slash != std::wstring::npos; slash = item.find(L'\\', slash + 1)) {
     struct stat st {};

@@ -187,10 +187,10 @@ std::wstring DriveRoot(wchar_t letter) { return std::wstring(1, letter) + L":\\"
 // A sub-folder the walk enters: a real folder on the drive's own file system (no link,
 // no mount point), with a name that can be shown, and neither system nor temporary.
 bool OpenSubFolder(const invfs::Folder& parent, const invfs::DirEntry& entry, std::uint64_t rootDev,
-                   invfs::Folder& child) {
+                   bool onMountOnly, invfs::Folder& child) {
   if (entry.kind != invfs::EntryKind::Folder || !invfs::IsUsableName(entry.name)) return false;
-  if (!child.OpenChild(parent, entry.name) || !child.HasId()) return false;
-  if (child.IsMountRoot() || child.Id().dev != rootDev) return false;
+  if (!child.OpenChild(parent, entry.name, onMountOnly)) return false;
+  if (!child.OnParentMount() && (!child.HasId() || child.IsMountRoot() || child.Id().dev != rootDev)) return false;
   return !Skipped(child.Attributes());
 }
 
@@ -300,7 +300,7 @@ void SearchFileJob::Flush() {
 
 bool SearchFileJob::SearchFolder(const std::shared_ptr<const OpenFolder>& folder,
                                  const std::shared_ptr<const std::wstring>& path, bool isRoot, std::uint64_t rootDev,
-                                 int& cancelled) {
+                                 bool onMountOnly, int& cancelled) {
   std::vector<invfs::DirEntry> entries;
   try {
     if (!folder->folder.List(entries)) return true;  // a folder that cannot be read has no matches
@@ -329,11 +329,11 @@ bool SearchFileJob::SearchFolder(const std::shared_ptr<const OpenFolder>& folder
       if (cancelled) return true;
       if (entry.name.empty()) continue;  // a matched file (its name moved to the batch)
       auto child = std::make_shared<OpenFolder>();
-      if (!OpenSubFolder(folder->folder, entry, rootDev, child->folder)) continue;
+      if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, child->folder)) continue;
       child->native = JoinNative(folder->native, entry.name);
       if (isRoot) Post(WM_SEARCH_STEP);
       auto childPath = std::make_shared<const std::wstring>(*path + plat::FromUtf8(entry.name) + L"\\");
-      if (!SearchFolder(child, childPath, false, rootDev, cancelled)) return false;
+      if (!SearchFolder(child, childPath, false, rootDev, onMountOnly, cancelled)) return false;
     }
   } catch (const std::exception&) {
     WriteLog(kLogError, L"[Search File] Error(%lu - %s).", static_cast<unsigned long>(errno), *path);
@@ -353,9 +353,10 @@ int SearchFileJob::Run() {
     if (!root.Open(invfs::NativePathOf(DriveRoot(letter)))) continue;
     std::vector<invfs::DirEntry> entries;
     if (!root.List(entries, invfs::ListFilter{true, invfs::ListFilter::Files::None})) continue;
+    const bool onMountOnly = invfs::MountKeepsOneDevice(root);
     for (const auto& entry : entries) {
       invfs::Folder child;
-      if (OpenSubFolder(root, entry, root.Id().dev, child)) ++count;
+      if (OpenSubFolder(root, entry, root.Id().dev, onMountOnly, child)) ++count;
     }
   }
   Post(WM_SEARCH_PROGRESS, count);
@@ -371,7 +372,8 @@ int SearchFileJob::Run() {
       // A drive that cannot be opened (gone meanwhile) has nothing to find.
       if (!root->folder.Open(root->native)) continue;
       const std::uint64_t rootDev = root->folder.Id().dev;
-      if (!SearchFolder(root, std::make_shared<const std::wstring>(DriveRoot(letter)), true, rootDev, cancelled)) {
+      if (!SearchFolder(root, std::make_shared<const std::wstring>(DriveRoot(letter)), true, rootDev,
+                        invfs::MountKeepsOneDevice(root->folder), cancelled)) {
         failed = 1;
         break;
       }

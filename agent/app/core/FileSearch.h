@@ -88,7 +88,7 @@ class SearchFileJob {
   // sub-folders; false on failure.
   struct OpenFolder;
   bool SearchFolder(const std::shared_ptr<const OpenFolder>& folder, const std::shared_ptr<const std::wstring>& path,
-                    bool isRoot, std::uint64_t rootDev, int& cancelled);
+                    bool isRoot, std::uint64_t rootDev, bool onMountOnly, int& cancelled);
   void AddFound(FoundFile&& file);
   // Examines the names that matched so far (size, attributes; several threads) and
   // adds those that count, in the order they were found.
