@@ -549,6 +549,7 @@ int InspectRun::Run() {
     }
   }
 
+  m_driveRoots.clear();  // also when the scan never began
   const wchar_t* exitText;
   if (failed) {
     m_outcomeWParam = 1;
