@@ -1,7 +1,9 @@
 // Version information of many small PE files in the page cache, the way a scan reads
-// every candidate program: files per second on one core. Also the cost of refusing a
-// file that is not a PE file.
+// every candidate program: files per second on one core, beside the bare open, read and
+// close of the same files. Also the cost of refusing a file that is not a PE file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,24 @@ void BM_ReadVersionInfo(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadVersionInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under BM_ReadVersionInfo: open, one 4 KB read and close of the same files
+// by native path, with no parsing.
+void BM_OpenReadClose(benchmark::State& state) {
+  std::vector<std::string> paths;
+  for (const auto& p : Files().pe()) paths.push_back(plat::ToUtf8(p));
+  char buf[4096];
+  for (auto _ : state) {
+    for (const auto& p : paths) {
+      const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::pread(fd, buf, sizeof buf, 0) <= 0) state.SkipWithError("a file was not read");
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  state.counters["files/s"] = benchmark::Counter(static_cast<double>(paths.size() * state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenReadClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefuseNonPe(benchmark::State& state) {
   const auto& files = Files().other();

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -336,13 +338,7 @@ std::int64_t FileTimeToUnix(std::uint64_t fileTime) {
 
 File::~File() { Close(); }
 
-File::File(File&& o) noexcept
-    : fd_(o.fd_), lockFd_(o.lockFd_), lastError_(o.lastError_), flags_(o.flags_) {
-  shareKey_[0] = o.shareKey_[0];
-  shareKey_[1] = o.shareKey_[1];
-  o.fd_ = -1;
-  o.lockFd_ = -1;
-}
+File::File(File&& o) noexcept { *this = std::move(o); }
 
 File& File::operator=(File&& o) noexcept {
   if (this != &o) {
@@ -353,41 +349,197 @@ File& File::operator=(File&& o) noexcept {
     flags_ = o.flags_;
     shareKey_[0] = o.shareKey_[0];
     shareKey_[1] = o.shareKey_[1];
+    openedSize_ = o.openedSize_;
+    openedDev_ = o.openedDev_;
+    openedIno_ = o.openedIno_;
+    openedTimes_ = o.openedTimes_;
+    throughLink_ = o.throughLink_;
     o.fd_ = -1;
     o.lockFd_ = -1;
   }
   return *this;
 }
 
-bool File::Open(const std::wstring& path, unsigned flags) {
-  Close();
-  const Mode mode = ModeOf(flags);
+namespace {
+
+int OpenFlagsOf(const Mode& mode, unsigned flags) {
   int oflags = O_CLOEXEC;
   if (mode.read && mode.write) oflags |= O_RDWR;
   else if (mode.write) oflags |= O_WRONLY;
   else oflags |= O_RDONLY;
   if (flags & (kFileCreate | kFileTruncate)) oflags |= O_CREAT;
   if (flags & kFileMustNotExist) oflags |= O_CREAT | O_EXCL;
-  std::string native = ResolveNativePath(path);
+  return oflags;
+}
+
+// A brief read holds no share entry: read access only, denying nothing.
+bool IsBriefRead(unsigned flags) {
+  return (flags & kFileBriefRead) && (flags & kFileReadWrite) == kFileRead &&
+         !(flags & (kShareExclusive | kFileCreate | kFileTruncate | kFileMustNotExist));
+}
+
+// Opens the folder `relative` below dirFd (O_PATH) with no link and no mount point on
+// the way, one component at a time: for kernels without openat2.
+int OpenFolderStepwise(int dirFd, const std::string& relative) {
+  int cur = dirFd;
+  std::size_t pos = 0;
+  while (pos < relative.size()) {
+    std::size_t slash = relative.find('/', pos);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    const int next = ::openat(cur, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    if (cur != dirFd) ::close(cur);
+    if (next < 0) {
+      errno = err;
+      return -1;
+    }
+    cur = next;
+  }
+  return cur == dirFd ? ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0) : cur;
+}
+
+// openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV; -1 with ENOSYS where the kernel
+// (or a sandbox) does not offer it.
+int OpenResolvedBelow(int dirFd, const char* relative, int oflags) {
+  static std::atomic<bool> unavailable{false};
+  if (unavailable.load(std::memory_order_relaxed)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  struct open_how how {};
+  how.flags = static_cast<std::uint64_t>(oflags);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+  const int fd = static_cast<int>(::syscall(SYS_openat2, dirFd, relative, &how, sizeof how));
+  if (fd < 0 && errno == ENOSYS) unavailable = true;
+  return fd;
+}
+
+// Opens relative below dirFd: no link and no mount point before the last component;
+// the last is followed when it is a link (throughLink tells). -1 with errno.
+int OpenBelowFolder(int dirFd, const std::string& relative, int oflags, bool& throughLink) {
+  throughLink = false;
+  int fd = OpenResolvedBelow(dirFd, relative.c_str(), oflags);
+  if (fd >= 0 || (errno != ELOOP && errno != EXDEV && errno != ENOSYS && errno != EPERM)) return fd;
+  // A link or a mount point somewhere on the way, or no openat2: open the folder that
+  // holds the last component under the same rule, then the last component itself.
+  const std::size_t slash = relative.rfind('/');
+  const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+  int parentFd = dirFd;
+  if (slash != std::string::npos) {
+    const std::string parent = relative.substr(0, slash);
+    parentFd = OpenResolvedBelow(dirFd, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0 && (errno == ENOSYS || errno == EPERM)) parentFd = OpenFolderStepwise(dirFd, parent);
+    if (parentFd < 0) {
+      if (errno == ELOOP || errno == EXDEV || errno == ENOTDIR) errno = ENOTDIR;
+      return -1;
+    }
+  }
+  fd = ::openat(parentFd, name.c_str(), oflags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    throughLink = true;
+    fd = ::openat(parentFd, name.c_str(), oflags);
+  }
+  const int err = errno;
+  if (parentFd != dirFd) ::close(parentFd);
+  errno = err;
+  return fd;
+}
+
+}  // namespace
+
+bool File::Open(const std::wstring& path, unsigned flags) {
+  Close();
+  throughLink_ = false;
+  const int oflags = OpenFlagsOf(ModeOf(flags), flags);
+  const bool creates = (oflags & O_CREAT) != 0;
+  // A path that exists as written is opened as it is; the case-insensitive match is
+  // looked for only when it does not. An open that may create resolves first, so that
+  // it finds an existing file under another case instead of making a second one.
+  std::string native = creates ? ResolveNativePath(path) : ToNativePath(path);
   if (native.empty()) {
     lastError_ = kErrorPathNotFound;
     return false;
   }
   int fd = ::open(native.c_str(), oflags, 0666);
+  if (fd < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
+    const int err = errno;
+    std::string resolved = ResolveCaseInsensitive(native);
+    if (resolved != native) {
+      native = std::move(resolved);
+      fd = ::open(native.c_str(), oflags, 0666);
+    } else {
+      errno = err;
+    }
+  }
   if (fd < 0) {
     lastError_ = ErrorFromErrno(errno, native);
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  return Admit(fd, native, flags);
+}
+
+bool File::OpenBelow(int dirFd, const std::string& relative, unsigned flags) {
+  Close();
+  if (flags & (kFileCreate | kFileTruncate | kFileMustNotExist)) {
+    lastError_ = kErrorInvalidParameter;
+    return false;
+  }
+  const int fd = OpenBelowFolder(dirFd, relative, OpenFlagsOf(ModeOf(flags), flags), throughLink_);
+  if (fd < 0) {
+    lastError_ = errno == ENOENT ? kErrorFileNotFound : WinErrorFromErrno(errno);
+    return false;
+  }
+  return Admit(fd, std::string(), flags);
+}
+
+// Takes the open descriptor in when the file, its attributes and the share modes of
+// the other opens allow this open; closes it otherwise.
+bool File::Admit(int fd, const std::string& native, unsigned flags) {
+  const Mode mode = ModeOf(flags);
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || S_ISDIR(sx.stx_mode)) {
     ::close(fd);
     lastError_ = kErrorAccessDenied;
     return false;
   }
+  struct stat st {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  openedSize_ = sx.stx_size;
+  openedDev_ = st.st_dev;
+  openedIno_ = st.st_ino;
+  openedTimes_.lastWrite = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  openedTimes_.lastAccess = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  openedTimes_.creation = (sx.stx_mask & STATX_BTIME) ? FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                                      : openedTimes_.lastWrite;
   if ((mode.write || (flags & kFileTruncate)) && (ReadStoredAttributes(fd, native, st) & FILE_ATTRIBUTE_READONLY)) {
     ::close(fd);
     lastError_ = kErrorAccessDenied;
     return false;
+  }
+  const Key key = KeyOf(st);
+  if (IsBriefRead(flags)) {
+    // Refused only by opens that deny reading: those of this process from the table,
+    // those of our other processes from their lock byte.
+    bool conflict;
+    {
+      std::lock_guard<std::mutex> lock(g_shareMutex);
+      auto it = g_shares.find(key);
+      conflict = it != g_shares.end() && it->second.denyRead > 0;
+    }
+    if (conflict || LockHeldByOthers(fd, kLockDenyRead)) {
+      ::close(fd);
+      lastError_ = kErrorSharingViolation;
+      return false;
+    }
+    fd_ = fd;
+    flags_ = flags;
+    lastError_ = 0;
+    return true;
   }
   // OFD read locks need a readable descriptor.
   int lockFd = fd;
@@ -396,7 +548,6 @@ bool File::Open(const std::wstring& path, unsigned flags) {
     ownLockFd = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     lockFd = ownLockFd;
   }
-  const Key key = KeyOf(st);
   {
     std::lock_guard<std::mutex> lock(g_shareMutex);
     auto it = g_shares.find(key);
@@ -431,6 +582,10 @@ bool File::Open(const std::wstring& path, unsigned flags) {
 }
 
 void File::Release() {
+  if (IsBriefRead(flags_)) {
+    ::close(fd_);
+    return;
+  }
   const Mode mode = ModeOf(flags_);
   std::lock_guard<std::mutex> lock(g_shareMutex);
   auto it = g_shares.find({shareKey_[0], shareKey_[1]});

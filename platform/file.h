@@ -30,6 +30,11 @@ enum FileFlags : unsigned {
   kFileCreate = 1u << 2,        // create when missing (OPEN_ALWAYS)
   kFileTruncate = 1u << 3,      // with kFileCreate: CREATE_ALWAYS
   kFileMustNotExist = 1u << 4,  // CREATE_NEW
+  // With kFileRead and deny-none: a brief read (a scan reading a header). It is
+  // refused like any read by the deny-read opens of this and our other processes, but
+  // takes no share entry and no lock of its own, so that it costs one lock test
+  // instead of the whole lock exchange; other opens, deletes and moves do not see it.
+  kFileBriefRead = 1u << 5,
   kShareDenyNone = 0,
   kShareDenyWrite = 1u << 8,    // others may read but not write
   kShareDenyRead = 1u << 9,
@@ -112,6 +117,11 @@ class File {
   // writing a read-only file or opening a folder. kFileTruncate truncates only once
   // the open has been allowed.
   bool Open(const std::wstring& path, unsigned flags);
+  // Opens the native path `relative` below the open folder dirFd, without drive
+  // mapping or case-insensitive fallback, and never creating. No component before the
+  // last may be a symbolic link or another file system's mount point (kErrorPathNotFound
+  // then); the last may be a link, which is followed as Open follows it.
+  bool OpenBelow(int dirFd, const std::string& relative, unsigned flags);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   std::int64_t Length() const;  // -1 on failure
@@ -129,8 +139,17 @@ class File {
   bool IsFileAt(const std::wstring& path) const;
   std::uint32_t LastError() const { return lastError_; }
   int fd() const { return fd_; }
+  // What the open itself read of the file: its size, identity and times at that moment
+  // (before anything was read from it), without another call.
+  std::uint64_t OpenedSize() const { return openedSize_; }
+  std::uint64_t OpenedDevice() const { return openedDev_; }
+  std::uint64_t OpenedInode() const { return openedIno_; }
+  const FileTimes& OpenedTimes() const { return openedTimes_; }
+  // True when the last component of the path opened was a symbolic link.
+  bool OpenedThroughLink() const { return throughLink_; }
 
  private:
+  bool Admit(int fd, const std::string& native, unsigned flags);
   void Release();
 
   int fd_ = -1;
@@ -138,6 +157,9 @@ class File {
   std::uint32_t lastError_ = 0;
   unsigned flags_ = 0;
   std::uint64_t shareKey_[2] = {0, 0};
+  std::uint64_t openedSize_ = 0, openedDev_ = 0, openedIno_ = 0;
+  FileTimes openedTimes_;
+  bool throughLink_ = false;
 };
 
 // GetFileAttributesW: the attribute bits, with DIRECTORY for folders, REPARSE_POINT

@@ -368,37 +368,48 @@ bool VersionInfo::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 bool VersionInfo::Load(const std::wstring& path) {
-  *this = VersionInfo();
   File f;
-  bool opened = f.Open(path, kFileRead);
-  struct stat st {};
-  bool statted = opened && ::fstat(f.fd(), &st) == 0 && S_ISREG(st.st_mode);
-  if (statted) {
-    FileSource src(f.fd(), static_cast<std::uint64_t>(st.st_size));
+  if (!f.Open(path, kFileRead | kFileBriefRead)) {
+    // A file that cannot be read may still be the running program with a record set
+    // at run time.
+    *this = VersionInfo();
+    return LoadOwnRecord(nullptr, [&path] { return path; });
+  }
+  return Load(f, [&path] { return path; });
+}
+
+bool VersionInfo::Load(const File& file, const std::function<std::wstring()>& path) {
+  *this = VersionInfo();
+  if (file.IsOpen()) {
+    FileSource src(file.fd(), file.OpenedSize());
     PeReader pe(src);
     std::vector<std::uint8_t> block;
     if (pe.ReadVersionBlock(block) && ParseBlock(block)) return true;
     *this = VersionInfo();
-  }
-  // Not a PE file: one of our ELF programs carries its record in a section.
-  OwnVersionRecord rec;
-  if (statted) {
-    FileSource src(f.fd(), static_cast<std::uint64_t>(st.st_size));
+    // Not a PE file: one of our ELF programs carries its record in a section.
+    OwnVersionRecord rec;
     std::vector<std::uint8_t> section;
     if (ReadElfSection(src, kRecordSection, section) && ParseRecordText(section, rec)) {
       FromRecord(rec);
       return true;
     }
   }
-  // The running program may have set its record at run time instead.
+  return LoadOwnRecord(file.IsOpen() ? &file : nullptr, path);
+}
+
+// The record the running program set at run time, when the file is that program
+// (same identity, or else the same path as the program's own).
+bool VersionInfo::LoadOwnRecord(const File* file, const std::function<std::wstring()>& path) {
+  OwnVersionRecord rec;
   {
     std::lock_guard<std::mutex> lock(g_ownMutex);
     if (!g_own) return false;
     rec = *g_own;
   }
   const Identity& own = OwnIdentity();
-  bool isOwn = statted && own.ok && st.st_dev == own.dev && st.st_ino == own.ino;
-  if (!isOwn) isOwn = EqualsNoCaseAZ(path, GetModuleFileNameW());
+  bool isOwn = file && own.ok && file->OpenedDevice() == static_cast<std::uint64_t>(own.dev) &&
+               file->OpenedInode() == static_cast<std::uint64_t>(own.ino);
+  if (!isOwn) isOwn = EqualsNoCaseAZ(path(), GetModuleFileNameW());
   if (!isOwn) return false;
   FromRecord(rec);
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace plat {
 
 struct OwnVersionRecord;
+class File;
 
 struct FixedFileInfo {
   std::uint32_t fileVersionMS = 0, fileVersionLS = 0;
@@ -28,6 +30,10 @@ class VersionInfo {
   // is malformed. The running program's own file also gives the record set by
   // SetOwnVersionRecord.
   bool Load(const std::wstring& path);
+  // The same from a file already open for reading (positioned reads only; the size is
+  // the one its open found). path gives the file's path, asked for only to tell the
+  // running program's own file by name when the file carries no version information.
+  bool Load(const File& file, const std::function<std::wstring()>& path);
   bool LoadFromBytes(const std::uint8_t* data, std::size_t size);
   bool HasFixed() const { return hasFixed_; }
   const FixedFileInfo& Fixed() const { return fixed_; }
@@ -41,6 +47,7 @@ class VersionInfo {
 
  private:
   bool ParseBlock(const std::vector<std::uint8_t>& block);
+  bool LoadOwnRecord(const File* file, const std::function<std::wstring()>& path);
   void FromRecord(const OwnVersionRecord& record);
 
   bool hasFixed_ = false;

@@ -21,6 +21,10 @@ bool StrToInt32(const std::wstring& text, int& value);
 bool GetFileVersionStrings(const std::wstring& path, std::wstring& fixedProductVersion,
                            std::wstring& fixedFileVersion, std::wstring& companyName, std::wstring& productName,
                            std::wstring& productVersion, std::wstring& fileVersion, std::wstring& originalFilename);
+// The same from version information already loaded (false when Load failed).
+bool GetFileVersionStrings(const plat::VersionInfo& info, std::wstring& fixedProductVersion,
+                           std::wstring& fixedFileVersion, std::wstring& companyName, std::wstring& productName,
+                           std::wstring& productVersion, std::wstring& fileVersion, std::wstring& originalFilename);
 // One string of the block: "-" when missing or empty; CR LF, TAB and LF become blanks.
 bool QueryVersionString(const plat::VersionInfo& versionBlock, std::uint32_t translation, const std::wstring& name,
                         std::wstring& value);

@@ -60,7 +60,15 @@ bool GetFileVersionStrings(const std::wstring& path, std::wstring& fixedProductV
                            std::wstring& fixedFileVersion, std::wstring& companyName, std::wstring& productName,
                            std::wstring& productVersion, std::wstring& fileVersion, std::wstring& originalFilename) {
   plat::VersionInfo info;
-  if (!info.Load(path) || !info.HasFixed()) return false;
+  if (!info.Load(path)) return false;
+  return GetFileVersionStrings(info, fixedProductVersion, fixedFileVersion, companyName, productName, productVersion,
+                               fileVersion, originalFilename);
+}
+
+bool GetFileVersionStrings(const plat::VersionInfo& info, std::wstring& fixedProductVersion,
+                           std::wstring& fixedFileVersion, std::wstring& companyName, std::wstring& productName,
+                           std::wstring& productVersion, std::wstring& fileVersion, std::wstring& originalFilename) {
+  if (!info.HasFixed()) return false;
   const plat::FixedFileInfo& fixed = info.Fixed();
   fixedProductVersion = FourPart(fixed.productVersionMS, fixed.productVersionLS);
   fixedFileVersion = FourPart(fixed.fileVersionMS, fixed.fileVersionLS);

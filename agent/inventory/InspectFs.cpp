@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -211,10 +216,27 @@ bool Folder::Open(const std::string& native, bool withId) {
   return true;
 }
 
-bool Folder::OpenChild(const Folder& parent, const std::string& name) {
+bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMountOnly) {
   Close();
   hasId_ = false;
+  onParentMount_ = false;
+  id_ = FolderId{};
   if (parent.fd_ < 0) return false;
+  static std::atomic<bool> noOpenat2{false};
+  if (onMountOnly && !noOpenat2.load(std::memory_order_relaxed)) {
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    fd_ = static_cast<int>(::syscall(SYS_openat2, parent.fd_, name.c_str(), &how, sizeof how));
+    if (fd_ >= 0) {
+      onParentMount_ = true;
+      return true;
+    }
+    // A mount point, a link, or gone: passed over. Other failures (no permission, no
+    // openat2) are told apart below, as without the rule.
+    if (errno == EXDEV || errno == ELOOP || errno == ENOENT || errno == ENOTDIR) return false;
+    if (errno == ENOSYS) noOpenat2 = true;
+  }
   fd_ = ::openat(parent.fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ >= 0)
     ReadId(fd_, "", AT_EMPTY_PATH);
@@ -224,6 +246,19 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name) {
 }
 
 std::uint32_t Folder::Attributes() const { return StoredAttributes(fd_); }
+
+bool MountKeepsOneDevice(const Folder& folder) {
+  struct statfs fs {};
+  if (folder.fd() < 0 || ::fstatfs(folder.fd(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
 
 namespace {
 // Kind of one entry from its type in the listing (a link is resolved).

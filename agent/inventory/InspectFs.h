@@ -106,7 +106,12 @@ class Folder {
   bool Open(const std::string& native, bool withId = true);
   // Opens the entry `name` of an open folder; a symbolic link is not followed. When the
   // folder cannot be opened (no permission), id is still filled when possible.
-  bool OpenChild(const Folder& parent, const std::string& name);
+  // onMountOnly (for a walk that never leaves the parent's mount, on a file system whose
+  // folders all have their mount's device): a link or a mount point is refused by the
+  // open itself, and an opened folder then needs no identity (OnParentMount): it lies
+  // on the parent's device, is no mount root and repeats no ancestor.
+  bool OpenChild(const Folder& parent, const std::string& name, bool onMountOnly = false);
+  bool OnParentMount() const { return onParentMount_; }
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 
@@ -133,8 +138,14 @@ class Folder {
   FolderId id_;
   bool hasId_ = false;
   bool mountRoot_ = false;
+  bool onParentMount_ = false;
   mutable bool listed_ = false;  // the read position is past the first entries
 };
+
+// True when every folder of the open folder's file system has the device of its mount
+// (ext2/3/4, XFS, tmpfs), so that a walk that stays on one mount stays on one device;
+// not so where sub-volumes have devices of their own.
+bool MountKeepsOneDevice(const Folder& folder);
 
 // Sort order of names as NTFS lists them: A-Z case ignored, then bytes.
 bool NameLess(std::string_view a, std::string_view b);

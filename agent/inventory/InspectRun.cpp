@@ -12,7 +12,9 @@
 #include "agent/inventory/InspectFs.h"
 #include "agent/inventory/OfficeInventory.h"
 #include "agent/inventory/ResultList.h"
+#include "platform/file.h"
 #include "platform/text.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -37,6 +39,9 @@ bool IsFolderEntry(const invfs::DirEntry& e) {
 struct InspectRun::Walk {
   dev_t rootDev = 0;
   std::vector<invfs::FolderId> ancestors;
+  // The file system keeps one device per mount: folders are opened on the walk's
+  // mount only and need no identity.
+  bool onMountOnly = false;
 };
 
 InspectRun::InspectRun() = default;
@@ -135,12 +140,14 @@ bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, con
   childPath = JoinPath(parentPath, plat::FromUtf8(entry.name));
   if (IsSkippedPath(childPath, m_skipFolders)) return false;
   if (walk.ancestors.size() >= kMaxFolderLevels) return false;
-  child.OpenChild(parent, entry.name);
-  if (!child.HasId()) return false;  // gone meanwhile
-  // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
-  // are linked folders too.
-  if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
-  if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
+  child.OpenChild(parent, entry.name, walk.onMountOnly);
+  if (!child.OnParentMount()) {
+    if (!child.HasId()) return false;  // gone meanwhile
+    // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
+    // are linked folders too.
+    if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
+    if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
+  }
   if (child.IsOpen() && (child.Attributes() & invfs::kAttrWalkSkipped)) return false;
   return true;
 }
@@ -199,6 +206,7 @@ int InspectRun::CountFolders(int& cancel) {
   Post(WM_COUNT_FOLDERS_BEGIN, 0, 0);
   m_plannedQueue.clear();
   m_plan.clear();
+  m_driveRoots.clear();
   m_planHasFiles = true;
   m_plannedFiles = 0;
   int result = 1;
@@ -206,12 +214,17 @@ int InspectRun::CountFolders(int& cancel) {
   for (const auto& [letter, drive] : drives) {
     if (!drive.selected) continue;
     unsigned long count = 0;
-    invfs::Folder root;
-    if (root.Open(invfs::NativePathOf(drive.root)) && root.HasId()) {
+    auto root = std::make_unique<invfs::Folder>();
+    std::string rootNative = invfs::NativePathOf(drive.root);
+    if (root->Open(rootNative) && root->HasId()) {
       Walk walk;
-      walk.rootDev = root.Id().dev;
-      walk.ancestors.push_back(root.Id());
-      if (!CountSubFolders(walk, root, drive.root, -1, count, cancel)) {
+      walk.rootDev = root->Id().dev;
+      walk.ancestors.push_back(root->Id());
+      walk.onMountOnly = invfs::MountKeepsOneDevice(*root);
+      const int counted = CountSubFolders(walk, *root, drive.root, -1, count, cancel);
+      if (!drive.root.empty())
+        m_driveRoots[plat::FoldUpperAZ(drive.root[0])] = DriveRoot{std::move(root), std::move(rootNative)};
+      if (!counted) {
         result = 0;
         break;
       }
@@ -252,8 +265,8 @@ invfs::ListFilter::Files InspectRun::CandidateFiles() const {
   return m_detail ? invfs::ListFilter::Files::All : invfs::ListFilter::Files::ExeDll;
 }
 
-void InspectRun::HandleFile(const std::wstring& folderPath, const std::string& folderNative,
-                            const std::string& name) {
+void InspectRun::HandleFile(const std::wstring& folderPath, int dirFd, const std::string& dirNative,
+                            const std::string& folderRelative, const std::string& name) {
   if (!invfs::IsUsableName(name)) {
     WriteLog(kLogDebug, L"[Inspect] Name that is not valid text passed over in %s.", folderPath);
     return;
@@ -264,21 +277,43 @@ void InspectRun::HandleFile(const std::wstring& folderPath, const std::string& f
     ++m_pRunConfig->m_nFilesExamined;
     return;
   }
-  const std::string nativePath = folderNative + "/" + name;
-  if (invfs::StoredAttributesOf(nativePath) & invfs::kAttrWalkSkipped) return;
+  // Without an open folder, folderRelative is the folder's whole native path.
+  const std::string relative = folderRelative.empty() && dirFd >= 0 ? name : folderRelative + "/" + name;
+  auto nativePath = [&] {
+    if (dirFd < 0) return relative;
+    return (dirNative.empty() || dirNative.back() != '/') ? dirNative + "/" + relative : dirNative + relative;
+  };
+  // The file is opened below the folder it was listed in, so that the kernel does not
+  // look its whole path up again and no link put on the way since is followed.
+  plat::File file;
+  const bool opened = dirFd >= 0 ? file.OpenBelow(dirFd, relative, plat::kFileRead | plat::kFileBriefRead)
+                                 : file.Open(plat::FromUtf8(relative), plat::kFileRead | plat::kFileBriefRead);
+  if (!opened) {
+    // Gone meanwhile, or held so that it cannot be read: it was examined, nothing more
+    // (unless its stored attributes leave it out).
+    if (!(invfs::StoredAttributesOf(nativePath()) & invfs::kAttrWalkSkipped)) ++m_pRunConfig->m_nFilesExamined;
+    return;
+  }
+  // The stored attributes are those of the entry itself: a link has none.
+  if (!file.OpenedThroughLink() && (invfs::StoredAttributes(file.fd()) & invfs::kAttrWalkSkipped)) return;
   ++m_pRunConfig->m_nFilesExamined;
-  // The times as the folder search reports them: before the file is read, which may
-  // change its last-access time.
+  // The times as the folder search reports them: as the open found them, before the
+  // file is read, which may change its last-access time.
   FileTimes times;
-  times.valid = invfs::GetFileTimes(nativePath, times.created, times.accessed);
-  InspectCandidate(folderPath, nativePath, plat::FromUtf8(name), times);
+  times.valid = true;
+  times.created = plat::FileTimeToUnix(file.OpenedTimes().creation);
+  times.accessed = plat::FileTimeToUnix(file.OpenedTimes().lastAccess);
+  plat::VersionInfo info;
+  if (!info.Load(file, [&] { return plat::FromUtf8(nativePath()); })) return;
+  file.Close();
+  InspectCandidate(folderPath, info, plat::FromUtf8(name), times);
 }
 
-void InspectRun::InspectCandidate(const std::wstring& folderPath, const std::string& nativePath,
+void InspectRun::InspectCandidate(const std::wstring& folderPath, const plat::VersionInfo& info,
                                   const std::wstring& name, const FileTimes& times) {
   std::wstring fixedProduct, fixedFile, company, product, productVersion, fileVersion, originalFile;
-  if (!GetFileVersionStrings(plat::FromUtf8(nativePath), fixedProduct, fixedFile, company, product, productVersion,
-                             fileVersion, originalFile))
+  if (!GetFileVersionStrings(info, fixedProduct, fixedFile, company, product, productVersion, fileVersion,
+                             originalFile))
     return;
   const std::wstring lowerName = plat::LowerAZ(name);
   int passOn = 1;
@@ -328,7 +363,7 @@ int InspectRun::ScanFolderFlat(const std::wstring& folderPath, int& cancel) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
-    if (IsFileEntry(entry)) HandleFile(folderPath, native, entry.name);
+    if (IsFileEntry(entry)) HandleFile(folderPath, folder.fd(), native, std::string(), entry.name);
   }
   return 1;
 }
@@ -357,7 +392,7 @@ int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const st
       if (!result) return 0;
       if (cancel) break;
     } else if (IsFileEntry(entry)) {
-      HandleFile(path, native, entry.name);
+      HandleFile(path, folder.fd(), native, std::string(), entry.name);
     }
   }
   return 1;
@@ -366,6 +401,9 @@ int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const st
 int InspectRun::ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel) {
   const PlannedFolder& planned = m_plan[static_cast<std::size_t>(node)];
   const std::string native = invfs::NativePathOf(folderPath);
+  const invfs::Folder* root = nullptr;
+  std::string rootNative, relative = native;
+  const bool below = FindDriveRoot(folderPath, native, root, rootNative, relative);
   // The programs-only search asks for "*.exe" and sees nothing else; the others see
   // every file and examine the candidates.
   if (m_includeAll) m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
@@ -374,13 +412,13 @@ int InspectRun::ScanPlannedFlat(int node, const std::wstring& folderPath, int& c
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
-    HandleFile(folderPath, native, entry.name);
+    HandleFile(folderPath, below ? root->fd() : -1, rootNative, relative, entry.name);
   }
   return 1;
 }
 
-int InspectRun::ScanPlannedTree(int node, const std::wstring& path, const std::string& native, int index,
-                                int& subFolderNumber, int& cancel) {
+int InspectRun::ScanPlannedTree(int node, const std::wstring& path, int dirFd, const std::string& dirNative,
+                                const std::string& relative, int index, int& subFolderNumber, int& cancel) {
   const PlannedFolder& planned = m_plan[static_cast<std::size_t>(node)];
   m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
   for (const auto& entry : planned.entries) {
@@ -388,15 +426,15 @@ int InspectRun::ScanPlannedTree(int node, const std::wstring& path, const std::s
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
     if (entry.child < 0) {
-      HandleFile(path, native, entry.name);
+      HandleFile(path, dirFd, dirNative, relative, entry.name);
       continue;
     }
     const std::string& name = m_plan[static_cast<std::size_t>(entry.child)].name;
     ++subFolderNumber;
     Post(WM_SCAN_SUBFOLDER, static_cast<plat::WPARAM>(index), subFolderNumber);
     if (m_dispProgMsg && m_dispProgMsgDetail && timing.subFolderPauseMs) plat::SleepMs(timing.subFolderPauseMs);
-    if (!ScanPlannedTree(entry.child, JoinPath(path, plat::FromUtf8(name)), native + "/" + name, index,
-                         subFolderNumber, cancel))
+    if (!ScanPlannedTree(entry.child, JoinPath(path, plat::FromUtf8(name)), dirFd, dirNative,
+                         relative.empty() ? name : relative + "/" + name, index, subFolderNumber, cancel))
       return 0;
     if (cancel) break;
   }
@@ -412,12 +450,18 @@ int InspectRun::ScanQueuedFolder(const std::wstring& item, int index, int& cance
   if (FolderDepth(item) < m_countDirDepth)
     return node >= 0 ? ScanPlannedFlat(node, item, cancel) : ScanFolderFlat(item, cancel);
   int subFolderNumber = 0;
-  if (node >= 0) return ScanPlannedTree(node, item, invfs::NativePathOf(item), index, subFolderNumber, cancel);
   const std::string native = invfs::NativePathOf(item);
+  if (node >= 0) {
+    const invfs::Folder* root = nullptr;
+    std::string rootNative, relative = native;
+    const bool below = FindDriveRoot(item, native, root, rootNative, relative);
+    return ScanPlannedTree(node, item, below ? root->fd() : -1, rootNative, relative, index, subFolderNumber, cancel);
+  }
   invfs::Folder folder;
   if (!folder.Open(native) || !folder.HasId()) return 1;
   Walk walk;
   walk.rootDev = folder.Id().dev;
+  walk.onMountOnly = invfs::MountKeepsOneDevice(folder);
   // Identities of the folders above the queued one, for the loop test.
   for (std::size_t slash = item.find(L'\\'); slash != std::wstring::npos; slash = item.find(L'\\', slash + 1)) {
     struct stat st {};
@@ -426,6 +470,26 @@ int InspectRun::ScanQueuedFolder(const std::wstring& item, int index, int& cance
   }
   walk.ancestors.push_back(folder.Id());
   return ScanFolderTree(walk, folder, item, native, index, subFolderNumber, cancel);
+}
+
+bool InspectRun::FindDriveRoot(const std::wstring& item, const std::string& native, const invfs::Folder*& root,
+                               std::string& rootNative, std::string& relative) const {
+  if (item.empty()) return false;
+  auto it = m_driveRoots.find(plat::FoldUpperAZ(item[0]));
+  if (it == m_driveRoots.end() || !it->second.folder->IsOpen()) return false;
+  const std::string& base = it->second.native;
+  if (native == base) {
+    relative.clear();
+  } else if (!base.empty() && base.back() == '/' && native.compare(0, base.size(), base) == 0) {
+    relative = native.substr(base.size());
+  } else if (native.size() > base.size() && native.compare(0, base.size(), base) == 0 && native[base.size()] == '/') {
+    relative = native.substr(base.size() + 1);
+  } else {
+    return false;
+  }
+  root = it->second.folder.get();
+  rootNative = base;
+  return true;
 }
 
 int InspectRun::ScanFolders(int& cancel) {
@@ -449,6 +513,7 @@ int InspectRun::ScanFolders(int& cancel) {
   Post(WM_SCAN_END, 0, cancel);
   m_plan.clear();
   m_plan.shrink_to_fit();
+  m_driveRoots.clear();
   m_queuedNodes.clear();
   return result;
 }
@@ -484,6 +549,7 @@ int InspectRun::Run() {
     }
   }
 
+  m_driveRoots.clear();  // also when the scan never began
   const wchar_t* exitText;
   if (failed) {
     m_outcomeWParam = 1;

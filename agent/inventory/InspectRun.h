@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "agent/inventory/RunConfig.h"
@@ -22,6 +24,9 @@ class AgentSettings;
 class CheckList;
 class OfficeInventory;
 class ResultList;
+namespace plat {
+class VersionInfo;
+}
 
 #include "agent/inventory/InspectFs.h"
 
@@ -120,21 +125,28 @@ class InspectRun {
   void KeepPlannedFile(int node, const std::string& name);
   int ScanQueuedFolder(const std::wstring& item, int index, int& cancel);
   int ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel);
-  int ScanPlannedTree(int node, const std::wstring& path, const std::string& native, int index,
-                      int& subFolderNumber, int& cancel);
+  int ScanPlannedTree(int node, const std::wstring& path, int dirFd, const std::string& dirNative,
+                      const std::string& relative, int index, int& subFolderNumber, int& cancel);
   int ScanFolderFlat(const std::wstring& folderPath, int& cancel);
   int ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path, const std::string& native,
                      int index, int& subFolderNumber, int& cancel);
   // The files the scans inspect: ".exe", ".exe" and ".dll", or all.
   invfs::ListFilter::Files CandidateFiles() const;
-  // One file entry of a scan that is to be inspected.
-  void HandleFile(const std::wstring& folderPath, const std::string& folderNative, const std::string& name);
+  // One file entry of a scan that is to be inspected: the file `relative` below the
+  // open folder dirFd, whose native path is dirNative.
+  void HandleFile(const std::wstring& folderPath, int dirFd, const std::string& dirNative,
+                  const std::string& relative, const std::string& name);
   struct FileTimes {
     bool valid = false;
     std::int64_t created = 0, accessed = 0;
   };
-  void InspectCandidate(const std::wstring& folderPath, const std::string& nativePath, const std::wstring& name,
+  void InspectCandidate(const std::wstring& folderPath, const plat::VersionInfo& info, const std::wstring& name,
                         const FileTimes& times);
+  // The open root of the drive a queued folder lies on (kept from the counting walk),
+  // its native path and the folder's path below it; false when the folder lies on no
+  // drive the counting walk opened.
+  bool FindDriveRoot(const std::wstring& item, const std::string& native, const invfs::Folder*& root,
+                     std::string& rootNative, std::string& relative) const;
   void InspectFile(const FileTimes& times, const std::wstring& lowerName, const std::wstring& name,
                    const std::wstring& folderPath, const std::wstring& company, const std::wstring& product,
                    const std::wstring& version, const std::wstring& originalFile);
@@ -161,6 +173,13 @@ class InspectRun {
     std::size_t otherFiles = 0;
   };
   std::vector<PlannedFolder> m_plan;
+  // The roots of the drives the counting walk opened (A-Z case of the letter folded
+  // up); the scan opens files relative to them.
+  struct DriveRoot {
+    std::unique_ptr<invfs::Folder> folder;
+    std::string native;
+  };
+  std::map<wchar_t, DriveRoot> m_driveRoots;
   bool m_planHasFiles = true;
   std::size_t m_plannedFiles = 0;
   // Folders of depth 1 .. CountDirDepth in the order the counting walk met them (the

@@ -153,6 +153,99 @@ TEST_F(FileTest, ShareModesHoldAcrossProcesses) {
   }
 }
 
+TEST_F(FileTest, BriefReadsYieldOnlyToDenyReadAndHoldNothing) {
+  kextest::WriteFileText(N("r.dat"), "content");
+  struct Case {
+    unsigned holder;
+    bool allowed;
+  } cases[] = {
+      {kFileRead, true},
+      {kFileRead | kShareDenyWrite, true},
+      {kFileReadWrite, true},
+      {kFileRead | kShareExclusive, false},
+      {kFileWrite | kShareDenyRead, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    File holder, brief;
+    ASSERT_TRUE(holder.Open(L"C:\\r.dat", c.holder));
+    EXPECT_EQ(brief.Open(L"C:\\R.DAT", kFileRead | kFileBriefRead), c.allowed);
+    if (!c.allowed) {
+      EXPECT_EQ(brief.LastError(), kErrorSharingViolation);
+    }
+  }
+  // An exclusive open of another of our processes refuses it too.
+  {
+    Holder child;
+    ASSERT_TRUE(child.Start(L"C:\\r.dat", kFileRead | kShareExclusive));
+    File brief;
+    EXPECT_FALSE(brief.Open(L"C:\\r.dat", kFileRead | kFileBriefRead));
+    EXPECT_EQ(brief.LastError(), kErrorSharingViolation);
+  }
+  // While it is open nothing else is refused: exclusive opens, moves and deletes.
+  File brief;
+  ASSERT_TRUE(brief.Open(L"C:\\r.dat", kFileRead | kFileBriefRead));
+  EXPECT_EQ(brief.OpenedSize(), 7u);
+  {
+    File exclusive;
+    EXPECT_TRUE(exclusive.Open(L"C:\\r.dat", kFileReadWrite | kShareExclusive));
+  }
+  EXPECT_TRUE(MoveFileW(L"C:\\r.dat", L"C:\\s.dat"));
+  EXPECT_TRUE(DeleteFileW(L"C:\\s.dat"));
+  char buf[8] = {};
+  EXPECT_EQ(brief.Read(buf, sizeof buf), 7);  // the open file stays readable
+  brief.Close();
+  // Held files still refuse delete and move once brief reads came and went.
+  kextest::WriteFileText(N("h.dat"), "x");
+  FileHold hold;
+  ASSERT_TRUE(hold.Hold(L"C:\\h.dat"));
+  {
+    File other;
+    ASSERT_TRUE(other.Open(L"C:\\h.dat", kFileRead | kFileBriefRead));
+  }
+  EXPECT_FALSE(DeleteFileW(L"C:\\h.dat"));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+  EXPECT_FALSE(MoveFileW(L"C:\\h.dat", L"C:\\i.dat"));
+  EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+}
+
+TEST_F(FileTest, OpenBelowRefusesLinksOnTheWay) {
+  fs::create_directories(N("a/b"));
+  kextest::WriteFileText(N("a/b/f.txt"), "abc");
+  kextest::TempDir outside;
+  kextest::WriteFileText((outside.path() / "f.txt").string(), "outside");
+  fs::create_directory_symlink(outside.path(), N("a/out"));
+  fs::create_directory_symlink(N("a/b"), N("a/inside"));
+  fs::create_symlink(N("a/b/f.txt"), N("a/b/link.txt"));
+  const int root = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(root, 0);
+  struct Case {
+    const char* relative;
+    std::uint32_t error;  // 0: opens
+    bool throughLink;
+  } cases[] = {
+      {"a/b/f.txt", 0, false},
+      {"a/b/link.txt", 0, true},  // the last component may be a link
+      {"a/out/f.txt", kErrorPathNotFound, false},
+      {"a/inside/f.txt", kErrorPathNotFound, false},  // even one that stays inside
+      {"a/b/none.txt", kErrorFileNotFound, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    File f;
+    EXPECT_EQ(f.OpenBelow(root, c.relative, kFileRead | kFileBriefRead), c.error == 0);
+    EXPECT_EQ(f.LastError(), c.error);
+    if (c.error) continue;
+    EXPECT_EQ(f.OpenedThroughLink(), c.throughLink);
+    EXPECT_EQ(f.OpenedSize(), 3u);
+  }
+  File f;
+  EXPECT_FALSE(f.OpenBelow(root, "a/new.txt", kFileReadWrite | kFileCreate));
+  EXPECT_EQ(f.LastError(), kErrorInvalidParameter);
+  EXPECT_FALSE(fs::exists(N("a/new.txt")));
+  ::close(root);
+}
+
 TEST_F(FileTest, OpenErrorsAndCreateModes) {
   File f;
   EXPECT_FALSE(f.Open(L"C:\\missing.txt", kFileRead));

@@ -187,10 +187,10 @@ std::wstring DriveRoot(wchar_t letter) { return std::wstring(1, letter) + L":\\"
 // A sub-folder the walk enters: a real folder on the drive's own file system (no link,
 // no mount point), with a name that can be shown, and neither system nor temporary.
 bool OpenSubFolder(const invfs::Folder& parent, const invfs::DirEntry& entry, std::uint64_t rootDev,
-                   invfs::Folder& child) {
+                   bool onMountOnly, invfs::Folder& child) {
   if (entry.kind != invfs::EntryKind::Folder || !invfs::IsUsableName(entry.name)) return false;
-  if (!child.OpenChild(parent, entry.name) || !child.HasId()) return false;
-  if (child.IsMountRoot() || child.Id().dev != rootDev) return false;
+  if (!child.OpenChild(parent, entry.name, onMountOnly)) return false;
+  if (!child.OnParentMount() && (!child.HasId() || child.IsMountRoot() || child.Id().dev != rootDev)) return false;
   return !Skipped(child.Attributes());
 }
 
@@ -261,10 +261,18 @@ class SearchFileJob::ExaminePool {
 
 namespace {
 constexpr std::size_t kBatch = 512;
+// Folders that the names of one batch may keep open.
+constexpr std::size_t kBatchFolders = 64;
 std::string JoinNative(const std::string& folder, const std::string& name) {
   return (!folder.empty() && folder.back() == '/') ? folder + name : folder + "/" + name;
 }
 }  // namespace
+
+// A folder being searched and its native path.
+struct SearchFileJob::OpenFolder {
+  invfs::Folder folder;
+  std::string native;
+};
 
 void SearchFileJob::Flush() {
   if (m_pending.empty()) return;
@@ -275,7 +283,9 @@ void SearchFileJob::Flush() {
   };
   std::vector<Facts> facts(m_pending.size());
   const std::function<void(std::size_t)> examine = [this, &facts](std::size_t i) {
-    facts[i].ok = plat::EntrySizeAndAttributes(m_pending[i].native, facts[i].size, facts[i].attributes);
+    const Candidate& c = m_pending[i];
+    facts[i].ok =
+        plat::EntrySizeAndAttributesAt(c.dir->folder.fd(), c.dir->native, c.name, facts[i].size, facts[i].attributes);
   };
   if (m_pool && m_pending.size() > 1) m_pool->Run(m_pending.size(), examine);
   else for (std::size_t i = 0; i < m_pending.size(); ++i) examine(i);
@@ -285,23 +295,32 @@ void SearchFileJob::Flush() {
     AddFound(FoundFile{facts[i].size, plat::FromUtf8(m_pending[i].name), *m_pending[i].folder});
   }
   m_pending.clear();
+  m_pendingFolders = 0;
 }
 
-bool SearchFileJob::SearchFolder(const invfs::Folder& folder, const std::string& native,
+bool SearchFileJob::SearchFolder(const std::shared_ptr<const OpenFolder>& folder,
                                  const std::shared_ptr<const std::wstring>& path, bool isRoot, std::uint64_t rootDev,
-                                 int& cancelled) {
+                                 bool onMountOnly, int& cancelled) {
   std::vector<invfs::DirEntry> entries;
   try {
-    if (!folder.List(entries)) return true;  // a folder that cannot be read has no matches
+    if (!folder->folder.List(entries)) return true;  // a folder that cannot be read has no matches
     // The matches of this folder first.
+    bool held = false;
     for (auto& entry : entries) {
       if (cancelled) return true;
       if (!Checkpoint(cancelled)) return false;
       if (cancelled) return true;
       if (entry.kind != invfs::EntryKind::File || !m_pattern.Matches(entry.name) || !invfs::IsUsableName(entry.name))
         continue;
-      m_pending.push_back(Candidate{JoinNative(native, entry.name), std::move(entry.name), path});
-      if (m_pending.size() >= kBatch) Flush();
+      if (!held) {
+        held = true;
+        ++m_pendingFolders;
+      }
+      m_pending.push_back(Candidate{folder, std::move(entry.name), path});
+      if (m_pending.size() >= kBatch || m_pendingFolders >= kBatchFolders) {
+        Flush();
+        held = false;
+      }
     }
     // Then every sub-folder, depth first.
     for (const auto& entry : entries) {
@@ -309,11 +328,12 @@ bool SearchFileJob::SearchFolder(const invfs::Folder& folder, const std::string&
       if (!Checkpoint(cancelled)) return false;
       if (cancelled) return true;
       if (entry.name.empty()) continue;  // a matched file (its name moved to the batch)
-      invfs::Folder child;
-      if (!OpenSubFolder(folder, entry, rootDev, child)) continue;
+      auto child = std::make_shared<OpenFolder>();
+      if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, child->folder)) continue;
+      child->native = JoinNative(folder->native, entry.name);
       if (isRoot) Post(WM_SEARCH_STEP);
       auto childPath = std::make_shared<const std::wstring>(*path + plat::FromUtf8(entry.name) + L"\\");
-      if (!SearchFolder(child, JoinNative(native, entry.name), childPath, false, rootDev, cancelled)) return false;
+      if (!SearchFolder(child, childPath, false, rootDev, onMountOnly, cancelled)) return false;
     }
   } catch (const std::exception&) {
     WriteLog(kLogError, L"[Search File] Error(%lu - %s).", static_cast<unsigned long>(errno), *path);
@@ -333,9 +353,10 @@ int SearchFileJob::Run() {
     if (!root.Open(invfs::NativePathOf(DriveRoot(letter)))) continue;
     std::vector<invfs::DirEntry> entries;
     if (!root.List(entries, invfs::ListFilter{true, invfs::ListFilter::Files::None})) continue;
+    const bool onMountOnly = invfs::MountKeepsOneDevice(root);
     for (const auto& entry : entries) {
       invfs::Folder child;
-      if (OpenSubFolder(root, entry, root.Id().dev, child)) ++count;
+      if (OpenSubFolder(root, entry, root.Id().dev, onMountOnly, child)) ++count;
     }
   }
   Post(WM_SEARCH_PROGRESS, count);
@@ -346,12 +367,13 @@ int SearchFileJob::Run() {
     ExaminePool pool(cores > 1 ? std::min(3u, cores - 1) : 0u);
     m_pool = &pool;
     for (wchar_t letter : m_drives) {
-      invfs::Folder root;
-      const std::string native = invfs::NativePathOf(DriveRoot(letter));
+      auto root = std::make_shared<OpenFolder>();
+      root->native = invfs::NativePathOf(DriveRoot(letter));
       // A drive that cannot be opened (gone meanwhile) has nothing to find.
-      if (!root.Open(native)) continue;
-      if (!SearchFolder(root, native, std::make_shared<const std::wstring>(DriveRoot(letter)), true, root.Id().dev,
-                        cancelled)) {
+      if (!root->folder.Open(root->native)) continue;
+      const std::uint64_t rootDev = root->folder.Id().dev;
+      if (!SearchFolder(root, std::make_shared<const std::wstring>(DriveRoot(letter)), true, rootDev,
+                        invfs::MountKeepsOneDevice(root->folder), cancelled)) {
         failed = 1;
         break;
       }

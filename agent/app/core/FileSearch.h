@@ -86,21 +86,22 @@ class SearchFileJob {
   bool Checkpoint(int& cancelled);
   // Searches an open folder (its Windows-form path ends with a backslash) and its
   // sub-folders; false on failure.
-  bool SearchFolder(const invfs::Folder& folder, const std::string& native,
-                    const std::shared_ptr<const std::wstring>& path, bool isRoot, std::uint64_t rootDev,
-                    int& cancelled);
+  struct OpenFolder;
+  bool SearchFolder(const std::shared_ptr<const OpenFolder>& folder, const std::shared_ptr<const std::wstring>& path,
+                    bool isRoot, std::uint64_t rootDev, bool onMountOnly, int& cancelled);
   void AddFound(FoundFile&& file);
   // Examines the names that matched so far (size, attributes; several threads) and
   // adds those that count, in the order they were found.
   void Flush();
 
-  // A name that matched, to be examined.
+  // A name that matched, to be examined in its folder, which stays open until then.
   struct Candidate {
-    std::string native;
+    std::shared_ptr<const OpenFolder> dir;
     std::string name;
     std::shared_ptr<const std::wstring> folder;
   };
   std::vector<Candidate> m_pending;
+  std::size_t m_pendingFolders = 0;  // folders the pending names keep open
   class ExaminePool;
   ExaminePool* m_pool = nullptr;  // during Run
 

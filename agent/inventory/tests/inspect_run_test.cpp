@@ -26,6 +26,7 @@
 #include "agent/inventory/ResultList.h"
 #include "agent/inventory/RunConfig.h"
 #include "agent/inventory/WorkQueue.h"
+#include "platform/file.h"
 #include "platform/sync.h"
 #include "platform/testsupport/fakepost.h"
 #include "platform/text.h"
@@ -654,6 +655,80 @@ TEST_F(InspectRunTest, VanishedFilesAndFolders) {
             0);
   EXPECT_EQ(Queue(), (std::vector<std::wstring>{L"C:\\A", L"C:\\A\\B", L"C:\\C", L"C:\\D"}));
   EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(InspectRunTest, FolderReplacedByALinkWhileScanningIsNotFollowed) {
+  LoadList(SmallList());
+  SmallDrive(c);
+  kextest::TempDir outside;
+  ASSERT_TRUE(pewriter::WritePeFile((outside.path() / "two.exe").string(),
+                                    Program(L"Two Co", L"Two", L"2.0", L"two.exe")));
+  settings.IsExist = 0;
+  // From the plan of the counting walk, and from folders read again.
+  for (const std::size_t maxPlanned : {std::size_t(100), std::size_t(0)}) {
+    SCOPED_TRACE(maxPlanned);
+    fs::remove_all(c.Native(L"A\\B"));
+    c.Pe(L"A\\B\\two.exe", Program(L"Two Co", L"Two", L"2.0", L"two.exe"));
+    results.Clear();
+    queue.Clear();
+    int scanning = 0;
+    EXPECT_EQ(Run([&](InspectRun& run) {
+                run.maxPlannedFiles = maxPlanned;
+                run.onCheckpoint = [&](InspectPhase phase) {
+                  // A\B becomes a link out of the drive, to a folder with the same program.
+                  if (phase == InspectPhase::Scanning && ++scanning == 1) {
+                    fs::remove_all(c.Native(L"A\\B"));
+                    fs::create_directory_symlink(outside.path(), c.Native(L"A\\B"));
+                  }
+                };
+              }),
+              0);
+    EXPECT_EQ(Queue(), (std::vector<std::wstring>{L"C:\\A", L"C:\\A\\B", L"C:\\C"}));
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(CellOrEmpty(Rows()[0], 7), L"one.exe");
+  }
+}
+
+TEST_F(InspectRunTest, HeldProgramIsPassedOver) {
+  LoadList(SmallList());
+  SmallDrive(c);
+  settings.IsExist = 0;
+  plat::File holder;
+  ASSERT_TRUE(holder.Open(c.Path(L"A\\B\\two.exe"), plat::kFileRead | plat::kShareExclusive));
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(CellOrEmpty(Rows()[0], 7), L"one.exe");
+  EXPECT_EQ(runConfig.m_nFilesExamined, 2);  // examined, but not readable
+  holder.Close();
+  results.Clear();
+  queue.Clear();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(InspectRunTest, CrowdedFolderAndLongPath) {
+  LoadList(SmallList());
+  settings.IsExist = 0;
+  // 10,000 entries in one folder, two of them programs.
+  c.Folder(L"Many");
+  for (int i = 0; i < 9998; ++i)
+    kextest::WriteFileText(c.Native(plat::Format(L"Many\\f%05d.%s", i, i % 2 ? L"dll" : L"txt")).string(), "x");
+  c.Pe(L"Many\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  c.Pe(L"Many\\two.exe", Program(L"Two Co", L"Two", L"2.0", L"two.exe"));
+  // A program at the end of a path of about 4,000 bytes.
+  std::wstring deep = L"Deep";
+  while (c.Native(deep).string().size() < 3900) deep += L"\\" + std::wstring(200, L'd');
+  c.Pe(deep + L"\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  for (const std::size_t maxPlanned : {std::size_t(2000000), std::size_t(0)}) {
+    SCOPED_TRACE(maxPlanned);
+    results.Clear();
+    queue.Clear();
+    EXPECT_EQ(Run([&](InspectRun& run) { run.maxPlannedFiles = maxPlanned; }), 0);
+    std::vector<std::wstring> paths;
+    for (const auto& row : Rows()) paths.push_back(CellOrEmpty(row, 11) + L"\\" + CellOrEmpty(row, 7));
+    EXPECT_EQ(paths, (std::vector<std::wstring>{c.Path(deep + L"\\one.exe"), c.Path(L"Many\\one.exe"),
+                                                c.Path(L"Many\\two.exe")}));
+  }
 }
 
 TEST_F(InspectRunTest, UnreadableFoldersYieldNothing) {
