@@ -26,9 +26,14 @@ std::wstring FromControlLines(std::wstring text) {
   return text;
 }
 
-// Is c one of the keys the panel keeps for itself (Tab and the clipboard and undo
-// shortcuts), rather than handing it to the view?
-bool IsPanelKey(int code) { return code == WXK_TAB || code == 'C' || code == 'V' || code == 'X' || code == 'Z'; }
+// Is this one of the keys the panel keeps for itself (Tab, and Ctrl with C, V, X or Z:
+// the clipboard and undo shortcuts), rather than handing it to the view? Every letter
+// without Ctrl is typing and goes its normal way into the field.
+bool IsPanelKey(const wxKeyEvent& key) {
+  const int code = key.GetKeyCode();
+  if (code == WXK_TAB) return true;
+  return key.GetModifiers() == wxMOD_CONTROL && (code == 'C' || code == 'V' || code == 'X' || code == 'Z');
+}
 
 // The single-line edits whose texts become one cell: TAB, CR and LF turn into blanks
 // as they are typed or pasted.
@@ -185,7 +190,7 @@ void CCorpDlg::OnMemoText(wxCommandEvent& event) {
 }
 
 void CCorpDlg::OnCharHook(wxKeyEvent& event) {
-  if (IsPanelKey(event.GetKeyCode())) {
+  if (IsPanelKey(event)) {
     // The panel's own: the focused control gets it as usual, the view never sees it.
     event.DoAllowNextEvent();
     return;

@@ -4,7 +4,9 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/datectrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 
@@ -210,6 +212,102 @@ TEST_F(CorpPanel, TabAndClipboardKeysStayInThePanelOthersReachTheView) {
   EXPECT_EQ(keysAtFrame, 0);
   for (int code : {int('A'), int('F'), int(WXK_RETURN)}) press(code);
   EXPECT_EQ(keysAtFrame, 3);
+}
+
+// The text fields a user types into, with their limits (0: none).
+const std::pair<int, std::size_t> kTextFields[] = {
+    {IDC_CORP_EDIT_REGULATOR, 20}, {IDC_CORP_EDIT_CORP_NAME, 50}, {IDC_CORP_EDIT_ID_NAME, 20},
+    {IDC_CORP_EDIT_ID_POSITION, 50}, {IDC_CORP_EDIT_ID_RANK, 20}, {IDC_CORP_EDIT_EMAIL, 0},
+    {IDC_CORP_EDIT_ADDRESS, 400}, {IDC_CORP_EDIT_MEMO, 2000}};
+
+// Typed through the X server into every text field: c, v, x and z are letters like any
+// other (only with Ctrl are they the panel's), and the texts come back from the file
+// as typed, cut to each field's limit.
+TEST_F(CorpPanel, EveryTypedLetterReachesItsFieldAndIsSavedAndReloaded) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  frame->Raise();
+  const std::string typed = "xXcCvVzZ audit@hanbit.example";
+  wxUIActionSimulator sim;
+  for (const auto& [id, limit] : kTextFields) {
+    SCOPED_TRACE(id);
+    wxTextCtrl* edit = Edit(id);
+    edit->ChangeValue(wxString());
+    edit->SetFocus();
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return edit->HasFocus(); }, 2000));
+    sim.Text(typed.c_str());
+    const std::wstring want = plat::FromUtf8(typed).substr(0, limit ? limit : std::wstring::npos);
+    EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return Text(id) == want; }, 3000)) << plat::ToUtf8(Text(id));
+  }
+  // Ctrl+A and Ctrl+C, V, X, Z: the first goes on to the view, the others stay here.
+  keysAtFrame = 0;
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char('c', wxMOD_CONTROL);
+  sim.Char('z', wxMOD_CONTROL);
+  kextest::RunEventLoopFor(200);
+  EXPECT_EQ(keysAtFrame, 1);
+
+  ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get())) << (prompts.texts.empty() ? "" : plat::ToUtf8(prompts.texts[0]));
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"CORP_NAME"), plat::FromUtf8(typed));
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"MEMO"), L"<" + plat::FromUtf8(typed) + L"><BR>" + plat::FromUtf8(typed));
+  auto* again = new CCorpDlg(frame);
+  again->LoadFromRst(rst.m_pBaseInfo.get());
+  for (const auto& [id, limit] : kTextFields)
+    EXPECT_EQ(static_cast<wxTextCtrl*>(again->FindWindow(id))->GetValue(), Edit(id)->GetValue()) << id;
+  again->Destroy();
+}
+
+// 10,000 characters with every control character, pasted into each field: each keeps
+// at most its limit, no TAB, CR or LF reaches a cell, and the row reads back whole.
+TEST_F(CorpPanel, APastedTextWithControlCharactersIsCutAndKeptOutOfTheCellBreaks) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  frame->Raise();
+  std::wstring junk;
+  for (int i = 0; junk.size() < 10000; ++i) {
+    junk += static_cast<wchar_t>(i % 32 == 0 ? 0x7F : i % 32);
+    junk += i % 2 ? L"가" : L"7";
+  }
+  junk.resize(10000);
+  wxUIActionSimulator sim;
+  std::vector<std::pair<int, std::size_t>> fields(std::begin(kTextFields), std::end(kTextFields));
+  fields.insert(fields.end(), {{IDC_CORP_EDIT_PEOPLE, 8}, {IDC_CORP_EDIT_TEL, 11}, {IDC_CORP_EDIT_PC_COUNT, 0}});
+  for (const auto& [id, limit] : fields) {
+    SCOPED_TRACE(id);
+    wxTextCtrl* edit = Edit(id);
+    if (id != IDC_CORP_EDIT_PC_COUNT) edit->ChangeValue(wxString());
+    const std::wstring before = Text(id);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(wxString(junk)));
+    wxTheClipboard->Close();
+    edit->SetFocus();
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return edit->HasFocus(); }, 2000));
+    sim.Char('v', wxMOD_CONTROL);
+    kextest::RunEventLoopFor(300);
+    const std::wstring now = Text(id);
+    if (id == IDC_CORP_EDIT_PC_COUNT) {
+      EXPECT_EQ(now, before);  // read-only
+      continue;
+    }
+    EXPECT_FALSE(now.empty());
+    if (limit) {
+      EXPECT_LE(plat::Utf16Length(now), limit);
+    }
+    if (id != IDC_CORP_EDIT_MEMO) {
+      EXPECT_EQ(now.find_first_of(L"\t\r\n"), std::wstring::npos);
+    }
+  }
+  ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get()));
+  const std::wstring row = rst.m_pBaseInfo->GetRowText(0);
+  EXPECT_EQ(row.find_first_of(L"\r\n"), std::wstring::npos);
+  EXPECT_EQ(plat::SplitW(row, L"\t").size(), 21u);
+  auto* again = new CCorpDlg(frame);
+  again->LoadFromRst(rst.m_pBaseInfo.get());
+  for (const auto& [id, limit] : fields)
+    EXPECT_EQ(static_cast<wxTextCtrl*>(again->FindWindow(id))->GetValue(), Edit(id)->GetValue()) << id;
+  again->Destroy();
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <wx/clipbrd.h>
+#include <wx/uiaction.h>
+
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/DataServices.h"
 #include "collector/shell/rst/CorpDlg.h"
@@ -381,10 +384,13 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   CRstView* view = ViewOf(doc);
   ASSERT_NE(view, nullptr);
   CRstListCtrl* list = view->m_swList;
+  // The focus really moves (a window manager keeps it where it is otherwise).
+  wxWindow* elsewhere = view->Control(rstid::IDC_SEARCH);
+  frame->Raise();
   ASSERT_TRUE(list->OpenEditor(1, 6));
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 2000));
   list->Editor()->ChangeValue(wxString(L"1"));
-  wxFocusEvent lost(wxEVT_KILL_FOCUS);
-  list->Editor()->GetEventHandler()->ProcessEvent(lost);
+  elsewhere->SetFocus();
   kextest::RunEventLoopUntil([&] { return !list->Editor()->IsShown(); }, 2000);
   EXPECT_EQ(RowCells(list, 1)[6], L"1");
   EXPECT_EQ(doc->m_bDirty, 1);
@@ -394,9 +400,9 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   CRstListComCtrl* pcs = view->m_pcList;
   EXPECT_FALSE(view->m_swList->OpenEditor(0, 6));  // no count editor in the per-PC view
   ASSERT_TRUE(pcs->OpenEditor(0, 2));
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return pcs->Editor()->HasFocus(); }, 2000));
   pcs->Editor()->ChangeValue(wxString(L"새이름"));
-  wxFocusEvent lost2(wxEVT_KILL_FOCUS);
-  pcs->Editor()->GetEventHandler()->ProcessEvent(lost2);
+  elsewhere->SetFocus();
   kextest::RunEventLoopUntil([&] { return !pcs->Editor()->IsShown(); }, 2000);
   EXPECT_EQ(RowCells(pcs, 0)[2], L"김철수");
   // Enter stores it, a pasted TAB as a blank.
@@ -405,6 +411,132 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   Key(pcs->Editor(), WXK_RETURN);
   EXPECT_EQ(RowCells(pcs, 0)[2], L"새 이름");
   EXPECT_EQ(doc->File()->m_pUserInfo->GetCell(0, L"USER_NAME"), L"새 이름");
+}
+
+// Typed and clicked through the X server: an editor left open commits before the
+// command that follows, whether that is a click on 저장 (which takes no focus), a
+// switch of the view or the frame closing with 예 to its question.
+TEST_F(RstViewTest, WhatAnOpenEditorHoldsIsInTheFileTheNextCommandWrites) {
+  const std::string path = WriteFixture();
+  wxUIActionSimulator sim;
+  auto clickOn = [&](wxWindow* w, wxPoint at, bool twice) {
+    sim.MouseMove(w->ClientToScreen(at));
+    kextest::RunEventLoopFor(60);
+    if (twice) sim.MouseDblClick();
+    else sim.MouseClick();
+    kextest::RunEventLoopFor(150);
+  };
+  auto centre = [](wxWindow* w) { return wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2); };
+  // Double-clicks the editable cell of a row and types into the editor.
+  auto typeInto = [&](CRstListBase* list, long row, int column, const char* text) {
+    wxRect cell;
+    ASSERT_TRUE(list->GetSubItemRect(row, column, cell));
+    clickOn(list, cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2), true);
+    ASSERT_NE(list->Editor(), nullptr);
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 2000));
+    sim.Text(text);
+    ASSERT_TRUE(kextest::RunEventLoopUntil(
+        [&] { return list->Editor()->GetValue() == wxString::FromUTF8(text); }, 2000));
+  };
+  auto reopen = [&](CRstDoc* doc) {
+    if (doc) EXPECT_TRUE(manager->CloseDocument(doc));
+    kextest::RunEventLoopFor(100);
+    CRstView* view = ViewOf(Open(path));
+    if (view) view->GetFrame()->Raise();
+    kextest::RunEventLoopFor(300);
+    return view;
+  };
+
+  // A count, then 저장 clicked: saved with it, the document clean.
+  CRstView* view = reopen(nullptr);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(typeInto(view->m_swList, 0, 6, "4"));
+  prompts.answers = {plat::IDYES};
+  clickOn(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)), false);
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->Doc()->m_bDirty == 0; }, 3000));
+  EXPECT_EQ(prompts.texts, std::vector<std::wstring>{kRstLicenceQuestion});
+  view = reopen(view->Doc());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(RowCells(view->m_swList, 0)[6], L"4");
+
+  // A user name, then the view switched back and 저장 clicked.
+  clickOn(view->Control(rstid::IDC_VIEW_BY_PC), wxPoint(8, 8), false);
+  ASSERT_EQ(view->ViewMode(), 1);
+  kextest::RunEventLoopFor(200);
+  ASSERT_NO_FATAL_FAILURE(typeInto(view->m_pcList, 1, 2, "Kim"));
+  clickOn(view->Control(rstid::IDC_VIEW_BY_SW), wxPoint(8, 8), false);
+  ASSERT_EQ(view->ViewMode(), 0);
+  EXPECT_EQ(view->Doc()->File()->m_pUserInfo->GetCell(1, L"USER_NAME"), L"Kim");
+  EXPECT_EQ(view->Doc()->m_bDirty, 1);
+  prompts.texts.clear();
+  prompts.answers = {plat::IDYES};
+  clickOn(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)), false);
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->Doc()->m_bDirty == 0; }, 3000));
+
+  // A count above the installed one, then the frame closed: cut, said, asked, saved.
+  view = reopen(view->Doc());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Doc()->File()->m_pUserInfo->GetCell(1, L"USER_NAME"), L"Kim");
+  ASSERT_NO_FATAL_FAILURE(typeInto(view->m_swList, 0, 6, "12"));
+  prompts.texts.clear();
+  prompts.answers = {plat::IDOK, plat::IDYES, plat::IDYES};
+  view->GetFrame()->Close();
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return manager->GetDocuments().IsEmpty(); }, 3000));
+  ASSERT_EQ(prompts.texts.size(), 3u);
+  EXPECT_EQ(prompts.texts[0], rst::kCutToInstalledText);
+  EXPECT_NE(prompts.texts[1].find(L"변경된 내용이 있습니다."), std::wstring::npos);
+  EXPECT_EQ(prompts.texts[2], kRstLicenceQuestion);
+  view = reopen(nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(RowCells(view->m_swList, 0)[6], L"10");
+  EXPECT_EQ(RowCells(view->m_swList, 0)[7], L"0");
+}
+
+// 10,000 pasted characters with every control character, confirmed with Enter in
+// each editor: the count reads -1 and is stored so, the name is stored without TAB, CR
+// or LF, and the saved file reads back with its rows whole.
+TEST_F(RstViewTest, APastedTextWithControlCharactersStaysInItsCell) {
+  const std::string path = WriteFixture();
+  CRstDoc* doc = Open(path);
+  CRstView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  view->GetFrame()->Raise();
+  std::wstring junk;
+  for (int i = 0; junk.size() < 10000; ++i) {
+    junk += static_cast<wchar_t>(i % 32 == 0 ? 0x7F : i % 32);
+    junk += i % 2 ? L"이" : L"7";
+  }
+  junk.resize(10000);
+  wxUIActionSimulator sim;
+  auto paste = [&](CRstListBase* list, long row, int column) {
+    ASSERT_TRUE(list->OpenEditor(static_cast<int>(row), column));
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 2000));
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(wxString(junk)));
+    wxTheClipboard->Close();
+    sim.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->GetValue().length() > 1000; }, 2000));
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return !list->Editor()->IsShown(); }, 2000));
+  };
+  ASSERT_NO_FATAL_FAILURE(paste(view->m_swList, 1, 6));
+  EXPECT_EQ(doc->File()->m_pSwList->GetCell(1, L"RIGHT_CNT"), L"-1");
+  static_cast<wxRadioButton*>(view->Control(rstid::IDC_VIEW_BY_PC))->SetValue(true);
+  view->OnViewByPc();
+  ASSERT_NO_FATAL_FAILURE(paste(view->m_pcList, 0, 2));
+  const std::wstring name = doc->File()->m_pUserInfo->GetCell(0, L"USER_NAME");
+  EXPECT_GT(name.size(), 1000u);
+  EXPECT_EQ(name.find_first_of(L"\t\r\n"), std::wstring::npos);
+  EXPECT_EQ(view->m_pcList->CellTextAt(0, 2), name);
+
+  prompts.answers = {plat::IDYES};
+  ASSERT_TRUE(doc->Save());
+  EXPECT_TRUE(manager->CloseDocument(doc));
+  CFileRST again;
+  ASSERT_TRUE(again.Load(plat::ToWindowsPath(path), true));
+  EXPECT_EQ(again.m_pUserInfo->GetRowCount(), 3);
+  EXPECT_EQ(again.m_pSwList->GetRowCount(), 5);
+  EXPECT_EQ(again.m_pUserInfo->GetCell(1, L"USER_NAME"), L"이영희");
 }
 
 TEST_F(RstViewTest, NewDocumentFirstSaveReopensFromTheFile) {
