@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "collector/shell/rst/core/CorpInfo.h"
@@ -39,6 +40,7 @@ class CCorpDlg : public wxPanel {
   void Changed();
   void OnSingleLineText(wxCommandEvent& event);
   void OnMemoText(wxCommandEvent& event);
+  void OnPaste(wxClipboardTextEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void Refuse(const EntryCheck& check);
   wxTextCtrl* Edit(int id) const;
@@ -50,4 +52,5 @@ class CCorpDlg : public wxPanel {
   wxRadioButton* m_forms[4] = {};
   wxRadioButton* m_noForm = nullptr;
   bool m_loading = false;
+  std::map<int, std::size_t> m_limits;  // each edit field's limit in characters, 0 none
 };

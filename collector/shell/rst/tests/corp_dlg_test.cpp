@@ -8,6 +8,7 @@
 #include <wx/datectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "collector/data/FileRST.h"
@@ -42,6 +43,7 @@ class CorpPanel : public ::testing::Test {
     frame = new wxFrame(nullptr, wxID_ANY, wxString(L"panel"), wxPoint(0, 0), wxSize(1200, 420));
     frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
       ++keysAtFrame;
+      codesAtFrame.push_back(e.GetKeyCode());
       e.Skip();
     });
     panel = new CCorpDlg(frame);
@@ -91,6 +93,7 @@ class CorpPanel : public ::testing::Test {
   CCorpDlg* panel = nullptr;
   int modified = 0;
   int keysAtFrame = 0;
+  std::vector<int> codesAtFrame;
 };
 
 TEST_F(CorpPanel, ANewResultGetsTheDefaultRowAndThePanelKeepsTheSettings) {
@@ -236,17 +239,22 @@ TEST_F(CorpPanel, EveryTypedLetterReachesItsFieldAndIsSavedAndReloaded) {
     edit->ChangeValue(wxString());
     edit->SetFocus();
     ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return edit->HasFocus(); }, 2000));
-    sim.Text(typed.c_str());
-    const std::wstring want = plat::FromUtf8(typed).substr(0, limit ? limit : std::wstring::npos);
-    EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return Text(id) == want; }, 3000)) << plat::ToUtf8(Text(id));
+    // As much as the field takes: the rest would still be on its way when the next
+    // field takes the focus.
+    const std::string text = typed.substr(0, limit ? limit : std::string::npos);
+    sim.Text(text.c_str());
+    EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return Text(id) == plat::FromUtf8(text); }, 3000))
+        << plat::ToUtf8(Text(id));
   }
-  // Ctrl+A and Ctrl+C, V, X, Z: the first goes on to the view, the others stay here.
-  keysAtFrame = 0;
+  // Ctrl+A goes on to the view; Ctrl+C and Ctrl+Z stay in the panel.
+  codesAtFrame.clear();
   sim.Char('a', wxMOD_CONTROL);
   sim.Char('c', wxMOD_CONTROL);
   sim.Char('z', wxMOD_CONTROL);
-  kextest::RunEventLoopFor(200);
-  EXPECT_EQ(keysAtFrame, 1);
+  kextest::RunEventLoopFor(300);
+  EXPECT_EQ(std::count(codesAtFrame.begin(), codesAtFrame.end(), 'A'), 1);
+  EXPECT_EQ(std::count(codesAtFrame.begin(), codesAtFrame.end(), 'C'), 0);
+  EXPECT_EQ(std::count(codesAtFrame.begin(), codesAtFrame.end(), 'Z'), 0);
 
   ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get())) << (prompts.texts.empty() ? "" : plat::ToUtf8(prompts.texts[0]));
   EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"CORP_NAME"), plat::FromUtf8(typed));
@@ -285,7 +293,8 @@ TEST_F(CorpPanel, APastedTextWithControlCharactersIsCutAndKeptOutOfTheCellBreaks
     edit->SetFocus();
     ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return edit->HasFocus(); }, 2000));
     sim.Char('v', wxMOD_CONTROL);
-    kextest::RunEventLoopFor(300);
+    kextest::RunEventLoopUntil([&] { return Text(id) != before; }, 2000);
+    kextest::RunEventLoopFor(100);
     const std::wstring now = Text(id);
     if (id == IDC_CORP_EDIT_PC_COUNT) {
       EXPECT_EQ(now, before);  // read-only
