@@ -206,10 +206,15 @@ void CCorpDlg::OnPaste(wxClipboardTextEvent& event) {
   std::wstring pasted;
   if (wxTheClipboard->Open()) {
     wxTextDataObject data;
-    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
-      pasted = data.GetText().ToStdWstring();
+    if (wxTheClipboard->GetData(data)) pasted = data.GetText().ToStdWstring();
     wxTheClipboard->Close();
   }
+  PasteText(edit->GetId(), pasted);
+}
+
+void CCorpDlg::PasteText(int id, std::wstring pasted) {
+  wxTextCtrl* edit = Edit(id);
+  if (!edit || !edit->IsEditable()) return;
   const bool memo = edit->GetId() == IDC_CORP_EDIT_MEMO;
   long from = 0, to = 0;
   edit->GetSelection(&from, &to);

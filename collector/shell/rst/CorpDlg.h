@@ -31,6 +31,11 @@ class CCorpDlg : public wxPanel {
   // Called on any edit in the panel (the view marks the document modified).
   std::function<void()> onModified;
 
+  // What a paste of text into the edit field id puts in at its caret: as much as the
+  // field has room for, a one-cell field with blanks for TAB, CR and LF. Nothing in a
+  // read-only field.
+  void PasteText(int id, std::wstring text);
+
   // The values as the controls show them (nothing trimmed or checked).
   CorpInfo ReadControls() const;
 

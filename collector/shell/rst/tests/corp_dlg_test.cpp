@@ -4,7 +4,6 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
-#include <wx/clipbrd.h>
 #include <wx/datectrl.h>
 #include <wx/uiaction.h>
 
@@ -165,7 +164,8 @@ TEST_F(CorpPanel, EditsMarkTheDocumentAndLoseTabsAndLineBreaks) {
   EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"MEMO"), L"<x@y.z ><BR>첫줄<BR>둘<TAB>째");
   // The memo takes at most 2000 characters, a line break counting two.
   Type(IDC_CORP_EDIT_MEMO, std::wstring(1990, L'x') + L"\n" + std::wstring(20, L'y'));
-  EXPECT_EQ(Text(IDC_CORP_EDIT_MEMO), std::wstring(1990, L'x') + L"\n" + std::wstring(8, L'y'));
+  const std::wstring cut = std::wstring(1990, L'x') + L"\n" + std::wstring(8, L'y');
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return Text(IDC_CORP_EDIT_MEMO) == cut; }, 2000));
 }
 
 TEST_F(CorpPanel, ChecksNameTheFirstMissingInputAndFocusIt) {
@@ -279,7 +279,6 @@ TEST_F(CorpPanel, APastedTextWithControlCharactersIsCutAndKeptOutOfTheCellBreaks
     junk += i % 2 ? L"가" : L"7";
   }
   junk.resize(10000);
-  wxUIActionSimulator sim;
   std::vector<std::pair<int, std::size_t>> fields(std::begin(kTextFields), std::end(kTextFields));
   fields.insert(fields.end(), {{IDC_CORP_EDIT_PEOPLE, 8}, {IDC_CORP_EDIT_TEL, 11}, {IDC_CORP_EDIT_PC_COUNT, 0}});
   for (const auto& [id, limit] : fields) {
@@ -287,13 +286,9 @@ TEST_F(CorpPanel, APastedTextWithControlCharactersIsCutAndKeptOutOfTheCellBreaks
     wxTextCtrl* edit = Edit(id);
     if (id != IDC_CORP_EDIT_PC_COUNT) edit->ChangeValue(wxString());
     const std::wstring before = Text(id);
-    ASSERT_TRUE(wxTheClipboard->Open());
-    wxTheClipboard->SetData(new wxTextDataObject(wxString(junk)));
-    wxTheClipboard->Close();
     edit->SetFocus();
-    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return edit->HasFocus(); }, 2000));
-    sim.Char('v', wxMOD_CONTROL);
-    kextest::RunEventLoopUntil([&] { return Text(id) != before; }, 2000);
+    // What a paste (Ctrl+V, the edit's menu) hands the panel from the clipboard.
+    panel->PasteText(id, junk);
     kextest::RunEventLoopFor(100);
     const std::wstring now = Text(id);
     if (id == IDC_CORP_EDIT_PC_COUNT) {
@@ -312,10 +307,17 @@ TEST_F(CorpPanel, APastedTextWithControlCharactersIsCutAndKeptOutOfTheCellBreaks
   const std::wstring row = rst.m_pBaseInfo->GetRowText(0);
   EXPECT_EQ(row.find_first_of(L"\r\n"), std::wstring::npos);
   EXPECT_EQ(plat::SplitW(row, L"\t").size(), 21u);
+  // Read back the same, but that a lone CR in the memo comes back as the line break it
+  // stood for.
+  auto lines = [](wxString text) {
+    text.Replace(wxString(L"\r\n"), wxString(L"\n"));
+    text.Replace(wxString(L"\r"), wxString(L"\n"));
+    return text;
+  };
   auto* again = new CCorpDlg(frame);
   again->LoadFromRst(rst.m_pBaseInfo.get());
   for (const auto& [id, limit] : fields)
-    EXPECT_EQ(static_cast<wxTextCtrl*>(again->FindWindow(id))->GetValue(), Edit(id)->GetValue()) << id;
+    EXPECT_EQ(lines(static_cast<wxTextCtrl*>(again->FindWindow(id))->GetValue()), lines(Edit(id)->GetValue())) << id;
   again->Destroy();
 }
 

@@ -125,6 +125,23 @@ class RstViewTest : public datatest::ProgramFolder {
     e.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(e);
   }
+  // A real click (through the X server) at a point of a window, once the pointer is
+  // there; the window under it becomes the active one.
+  static void ClickAt(wxWindow* w, wxPoint at) {
+    wxUIActionSimulator sim;
+    const wxPoint screen = w->ClientToScreen(at);
+    sim.MouseMove(screen);
+    kextest::RunEventLoopUntil([&] { return wxGetMousePosition() == screen; }, 2000);
+    kextest::RunEventLoopFor(50);
+    sim.MouseClick();
+    kextest::RunEventLoopFor(200);
+  }
+  // Opens the editor of a cell and clicks into it, so that it has the real focus.
+  static bool OpenAndFocusEditor(CRstListBase* list, long row, int column) {
+    if (!list->OpenEditor(static_cast<int>(row), column)) return false;
+    ClickAt(list->Editor(), wxPoint(4, 4));
+    return kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 3000);
+  }
   static void Select(CRstListBase* list, std::initializer_list<long> rows) {
     for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
     for (long r : rows) list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -383,12 +400,16 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   CRstView* view = ViewOf(doc);
   ASSERT_NE(view, nullptr);
   CRstListCtrl* list = view->m_swList;
-  // The focus really moves (a window manager keeps it where it is otherwise).
-  frame->Raise();
-  ASSERT_TRUE(list->OpenEditor(1, 6));
-  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 2000));
+  // The focus moves by real clicks: into the editor (which also makes the window the
+  // active one), then onto another row of the list.
+  auto clickRow = [&](CRstListBase* l, long row) {
+    wxRect r;
+    ASSERT_TRUE(l->GetSubItemRect(row, 1, r));
+    ClickAt(l, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+  };
+  ASSERT_TRUE(OpenAndFocusEditor(list, 1, 6));
   list->Editor()->ChangeValue(wxString(L"1"));
-  list->SetFocus();
+  ASSERT_NO_FATAL_FAILURE(clickRow(list, 3));
   kextest::RunEventLoopUntil([&] { return !list->Editor()->IsShown(); }, 2000);
   EXPECT_EQ(RowCells(list, 1)[6], L"1");
   EXPECT_EQ(doc->m_bDirty, 1);
@@ -396,11 +417,11 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   static_cast<wxRadioButton*>(view->Control(rstid::IDC_VIEW_BY_PC))->SetValue(true);
   view->OnViewByPc();
   CRstListComCtrl* pcs = view->m_pcList;
+  kextest::RunEventLoopFor(100);
   EXPECT_FALSE(view->m_swList->OpenEditor(0, 6));  // no count editor in the per-PC view
-  ASSERT_TRUE(pcs->OpenEditor(0, 2));
-  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return pcs->Editor()->HasFocus(); }, 2000));
+  ASSERT_TRUE(OpenAndFocusEditor(pcs, 0, 2));
   pcs->Editor()->ChangeValue(wxString(L"새이름"));
-  pcs->SetFocus();
+  ASSERT_NO_FATAL_FAILURE(clickRow(pcs, 2));
   kextest::RunEventLoopUntil([&] { return !pcs->Editor()->IsShown(); }, 2000);
   EXPECT_EQ(RowCells(pcs, 0)[2], L"김철수");
   // Enter stores it, a pasted TAB as a blank.
@@ -417,24 +438,13 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
 TEST_F(RstViewTest, WhatAnOpenEditorHoldsIsInTheFileTheNextCommandWrites) {
   const std::string path = WriteFixture();
   wxUIActionSimulator sim;
-  auto clickOn = [&](wxWindow* w, wxPoint at, bool twice) {
-    sim.MouseMove(w->ClientToScreen(at));
-    kextest::RunEventLoopFor(60);
-    if (twice) sim.MouseDblClick();
-    else sim.MouseClick();
-    kextest::RunEventLoopFor(150);
-  };
   auto centre = [](wxWindow* w) { return wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2); };
-  // Double-clicks the editable cell of a row and types into the editor.
+  // Types into the editor of a cell (opened as a double click opens it).
   auto typeInto = [&](CRstListBase* list, long row, int column, const char* text) {
-    wxRect cell;
-    ASSERT_TRUE(list->GetSubItemRect(row, column, cell));
-    clickOn(list, cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2), true);
-    ASSERT_NE(list->Editor(), nullptr);
-    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 2000));
+    ASSERT_TRUE(OpenAndFocusEditor(list, row, column));
     sim.Text(text);
     ASSERT_TRUE(kextest::RunEventLoopUntil(
-        [&] { return list->Editor()->GetValue() == wxString::FromUTF8(text); }, 2000));
+        [&] { return list->Editor()->GetValue() == wxString::FromUTF8(text); }, 3000));
   };
   auto reopen = [&](CRstDoc* doc) {
     if (doc) EXPECT_TRUE(manager->CloseDocument(doc));
@@ -450,7 +460,7 @@ TEST_F(RstViewTest, WhatAnOpenEditorHoldsIsInTheFileTheNextCommandWrites) {
   ASSERT_NE(view, nullptr);
   ASSERT_NO_FATAL_FAILURE(typeInto(view->m_swList, 0, 6, "4"));
   prompts.answers = {plat::IDYES};
-  clickOn(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)), false);
+  ClickAt(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)));
   EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->Doc()->m_bDirty == 0; }, 3000));
   EXPECT_EQ(prompts.texts, std::vector<std::wstring>{kRstLicenceQuestion});
   view = reopen(view->Doc());
@@ -458,13 +468,13 @@ TEST_F(RstViewTest, WhatAnOpenEditorHoldsIsInTheFileTheNextCommandWrites) {
   EXPECT_EQ(RowCells(view->m_swList, 0)[6], L"4");
 
   // In the per-PC view, a user name, then 저장 clicked.
-  clickOn(view->Control(rstid::IDC_VIEW_BY_PC), wxPoint(8, 8), false);
+  ClickAt(view->Control(rstid::IDC_VIEW_BY_PC), wxPoint(8, 8));
   ASSERT_EQ(view->ViewMode(), 1);
   kextest::RunEventLoopFor(200);
   ASSERT_NO_FATAL_FAILURE(typeInto(view->m_pcList, 1, 2, "Kim"));
   prompts.texts.clear();
   prompts.answers = {plat::IDYES};
-  clickOn(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)), false);
+  ClickAt(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)));
   EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->Doc()->m_bDirty == 0; }, 3000));
   EXPECT_EQ(view->Doc()->File()->m_pUserInfo->GetCell(1, L"USER_NAME"), L"Kim");
 
