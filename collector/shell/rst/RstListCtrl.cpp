@@ -226,7 +226,11 @@ CRstListBase::CRstListBase(wxWindow* parent, wxWindowID id, int editColumn)
     rowsWindow_->Bind(type, takeFocus);
 }
 
-CRstListBase::~CRstListBase() = default;
+CRstListBase::~CRstListBase() {
+  // The rows widget outlives this part of the object while the toolkit list tears
+  // itself down, and may still be drawn: its draw handler must not reach this list.
+  UnhookRowsPainting();
+}
 
 long CRstListBase::InsertItem(long index, const std::wstring& text) {
   const int before = m_nRowCount;
@@ -399,6 +403,7 @@ void CRstListBase::OnFocusChange(bool focused, wxWindow* other) {
 namespace {
 using GSignalConnectData = unsigned long (*)(void* instance, const char* signal, void (*handler)(), void* data,
                                              void* destroy, int flags);
+using GSignalHandlerDisconnect = void (*)(void* instance, unsigned long handlerId);
 constexpr int kConnectAfter = 1;  // G_CONNECT_AFTER
 
 int OnRowsDrawn(void*, void* cairo, void* data) {
@@ -414,7 +419,19 @@ void CRstListBase::HookRowsPainting() {
 #ifdef __WXGTK3__
   static auto connect = reinterpret_cast<GSignalConnectData>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
   if (!connect || !rowsWindow_->m_wxwindow) return;
-  connect(rowsWindow_->m_wxwindow, "draw", reinterpret_cast<void (*)()>(&OnRowsDrawn), this, nullptr, kConnectAfter);
+  m_drawHandler =
+      connect(rowsWindow_->m_wxwindow, "draw", reinterpret_cast<void (*)()>(&OnRowsDrawn), this, nullptr, kConnectAfter);
+  m_drawWidget = rowsWindow_->m_wxwindow;
+#endif
+}
+
+void CRstListBase::UnhookRowsPainting() {
+#ifdef __WXGTK3__
+  static auto disconnect =
+      reinterpret_cast<GSignalHandlerDisconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
+  if (disconnect && m_drawHandler && m_drawWidget) disconnect(m_drawWidget, m_drawHandler);
+  m_drawHandler = 0;
+  m_drawWidget = nullptr;
 #endif
 }
 

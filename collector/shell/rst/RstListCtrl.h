@@ -136,6 +136,9 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   void OnFocusChange(bool focused, wxWindow* other);
   bool IsOwnChild(wxWindow* w) const;
   void HookRowsPainting();
+  void UnhookRowsPainting();
+  unsigned long m_drawHandler = 0;  // the rows widget's draw handler, 0 when none
+  void* m_drawWidget = nullptr;     // the widget it is connected to
   void DrawCellText(wxGraphicsContext& gc, long row, int column, const wxRect& cell);
   wxWindow* rowsWindow_ = nullptr;
   mutable wxItemAttr m_attr;

@@ -136,10 +136,14 @@ class RstViewTest : public datatest::ProgramFolder {
     sim.MouseClick();
     kextest::RunEventLoopFor(200);
   }
-  // Opens the editor of a cell and clicks into it, so that it has the real focus.
+  // Clicks the row (which makes the window the active one and gives the list the
+  // focus), then opens the editor of a cell as a double click there does: the editor has
+  // the real focus.
   static bool OpenAndFocusEditor(CRstListBase* list, long row, int column) {
+    wxRect r;
+    if (!list->GetSubItemRect(row, 1, r)) return false;
+    ClickAt(list, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
     if (!list->OpenEditor(static_cast<int>(row), column)) return false;
-    ClickAt(list->Editor(), wxPoint(4, 4));
     return kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 3000);
   }
   static void Select(CRstListBase* list, std::initializer_list<long> rows) {
