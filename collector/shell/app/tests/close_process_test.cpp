@@ -103,9 +103,21 @@ class CloseProcess : public ::testing::Test {
       ::execl(exe.c_str(), exe.c_str(), "skip-auto-update", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    if (!WaitFor([] { return Windows() == 1; }, 30000)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Up once the main window is the active one (the version-check splash comes first);
+    // then placed where the clicks below expect its controls.
+    if (!WaitFor([&] { return ActiveWindowName().find("취합용") != std::string::npos; }, 40000)) return false;
+    std::string id;
+    plat::RunProgramAndWait("/usr/bin/xdotool", {"getactivewindow"}, id);
+    while (!id.empty() && !std::isdigit(static_cast<unsigned char>(id.back()))) id.pop_back();
+    Xdotool({"windowmove", id, "0", "0"});
+    Xdotool({"windowsize", id, "1280", "1000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     return Windows() == 1;
+  }
+  static std::string ActiveWindowName() {
+    std::string out;
+    plat::RunProgramAndWait("/usr/bin/xdotool", {"getactivewindow", "getwindowname"}, out);
+    return out;
   }
   // Opens a file through 열기 (Ctrl+O) and the file dialog.
   bool OpenFile(const fs::path& path) {
@@ -118,12 +130,11 @@ class CloseProcess : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     return true;
   }
-  // Types into the result view's 점검자 field: Ctrl+A puts the focus on the program
-  // list, two Tabs on from there the first field of the company panel that takes text.
+  // Types into the result view's 점검자 field (where it is with the main window at 0,0
+  // sized 1280 x 1000 and the panes at their default width).
   void ModifyResult(const std::string& text) {
-    Xdotool({"key", "ctrl+a"});
-    Xdotool({"key", "Tab"});
-    Xdotool({"key", "Tab"});
+    Xdotool({"mousemove", "482", "273"});
+    Xdotool({"click", "1"});
     Xdotool({"type", "--delay", "30", text});
   }
   // Closes the main window as the window manager's close does; true when a question
@@ -131,6 +142,26 @@ class CloseProcess : public ::testing::Test {
   bool CloseFrameAndExpectQuestion() {
     Xdotool({"key", "alt+F4"});
     return WaitFor([] { return Windows() == 2; }, 10000);
+  }
+  // Clicks 아니요 of the message box in front: the leftmost of its three buttons, at the
+  // bottom right (the default button 예 has the focus, so keys reach only it and 취소).
+  void ClickNoInQuestion() {
+    std::string out;
+    plat::RunProgramAndWait("/usr/bin/xdotool", {"getactivewindow", "getwindowgeometry", "--shell"}, out);
+    int x = 0, y = 0, w = 0, h = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") x = value;
+      else if (key == "Y") y = value;
+      else if (key == "WIDTH") w = value;
+      else if (key == "HEIGHT") h = value;
+    }
+    Xdotool({"mousemove", std::to_string(x + w - 248), std::to_string(y + h - 30)});
+    Xdotool({"click", "1"});
   }
   bool Ended(int& status) {
     const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
@@ -168,7 +199,8 @@ TEST_F(CloseProcess, CancelKeepsTheCollectorAndYesSavesOnTheNextClose) {
 
   ASSERT_TRUE(CloseFrameAndExpectQuestion());
   Xdotool({"key", "Return"});  // 예: the licence question follows
-  ASSERT_TRUE(WaitFor([] { return Windows() == 2; }, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(Windows(), 2u);
   Xdotool({"key", "Return"});  // 예
   ASSERT_TRUE(Ended(status));
   EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -182,8 +214,7 @@ TEST_F(CloseProcess, NoDropsTheChangesAndEnds) {
   ASSERT_TRUE(OpenFile(Rst()));
   ModifyResult("Q");
   ASSERT_TRUE(CloseFrameAndExpectQuestion());
-  Xdotool({"key", "Tab"});
-  Xdotool({"key", "space"});  // 아니요
+  ClickNoInQuestion();
   int status = 0;
   ASSERT_TRUE(Ended(status));
   EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
