@@ -143,28 +143,17 @@ class CloseProcess : public ::testing::Test {
     Xdotool({"key", "alt+F4"});
     return WaitFor([] { return Windows() == 2; }, 10000);
   }
-  // Clicks 아니요 of the message box in front: the leftmost of its three buttons, at the
-  // bottom right (the default button 예 has the focus, so keys reach only it and 취소).
-  void ClickNoInQuestion() {
-    std::string out;
-    plat::RunProgramAndWait("/usr/bin/xdotool", {"getactivewindow", "getwindowgeometry", "--shell"}, out);
-    int x = 0, y = 0, w = 0, h = 0;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-      const auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") x = value;
-      else if (key == "Y") y = value;
-      else if (key == "WIDTH") w = value;
-      else if (key == "HEIGHT") h = value;
-    }
-    Xdotool({"mousemove", std::to_string(x + w - 248), std::to_string(y + h - 30)});
-    Xdotool({"click", "1"});
+  // Answers the message box in front by its keys: its default button 예 has the focus,
+  // Shift+Tab moves it left (취소, then 아니요), space presses the focused button.
+  void Answer(const char* button) {
+    const std::string b = button;
+    if (b == "no") Xdotool({"key", "shift+Tab", "shift+Tab"});
+    else if (b == "cancel") Xdotool({"key", "shift+Tab"});
+    Xdotool({"key", "space"});
   }
   bool Ended(int& status) {
-    const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+    bool ended = false;
+    WaitFor([&] { return ended = ended || ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
     if (ended) pid = -1;
     return ended;
   }
@@ -190,7 +179,7 @@ TEST_F(CloseProcess, CancelKeepsTheCollectorAndYesSavesOnTheNextClose) {
   ASSERT_TRUE(OpenFile(Rst()));
   ModifyResult("Q");
   ASSERT_TRUE(CloseFrameAndExpectQuestion());
-  Xdotool({"key", "Escape"});  // 취소
+  Answer("cancel");
   ASSERT_TRUE(WaitFor([] { return Windows() == 1; }, 5000));
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   int status = 0;
@@ -198,10 +187,10 @@ TEST_F(CloseProcess, CancelKeepsTheCollectorAndYesSavesOnTheNextClose) {
   EXPECT_EQ(kextest::ReadFileBytes(Rst()), rstBytes);
 
   ASSERT_TRUE(CloseFrameAndExpectQuestion());
-  Xdotool({"key", "Return"});  // 예: the licence question follows
+  Answer("yes");  // the licence question follows
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_EQ(Windows(), 2u);
-  Xdotool({"key", "Return"});  // 예
+  Answer("yes");
   ASSERT_TRUE(Ended(status));
   EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -214,7 +203,7 @@ TEST_F(CloseProcess, NoDropsTheChangesAndEnds) {
   ASSERT_TRUE(OpenFile(Rst()));
   ModifyResult("Q");
   ASSERT_TRUE(CloseFrameAndExpectQuestion());
-  ClickNoInQuestion();
+  Answer("no");
   int status = 0;
   ASSERT_TRUE(Ended(status));
   EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
