@@ -7,7 +7,7 @@ PKGS=(build-essential cmake ninja-build pkg-config
       libcurl4-openssl-dev libgsf-1-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
       libtcmalloc-minimal4 ccache xvfb xauth fonts-nanum imagemagick attr python3 poppler-utils
       libcpp-httplib-dev locales
-      samba acl smbclient xdotool)
+      samba acl smbclient xdotool openbox)
 # The report browser prints through WebKitGTK directly; the table exports are opened
 # in LibreOffice (headless) by a test.
 PKGS+=(libwebkit2gtk-4.0-dev libgtk-3-dev libreoffice-calc-nogui)

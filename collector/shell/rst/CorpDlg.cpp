@@ -1,5 +1,6 @@
 #include "collector/shell/rst/CorpDlg.h"
 
+#include <wx/clipbrd.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/valtext.h>
@@ -26,9 +27,14 @@ std::wstring FromControlLines(std::wstring text) {
   return text;
 }
 
-// Is c one of the keys the panel keeps for itself (Tab and the clipboard and undo
-// shortcuts), rather than handing it to the view?
-bool IsPanelKey(int code) { return code == WXK_TAB || code == 'C' || code == 'V' || code == 'X' || code == 'Z'; }
+// Is this one of the keys the panel keeps for itself (Tab, and Ctrl with C, V, X or Z:
+// the clipboard and undo shortcuts), rather than handing it to the view? Every letter
+// without Ctrl is typing and goes its normal way into the field.
+bool IsPanelKey(const wxKeyEvent& key) {
+  const int code = key.GetKeyCode();
+  if (code == WXK_TAB) return true;
+  return key.GetModifiers() == wxMOD_CONTROL && (code == 'C' || code == 'V' || code == 'X' || code == 'Z');
+}
 
 // The single-line edits whose texts become one cell: TAB, CR and LF turn into blanks
 // as they are typed or pasted.
@@ -68,6 +74,8 @@ void CCorpDlg::BuildControls() {
     auto* e = new wxTextCtrl(this, id, wxString(), r.GetPosition(), r.GetSize(), style,
                              digits ? wxTextValidator(wxFILTER_DIGITS) : wxDefaultValidator);
     if (limit && !(style & wxTE_MULTILINE)) e->SetMaxLength(limit);
+    m_limits[id] = limit;
+    e->Bind(wxEVT_TEXT_PASTE, &CCorpDlg::OnPaste, this);
     return e;
   };
   auto combo = [this](int id, const wxRect& r, const std::vector<std::wstring>& entries) {
@@ -173,19 +181,64 @@ void CCorpDlg::OnSingleLineText(wxCommandEvent& event) {
 // The memo holds at most 2000 characters, each line break counting as two (CR LF).
 void CCorpDlg::OnMemoText(wxCommandEvent& event) {
   auto* edit = static_cast<wxTextCtrl*>(event.GetEventObject());
-  const std::wstring text = FromControlLines(edit->GetValue().ToStdWstring());
-  if (plat::Utf16Length(text) > 2000) {
-    std::wstring cut = plat::TruncateUtf16(text, 2000);
-    if (!cut.empty() && cut.back() == L'\r') cut.pop_back();
-    edit->ChangeValue(wxString(ToControlLines(cut)));
-    edit->SetInsertionPointEnd();
-    wxBell();
+  if (plat::Utf16Length(FromControlLines(edit->GetValue().ToStdWstring())) > 2000) {
+    // Cut once the insertion is over: the text view is still inserting when it tells
+    // of the change, and a change made now would pull the text from under it.
+    CallAfter([edit] {
+      const std::wstring text = FromControlLines(edit->GetValue().ToStdWstring());
+      if (plat::Utf16Length(text) <= 2000) return;
+      std::wstring cut = plat::TruncateUtf16(text, 2000);
+      if (!cut.empty() && cut.back() == L'\r') cut.pop_back();
+      edit->ChangeValue(wxString(ToControlLines(cut)));
+      edit->SetInsertionPointEnd();
+      wxBell();
+    });
   }
   Changed();
 }
 
+// A paste puts in what the field has room for, as typing does, rather than nothing at
+// all (the toolkit refuses a whole paste that would pass the field's limit); a field
+// that becomes one cell gets blanks for TAB, CR and LF.
+void CCorpDlg::OnPaste(wxClipboardTextEvent& event) {
+  auto* edit = static_cast<wxTextCtrl*>(event.GetEventObject());
+  if (!edit || !edit->IsEditable()) return;
+  std::wstring pasted;
+  if (wxTheClipboard->Open()) {
+    wxTextDataObject data;
+    if (wxTheClipboard->GetData(data)) pasted = data.GetText().ToStdWstring();
+    wxTheClipboard->Close();
+  }
+  PasteText(edit->GetId(), pasted);
+}
+
+void CCorpDlg::PasteText(int id, std::wstring pasted) {
+  wxTextCtrl* edit = Edit(id);
+  if (!edit || !edit->IsEditable()) return;
+  const bool memo = edit->GetId() == IDC_CORP_EDIT_MEMO;
+  long from = 0, to = 0;
+  edit->GetSelection(&from, &to);
+  std::wstring kept = edit->GetValue().ToStdWstring();
+  kept.erase(static_cast<std::size_t>(std::min<long>(from, static_cast<long>(kept.size()))),
+             static_cast<std::size_t>(std::max(0L, to - from)));
+  const std::size_t limit = memo ? 2000 : m_limits[edit->GetId()];
+  if (memo) {
+    pasted = FromControlLines(pasted);
+    kept = FromControlLines(kept);
+  } else {
+    pasted = CorpCellText(pasted);
+  }
+  if (limit) {
+    const std::size_t used = plat::Utf16Length(kept);
+    pasted = used >= limit ? std::wstring() : plat::TruncateUtf16(pasted, limit - used);
+    if (memo && !pasted.empty() && pasted.back() == L'\r') pasted.pop_back();
+  }
+  if (memo) pasted = ToControlLines(pasted);
+  if (!pasted.empty()) edit->WriteText(wxString(pasted));
+}
+
 void CCorpDlg::OnCharHook(wxKeyEvent& event) {
-  if (IsPanelKey(event.GetKeyCode())) {
+  if (IsPanelKey(event)) {
     // The panel's own: the focused control gets it as usual, the view never sees it.
     event.DoAllowNextEvent();
     return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "collector/shell/rst/core/CorpInfo.h"
@@ -30,6 +31,11 @@ class CCorpDlg : public wxPanel {
   // Called on any edit in the panel (the view marks the document modified).
   std::function<void()> onModified;
 
+  // What a paste of text into the edit field id puts in at its caret: as much as the
+  // field has room for, a one-cell field with blanks for TAB, CR and LF. Nothing in a
+  // read-only field.
+  void PasteText(int id, std::wstring text);
+
   // The values as the controls show them (nothing trimmed or checked).
   CorpInfo ReadControls() const;
   // Shows values in the controls; never calls onModified.
@@ -40,6 +46,7 @@ class CCorpDlg : public wxPanel {
   void Changed();
   void OnSingleLineText(wxCommandEvent& event);
   void OnMemoText(wxCommandEvent& event);
+  void OnPaste(wxClipboardTextEvent& event);
   void OnCharHook(wxKeyEvent& event);
   void Refuse(const EntryCheck& check);
   wxTextCtrl* Edit(int id) const;
@@ -51,4 +58,5 @@ class CCorpDlg : public wxPanel {
   wxRadioButton* m_forms[4] = {};
   wxRadioButton* m_noForm = nullptr;
   bool m_loading = false;
+  std::map<int, std::size_t> m_limits;  // each edit field's limit in characters, 0 none
 };

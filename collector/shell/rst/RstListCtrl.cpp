@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
@@ -15,6 +17,26 @@ namespace {
 void ShowMessage(const std::wstring& text) { plat::Prompts().MessageBox(text, L"", plat::MB_OK); }
 
 wxColour ToColour(rst::Rgb c) { return wxColour(c.r, c.g, c.b); }
+
+// The in-place editors that exist (each list makes one on its first double click).
+std::vector<CEditInList*>& LiveEditors() {
+  static std::vector<CEditInList*> editors;
+  return editors;
+}
+
+// Sees every event before its handlers do; a command commits the open editors first.
+// Installed while any editor exists.
+class CommitEditsBeforeCommands : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& e) override {
+    const wxEventType type = e.GetEventType();
+    if (type == wxEVT_MENU || type == wxEVT_BUTTON || type == wxEVT_RADIOBUTTON || type == wxEVT_LIST_COL_CLICK ||
+        type == wxEVT_CLOSE_WINDOW)
+      CEditInList::CommitOpenEditors();
+    return Event_Skip;
+  }
+};
+CommitEditsBeforeCommands* g_commitFilter = nullptr;
 
 }  // namespace
 
@@ -30,6 +52,43 @@ CEditInList::CEditInList(CRstListBase* owner)
   Bind(wxEVT_KILL_FOCUS, &CEditInList::OnKillFocus, this);
   // Enter arrives as a key-down first; the text event it would also send is not wanted.
   Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
+  if (LiveEditors().empty()) {
+    g_commitFilter = new CommitEditsBeforeCommands;
+    wxEvtHandler::AddFilter(g_commitFilter);
+  }
+  LiveEditors().push_back(this);
+}
+
+CEditInList::~CEditInList() {
+  auto& editors = LiveEditors();
+  editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+  if (editors.empty() && g_commitFilter) {
+    wxEvtHandler::RemoveFilter(g_commitFilter);
+    delete g_commitFilter;
+    g_commitFilter = nullptr;
+  }
+}
+
+void CEditInList::CommitOpenEditors() {
+  // A commit may show a message box; the list is copied, as its modal loop may run
+  // commands that make or destroy editors.
+  const std::vector<CEditInList*> editors = LiveEditors();
+  for (CEditInList* editor : editors) {
+    const auto& live = LiveEditors();
+    if (std::find(live.begin(), live.end(), editor) != live.end()) editor->CommitAndClose();
+  }
+}
+
+void CEditInList::CommitAndClose() {
+  if (m_bAsking || m_nRow < 0) return;
+  const int row = m_nRow, column = m_nColumn;
+  const std::wstring text = GetValue().ToStdWstring();
+  const bool focused = HasFocus();
+  // Closed first: the focus it gives up, and a command run from inside the message
+  // below, find nothing left to commit.
+  Close();
+  if (focused) m_pOwner->SetFocus();
+  m_pOwner->CommitShowingCut(row, column, text, &m_bAsking);
 }
 
 bool CEditInList::ShowAtCell(int row, int column, const std::wstring& text, bool numeric) {
@@ -168,7 +227,11 @@ CRstListBase::CRstListBase(wxWindow* parent, wxWindowID id, int editColumn)
     rowsWindow_->Bind(type, takeFocus);
 }
 
-CRstListBase::~CRstListBase() = default;
+CRstListBase::~CRstListBase() {
+  // The rows widget outlives this part of the object while the toolkit list tears
+  // itself down, and may still be drawn: its draw handler must not reach this list.
+  UnhookRowsPainting();
+}
 
 long CRstListBase::InsertItem(long index, const std::wstring& text) {
   const int before = m_nRowCount;
@@ -330,6 +393,7 @@ void CRstListBase::OnFocusChange(bool focused, wxWindow* other) {
 namespace {
 using GSignalConnectData = unsigned long (*)(void* instance, const char* signal, void (*handler)(), void* data,
                                              void* destroy, int flags);
+using GSignalHandlerDisconnect = void (*)(void* instance, unsigned long handlerId);
 constexpr int kConnectAfter = 1;  // G_CONNECT_AFTER
 
 int OnRowsDrawn(void*, void* cairo, void* data) {
@@ -345,7 +409,19 @@ void CRstListBase::HookRowsPainting() {
 #ifdef __WXGTK3__
   static auto connect = reinterpret_cast<GSignalConnectData>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
   if (!connect || !rowsWindow_->m_wxwindow) return;
-  connect(rowsWindow_->m_wxwindow, "draw", reinterpret_cast<void (*)()>(&OnRowsDrawn), this, nullptr, kConnectAfter);
+  m_drawHandler =
+      connect(rowsWindow_->m_wxwindow, "draw", reinterpret_cast<void (*)()>(&OnRowsDrawn), this, nullptr, kConnectAfter);
+  m_drawWidget = rowsWindow_->m_wxwindow;
+#endif
+}
+
+void CRstListBase::UnhookRowsPainting() {
+#ifdef __WXGTK3__
+  static auto disconnect =
+      reinterpret_cast<GSignalHandlerDisconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
+  if (disconnect && m_drawHandler && m_drawWidget) disconnect(m_drawWidget, m_drawHandler);
+  m_drawHandler = 0;
+  m_drawWidget = nullptr;
 #endif
 }
 

@@ -37,11 +37,21 @@ class IRstListOwner {
 class CEditInList : public wxTextCtrl {
  public:
   explicit CEditInList(CRstListBase* owner);
+  ~CEditInList() override;
   // Places the editor over the cell, fills it, focuses it and selects the whole text;
   // numeric: typed characters other than digits are refused.
   bool ShowAtCell(int row, int column, const std::wstring& text, bool numeric);
   // Hides the editor (row and column -1).
   void Close();
+  // When open: closes the editor and commits what it holds, as leaving the count
+  // editor does (a refused text is not written, a count cut to the installed count
+  // says so), for a user name too.
+  void CommitAndClose();
+  // CommitAndClose on the open editor of every result list. Runs before every command
+  // of the program (menus, toolbar and accelerators, buttons, radio buttons, column
+  // headers, windows closing), so that what is typed is in the document the command
+  // reads or writes, whether or not the control clicked takes the focus.
+  static void CommitOpenEditors();
 
   CRstListBase* m_pOwner;
   int m_nColumn = -1;
@@ -124,6 +134,9 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   void OnFocusChange(bool focused, wxWindow* other);
   bool IsOwnChild(wxWindow* w) const;
   void HookRowsPainting();
+  void UnhookRowsPainting();
+  unsigned long m_drawHandler = 0;  // the rows widget's draw handler, 0 when none
+  void* m_drawWidget = nullptr;     // the widget it is connected to
   void DrawCellText(wxGraphicsContext& gc, long row, int column, const wxRect& cell);
   wxWindow* rowsWindow_ = nullptr;
   mutable wxItemAttr m_attr;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/datectrl.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "collector/data/FileRST.h"
@@ -40,6 +42,7 @@ class CorpPanel : public ::testing::Test {
     frame = new wxFrame(nullptr, wxID_ANY, wxString(L"panel"), wxPoint(0, 0), wxSize(1200, 420));
     frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
       ++keysAtFrame;
+      codesAtFrame.push_back(e.GetKeyCode());
       e.Skip();
     });
     panel = new CCorpDlg(frame);
@@ -89,6 +92,7 @@ class CorpPanel : public ::testing::Test {
   CCorpDlg* panel = nullptr;
   int modified = 0;
   int keysAtFrame = 0;
+  std::vector<int> codesAtFrame;
 };
 
 TEST_F(CorpPanel, ANewResultGetsTheDefaultRowAndThePanelKeepsTheSettings) {
@@ -160,7 +164,8 @@ TEST_F(CorpPanel, EditsMarkTheDocumentAndLoseTabsAndLineBreaks) {
   EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"MEMO"), L"<x@y.z ><BR>첫줄<BR>둘<TAB>째");
   // The memo takes at most 2000 characters, a line break counting two.
   Type(IDC_CORP_EDIT_MEMO, std::wstring(1990, L'x') + L"\n" + std::wstring(20, L'y'));
-  EXPECT_EQ(Text(IDC_CORP_EDIT_MEMO), std::wstring(1990, L'x') + L"\n" + std::wstring(8, L'y'));
+  const std::wstring cut = std::wstring(1990, L'x') + L"\n" + std::wstring(8, L'y');
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return Text(IDC_CORP_EDIT_MEMO) == cut; }, 2000));
 }
 
 TEST_F(CorpPanel, ChecksNameTheFirstMissingInputAndFocusIt) {
@@ -210,6 +215,110 @@ TEST_F(CorpPanel, TabAndClipboardKeysStayInThePanelOthersReachTheView) {
   EXPECT_EQ(keysAtFrame, 0);
   for (int code : {int('A'), int('F'), int(WXK_RETURN)}) press(code);
   EXPECT_EQ(keysAtFrame, 3);
+}
+
+// The text fields a user types into, with their limits (0: none).
+const std::pair<int, std::size_t> kTextFields[] = {
+    {IDC_CORP_EDIT_REGULATOR, 20}, {IDC_CORP_EDIT_CORP_NAME, 50}, {IDC_CORP_EDIT_ID_NAME, 20},
+    {IDC_CORP_EDIT_ID_POSITION, 50}, {IDC_CORP_EDIT_ID_RANK, 20}, {IDC_CORP_EDIT_EMAIL, 0},
+    {IDC_CORP_EDIT_ADDRESS, 400}, {IDC_CORP_EDIT_MEMO, 2000}};
+
+// Typed through the X server into every text field: c, v, x and z are letters like any
+// other (only with Ctrl are they the panel's), and the texts come back from the file
+// as typed, cut to each field's limit.
+TEST_F(CorpPanel, EveryTypedLetterReachesItsFieldAndIsSavedAndReloaded) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  frame->Raise();
+  const std::string typed = "xXcCvVzZ audit@hanbit.example";
+  wxUIActionSimulator sim;
+  for (const auto& [id, limit] : kTextFields) {
+    SCOPED_TRACE(id);
+    wxTextCtrl* edit = Edit(id);
+    edit->ChangeValue(wxString());
+    edit->SetFocus();
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return edit->HasFocus(); }, 2000));
+    // As much as the field takes: the rest would still be on its way when the next
+    // field takes the focus.
+    const std::string text = typed.substr(0, limit ? limit : std::string::npos);
+    sim.Text(text.c_str());
+    EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return Text(id) == plat::FromUtf8(text); }, 3000))
+        << plat::ToUtf8(Text(id));
+  }
+  // Ctrl+A goes on to the view; Ctrl+C and Ctrl+Z stay in the panel.
+  codesAtFrame.clear();
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char('c', wxMOD_CONTROL);
+  sim.Char('z', wxMOD_CONTROL);
+  kextest::RunEventLoopFor(300);
+  EXPECT_EQ(std::count(codesAtFrame.begin(), codesAtFrame.end(), 'A'), 1);
+  EXPECT_EQ(std::count(codesAtFrame.begin(), codesAtFrame.end(), 'C'), 0);
+  EXPECT_EQ(std::count(codesAtFrame.begin(), codesAtFrame.end(), 'Z'), 0);
+
+  ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get())) << (prompts.texts.empty() ? "" : plat::ToUtf8(prompts.texts[0]));
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"CORP_NAME"), plat::FromUtf8(typed));
+  EXPECT_EQ(rst.m_pBaseInfo->GetCell(0, L"MEMO"), L"<" + plat::FromUtf8(typed) + L"><BR>" + plat::FromUtf8(typed));
+  auto* again = new CCorpDlg(frame);
+  again->LoadFromRst(rst.m_pBaseInfo.get());
+  for (const auto& [id, limit] : kTextFields)
+    EXPECT_EQ(static_cast<wxTextCtrl*>(again->FindWindow(id))->GetValue(), Edit(id)->GetValue()) << id;
+  again->Destroy();
+}
+
+// 10,000 characters with every control character, pasted into each field: each keeps
+// at most its limit, no TAB, CR or LF reaches a cell, and the row reads back whole.
+TEST_F(CorpPanel, APastedTextWithControlCharactersIsCutAndKeptOutOfTheCellBreaks) {
+  CFileRST rst;
+  rst.m_pBaseInfo->AddRowText(kRow, L"\t");
+  panel->LoadFromRst(rst.m_pBaseInfo.get());
+  frame->Raise();
+  std::wstring junk;
+  for (int i = 0; junk.size() < 10000; ++i) {
+    junk += static_cast<wchar_t>(i % 32 == 0 ? 0x7F : i % 32);
+    junk += i % 2 ? L"가" : L"7";
+  }
+  junk.resize(10000);
+  std::vector<std::pair<int, std::size_t>> fields(std::begin(kTextFields), std::end(kTextFields));
+  fields.insert(fields.end(), {{IDC_CORP_EDIT_PEOPLE, 8}, {IDC_CORP_EDIT_TEL, 11}, {IDC_CORP_EDIT_PC_COUNT, 0}});
+  for (const auto& [id, limit] : fields) {
+    SCOPED_TRACE(id);
+    wxTextCtrl* edit = Edit(id);
+    if (id != IDC_CORP_EDIT_PC_COUNT) edit->ChangeValue(wxString());
+    const std::wstring before = Text(id);
+    edit->SetFocus();
+    // What a paste (Ctrl+V, the edit's menu) hands the panel from the clipboard.
+    panel->PasteText(id, junk);
+    kextest::RunEventLoopFor(100);
+    const std::wstring now = Text(id);
+    if (id == IDC_CORP_EDIT_PC_COUNT) {
+      EXPECT_EQ(now, before);  // read-only
+      continue;
+    }
+    EXPECT_FALSE(now.empty());
+    if (limit) {
+      EXPECT_LE(plat::Utf16Length(now), limit);
+    }
+    if (id != IDC_CORP_EDIT_MEMO) {
+      EXPECT_EQ(now.find_first_of(L"\t\r\n"), std::wstring::npos);
+    }
+  }
+  ASSERT_TRUE(panel->SaveToRst(rst.m_pBaseInfo.get()));
+  const std::wstring row = rst.m_pBaseInfo->GetRowText(0);
+  EXPECT_EQ(row.find_first_of(L"\r\n"), std::wstring::npos);
+  EXPECT_EQ(plat::SplitW(row, L"\t").size(), 21u);
+  // Read back the same, but that a lone CR in the memo comes back as the line break it
+  // stood for.
+  auto lines = [](wxString text) {
+    text.Replace(wxString(L"\r\n"), wxString(L"\n"));
+    text.Replace(wxString(L"\r"), wxString(L"\n"));
+    return text;
+  };
+  auto* again = new CCorpDlg(frame);
+  again->LoadFromRst(rst.m_pBaseInfo.get());
+  for (const auto& [id, limit] : fields)
+    EXPECT_EQ(lines(static_cast<wxTextCtrl*>(again->FindWindow(id))->GetValue()), lines(Edit(id)->GetValue())) << id;
+  again->Destroy();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <wx/uiaction.h>
+
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/DataServices.h"
 #include "collector/shell/rst/CorpDlg.h"
@@ -122,6 +124,27 @@ class RstViewTest : public datatest::ProgramFolder {
     e.m_keyCode = code;
     e.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(e);
+  }
+  // A real click (through the X server) at a point of a window, once the pointer is
+  // there; the window under it becomes the active one.
+  static void ClickAt(wxWindow* w, wxPoint at) {
+    wxUIActionSimulator sim;
+    const wxPoint screen = w->ClientToScreen(at);
+    sim.MouseMove(screen);
+    kextest::RunEventLoopUntil([&] { return wxGetMousePosition() == screen; }, 2000);
+    kextest::RunEventLoopFor(50);
+    sim.MouseClick();
+    kextest::RunEventLoopFor(200);
+  }
+  // Clicks the row (which makes the window the active one and gives the list the
+  // focus), then opens the editor of a cell as a double click there does: the editor has
+  // the real focus.
+  static bool OpenAndFocusEditor(CRstListBase* list, long row, int column) {
+    wxRect r;
+    if (!list->GetSubItemRect(row, 1, r)) return false;
+    ClickAt(list, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    if (!list->OpenEditor(static_cast<int>(row), column)) return false;
+    return kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 3000);
   }
   static void Select(CRstListBase* list, std::initializer_list<long> rows) {
     for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
@@ -381,10 +404,16 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   CRstView* view = ViewOf(doc);
   ASSERT_NE(view, nullptr);
   CRstListCtrl* list = view->m_swList;
-  ASSERT_TRUE(list->OpenEditor(1, 6));
+  // The focus moves by real clicks: into the editor (which also makes the window the
+  // active one), then onto another row of the list.
+  auto clickRow = [&](CRstListBase* l, long row) {
+    wxRect r;
+    ASSERT_TRUE(l->GetSubItemRect(row, 1, r));
+    ClickAt(l, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+  };
+  ASSERT_TRUE(OpenAndFocusEditor(list, 1, 6));
   list->Editor()->ChangeValue(wxString(L"1"));
-  wxFocusEvent lost(wxEVT_KILL_FOCUS);
-  list->Editor()->GetEventHandler()->ProcessEvent(lost);
+  ASSERT_NO_FATAL_FAILURE(clickRow(list, 3));
   kextest::RunEventLoopUntil([&] { return !list->Editor()->IsShown(); }, 2000);
   EXPECT_EQ(RowCells(list, 1)[6], L"1");
   EXPECT_EQ(doc->m_bDirty, 1);
@@ -392,11 +421,11 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   static_cast<wxRadioButton*>(view->Control(rstid::IDC_VIEW_BY_PC))->SetValue(true);
   view->OnViewByPc();
   CRstListComCtrl* pcs = view->m_pcList;
+  kextest::RunEventLoopFor(100);
   EXPECT_FALSE(view->m_swList->OpenEditor(0, 6));  // no count editor in the per-PC view
-  ASSERT_TRUE(pcs->OpenEditor(0, 2));
+  ASSERT_TRUE(OpenAndFocusEditor(pcs, 0, 2));
   pcs->Editor()->ChangeValue(wxString(L"새이름"));
-  wxFocusEvent lost2(wxEVT_KILL_FOCUS);
-  pcs->Editor()->GetEventHandler()->ProcessEvent(lost2);
+  ASSERT_NO_FATAL_FAILURE(clickRow(pcs, 2));
   kextest::RunEventLoopUntil([&] { return !pcs->Editor()->IsShown(); }, 2000);
   EXPECT_EQ(RowCells(pcs, 0)[2], L"김철수");
   // Enter stores it, a pasted TAB as a blank.
@@ -405,6 +434,116 @@ TEST_F(RstViewTest, FocusLossCommitsACountButDropsAName) {
   Key(pcs->Editor(), WXK_RETURN);
   EXPECT_EQ(RowCells(pcs, 0)[2], L"새 이름");
   EXPECT_EQ(doc->File()->m_pUserInfo->GetCell(0, L"USER_NAME"), L"새 이름");
+}
+
+// Typed and clicked through the X server: an editor left open commits before the
+// command that follows, whether that is a click on 저장 (which takes no focus) or the
+// frame closing with 예 to its question.
+TEST_F(RstViewTest, WhatAnOpenEditorHoldsIsInTheFileTheNextCommandWrites) {
+  const std::string path = WriteFixture();
+  wxUIActionSimulator sim;
+  auto centre = [](wxWindow* w) { return wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2); };
+  // Types into the editor of a cell (opened as a double click opens it).
+  auto typeInto = [&](CRstListBase* list, long row, int column, const char* text) {
+    ASSERT_TRUE(OpenAndFocusEditor(list, row, column));
+    sim.Text(text);
+    ASSERT_TRUE(kextest::RunEventLoopUntil(
+        [&] { return list->Editor()->GetValue() == wxString::FromUTF8(text); }, 3000));
+  };
+  auto reopen = [&](CRstDoc* doc) {
+    if (doc) EXPECT_TRUE(manager->CloseDocument(doc));
+    kextest::RunEventLoopFor(100);
+    CRstView* view = ViewOf(Open(path));
+    if (view) view->GetFrame()->Raise();
+    kextest::RunEventLoopFor(300);
+    return view;
+  };
+
+  // A count, then 저장 clicked: saved with it, the document clean.
+  CRstView* view = reopen(nullptr);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(typeInto(view->m_swList, 0, 6, "4"));
+  prompts.answers = {plat::IDYES};
+  ClickAt(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)));
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->Doc()->m_bDirty == 0; }, 3000));
+  EXPECT_EQ(prompts.texts, std::vector<std::wstring>{kRstLicenceQuestion});
+  view = reopen(view->Doc());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(RowCells(view->m_swList, 0)[6], L"4");
+
+  // In the per-PC view, a user name, then 저장 clicked.
+  ClickAt(view->Control(rstid::IDC_VIEW_BY_PC), wxPoint(8, 8));
+  ASSERT_EQ(view->ViewMode(), 1);
+  kextest::RunEventLoopFor(200);
+  ASSERT_NO_FATAL_FAILURE(typeInto(view->m_pcList, 1, 2, "Kim"));
+  prompts.texts.clear();
+  prompts.answers = {plat::IDYES};
+  ClickAt(view->Control(rstid::IDC_SAVE), centre(view->Control(rstid::IDC_SAVE)));
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return view->Doc()->m_bDirty == 0; }, 3000));
+  EXPECT_EQ(view->Doc()->File()->m_pUserInfo->GetCell(1, L"USER_NAME"), L"Kim");
+
+  // A count above the installed one, then the frame closed: cut, said, asked, saved.
+  view = reopen(view->Doc());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Doc()->File()->m_pUserInfo->GetCell(1, L"USER_NAME"), L"Kim");
+  ASSERT_NO_FATAL_FAILURE(typeInto(view->m_swList, 0, 6, "12"));
+  prompts.texts.clear();
+  prompts.answers = {plat::IDOK, plat::IDYES, plat::IDYES};
+  view->GetFrame()->Close();
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return manager->GetDocuments().IsEmpty(); }, 3000));
+  ASSERT_EQ(prompts.texts.size(), 3u);
+  EXPECT_EQ(prompts.texts[0], rst::kCutToInstalledText);
+  EXPECT_NE(prompts.texts[1].find(L"변경된 내용이 있습니다."), std::wstring::npos);
+  EXPECT_EQ(prompts.texts[2], kRstLicenceQuestion);
+  view = reopen(nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(RowCells(view->m_swList, 0)[6], L"10");
+  EXPECT_EQ(RowCells(view->m_swList, 0)[7], L"0");
+}
+
+// 10,000 pasted characters with every control character, confirmed with Enter in
+// each editor: the count reads -1 and is stored so, the name is stored without TAB, CR
+// or LF, and the saved file reads back with its rows whole.
+TEST_F(RstViewTest, APastedTextWithControlCharactersStaysInItsCell) {
+  const std::string path = WriteFixture();
+  CRstDoc* doc = Open(path);
+  CRstView* view = ViewOf(doc);
+  ASSERT_NE(view, nullptr);
+  view->GetFrame()->Raise();
+  std::wstring junk;
+  for (int i = 0; junk.size() < 10000; ++i) {
+    junk += static_cast<wchar_t>(i % 32 == 0 ? 0x7F : i % 32);
+    junk += i % 2 ? L"이" : L"7";
+  }
+  junk.resize(10000);
+  wxUIActionSimulator sim;
+  auto paste = [&](CRstListBase* list, long row, int column) {
+    ASSERT_TRUE(list->OpenEditor(static_cast<int>(row), column));
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 2000));
+    // Inserted at the caret as a paste inserts it, then Enter typed.
+    list->Editor()->WriteText(wxString(junk));
+    ASSERT_GT(list->Editor()->GetValue().length(), 1000u);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return !list->Editor()->IsShown(); }, 2000));
+  };
+  ASSERT_NO_FATAL_FAILURE(paste(view->m_swList, 1, 6));
+  EXPECT_EQ(doc->File()->m_pSwList->GetCell(1, L"RIGHT_CNT"), L"-1");
+  static_cast<wxRadioButton*>(view->Control(rstid::IDC_VIEW_BY_PC))->SetValue(true);
+  view->OnViewByPc();
+  ASSERT_NO_FATAL_FAILURE(paste(view->m_pcList, 0, 2));
+  const std::wstring name = doc->File()->m_pUserInfo->GetCell(0, L"USER_NAME");
+  EXPECT_GT(name.size(), 1000u);
+  EXPECT_EQ(name.find_first_of(L"\t\r\n"), std::wstring::npos);
+  EXPECT_EQ(view->m_pcList->CellTextAt(0, 2), name);
+
+  prompts.answers = {plat::IDYES};
+  ASSERT_TRUE(doc->Save());
+  EXPECT_TRUE(manager->CloseDocument(doc));
+  CFileRST again;
+  ASSERT_TRUE(again.Load(plat::ToWindowsPath(path), true));
+  EXPECT_EQ(again.m_pUserInfo->GetRowCount(), 3);
+  EXPECT_EQ(again.m_pSwList->GetRowCount(), 5);
+  EXPECT_EQ(again.m_pUserInfo->GetCell(1, L"USER_NAME"), L"이영희");
 }
 
 TEST_F(RstViewTest, NewDocumentFirstSaveReopensFromTheFile) {
