@@ -127,6 +127,8 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   bool IsOwnChild(wxWindow* w) const;
   void HookRowsPainting();
   void DrawCellText(wxGraphicsContext& gc, long row, int column, const wxRect& cell);
+  // The rows of PaintOverRows that lie (partly) inside the rows area.
+  void PaintRows(wxGraphicsContext& gc, const wxSize& area);
   wxWindow* rowsWindow_ = nullptr;
   mutable wxItemAttr m_attr;
 };
