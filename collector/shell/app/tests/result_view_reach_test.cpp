@@ -99,6 +99,7 @@ TEST_P(ResultViewReach, EveryControlLiesInsideTheScrollSize) {
     view->OnInstallList();
     view->m_swList->SetItemState(2, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                  wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    view->RefreshDetailList(false);
     kextest::RunEventLoopFor(1500);
     const wxRect r = frame->GetScreenRect();
     wxExecute(wxString::Format(L"import -window root -crop %dx%d+%d+%d +repage %s/rst-view-%dx%d.png", r.width,
