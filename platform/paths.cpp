@@ -613,6 +613,14 @@ std::string ResolveCaseInsensitive(const std::string& native) {
   return cur.empty() ? std::string("/") : cur;
 }
 
+std::wstring ShownPath(const std::wstring& path) {
+  // A bare or relative name reads the same on both systems.
+  const bool windowsForm = path.size() >= 2 && (path[1] == L':' || (path[0] == L'\\' && path[1] == L'\\'));
+  if (!windowsForm) return path;
+  const std::string native = ResolveNativePath(path);
+  return native.empty() ? path : FromUtf8(native);
+}
+
 std::string ResolveNativePath(const std::wstring& path) { return ResolveCaseInsensitive(ToNativePath(path)); }
 
 bool IsOtherDriveMountPoint(const std::string& native) {

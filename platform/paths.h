@@ -89,6 +89,10 @@ std::string ToNativePath(const std::wstring& path);
 // outside every drive and network folder gets the form \\?\unix\path\to\it, which
 // ToNativePath maps back.
 std::wstring ToWindowsPath(const std::string& native);
+// A path as the user of this system knows it, for messages that name a file: a
+// Windows-form path turns back into the native one (with the letter case found on
+// disk); a native path, a bare name and a path that no drive maps stay as given.
+std::wstring ShownPath(const std::wstring& path);
 // When the native path does not exist as written, replaces each missing component by
 // an existing entry of the same name ignoring A-Z case (as Windows finds it); the
 // components after the first that matches nothing are kept as written.

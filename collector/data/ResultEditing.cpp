@@ -11,6 +11,7 @@
 #include "collector/data/Aggregation.h"
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/FileRST.h"
+#include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 
@@ -235,7 +236,7 @@ bool CFileRST::MergeRstFiles(const StringArray* paths) {
     CFileRST source;
     bool merged = source.Load(path, true) && MergeRst(&source);
     if (merged) continue;
-    int answer = plat::Prompts().MessageBox(plat::Format(L"%s 파일을 병합할 수 없습니다. 중지하시겠습니까?", path), L"",
+    int answer = plat::Prompts().MessageBox(plat::Format(L"%s 파일을 병합할 수 없습니다. 중지하시겠습니까?", plat::ShownPath(path)), L"",
                                             plat::MB_ICONQUESTION | plat::MB_YESNO);
     if (answer == plat::IDYES) return false;
   }

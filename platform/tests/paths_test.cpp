@@ -129,6 +129,24 @@ TEST_F(DriveTableTest, MapsNativePathsToWindows) {
   EXPECT_FALSE(IsNetworkPath(ToWindowsPath(r + "/x")));
 }
 
+TEST_F(DriveTableTest, ShownPathsAreTheOnesOfThisSystem) {
+  const std::string r = root_;
+  std::filesystem::create_directories(r + "/Reports");
+  struct Case {
+    std::wstring given, shown;
+  } cases[] = {
+      {L"C:\\reports\\a.rst", FromUtf8(r + "/Reports/a.rst")},  // the case found on disk
+      {L"D:\\x\\f.kvd", FromUtf8(r + "/d/x/f.kvd")},
+      {L"\\\\fs01\\public\\f.kvd", FromUtf8(r + "/net/f.kvd")},
+      {L"\\\\?\\unix\\tmp\\x.kvd", L"/tmp/x.kvd"},
+      {L"/native/f.kvd", L"/native/f.kvd"},
+      {L"f.kvd", L"f.kvd"},
+      {L"Z:\\nowhere\\f.kvd", L"Z:\\nowhere\\f.kvd"},  // no drive maps it: as given
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownPath(c.given), c.shown) << ToUtf8(c.given);
+}
+
 TEST_F(DriveTableTest, DrivesTypesAndMountPoints) {
   EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3) | (1u << 4));
   EXPECT_EQ(GetDriveTypeW(L"C:\\"), DRIVE_FIXED);

@@ -17,13 +17,19 @@ constexpr unsigned kIconMask = 0xF0;
 // generic ones, which draw the icon of their style beside the text.
 class MessageBoxDialog : public wxGenericMessageDialog {
  public:
-  MessageBoxDialog(const wxString& text, const wxString& caption, long style)
+  MessageBoxDialog(wxWindow* parent, const wxString& text, const wxString& caption, long style)
       // A plain box has no icon bit at all: the generic dialog takes "no icon" as a
       // request for an icon.
-      : wxGenericMessageDialog(nullptr, text, caption, style & ~wxICON_NONE) {
+      : wxGenericMessageDialog(parent, text, caption, style & ~wxICON_NONE) {
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
       event.Skip();
       WidenForCaption();
+    });
+    // A window manager may place a new window where it likes (the screen's corner)
+    // whatever position it was given: centred again once it is up, which it honours.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+      event.Skip();
+      if (event.IsShown()) CallAfter([this] { Centre(wxBOTH); });
     });
   }
 
@@ -37,8 +43,21 @@ class MessageBoxDialog : public wxGenericMessageDialog {
   }
 };
 
+// The window that asks: the top-level window that holds the focus, else the active
+// one, else the application's main window. The box is centred on it and stays above it.
+wxWindow* AskingWindow() {
+  auto usable = [](wxWindow* w) { return w && w->IsShown() && !w->IsBeingDeleted(); };
+  wxWindow* w = wxWindow::FindFocus();
+  if (w) w = wxGetTopLevelParent(w);
+  if (!usable(w)) w = wxGetActiveWindow();
+  if (w) w = wxGetTopLevelParent(w);
+  if (!usable(w) && wxTheApp) w = wxTheApp->GetTopWindow();
+  return usable(w) ? w : nullptr;
+}
+
 int ShowOnUiThread(const std::wstring& text, const std::wstring& caption, unsigned type) {
-  MessageBoxDialog dlg(wxString(text), wxString(PromptCaptionFor(caption)), WxMessageStyle(type));
+  MessageBoxDialog dlg(AskingWindow(), wxString(MessageBoxText(text)), wxString(PromptCaptionFor(caption)),
+                       WxMessageStyle(type));
   // The buttons read as on a Korean system, whatever the locale of the process.
   switch (type & kButtonMask) {
     case MB_YESNO:
@@ -68,6 +87,21 @@ long WxMessageStyle(unsigned type) {
     default: style |= wxICON_NONE; break;
   }
   return style | wxCENTRE;
+}
+
+std::wstring MessageBoxText(const std::wstring& text) {
+  // CR LF is one line break (the toolkit's label would show CR and LF as two).
+  std::wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r') {
+      out += L'\n';
+      if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 int MessageBoxWidthForCaption(int captionWidth) {

@@ -1,6 +1,8 @@
 // Message boxes of the GUI: the prompt service that shows a modal wx message dialog.
 #pragma once
 
+#include <string>
+
 #include "platform/prompt.h"
 
 namespace plat {
@@ -21,6 +23,8 @@ long WxMessageStyle(unsigned type);
 // the dialog without a button counts as Cancel where the set has one, else as OK for
 // MB_OK and No for MB_YESNO (the answers Windows gives to Escape).
 int MessageBoxResult(int wxId, unsigned type);
+// The text as the box shows it: CR LF, and a CR alone, become one LF.
+std::wstring MessageBoxText(const std::wstring& text);
 // The least width in pixels of a box whose caption text is captionWidth wide, so
 // that the title bar shows the whole caption.
 int MessageBoxWidthForCaption(int captionWidth);

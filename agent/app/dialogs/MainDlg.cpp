@@ -837,8 +837,8 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
   if (m_results->LoadResultFile(path, error)) {
     RefreshResultList();
   } else {
-    // The path as every other path of the program reads: in its Windows form.
-    const std::wstring shown = !path.empty() && path[0] == L'/' ? plat::ToWindowsPath(plat::ToUtf8(path)) : path;
+    // The path the user picked, as this system names it.
+    const std::wstring shown = plat::ShownPath(path);
     Ask(plat::Format(L"'%s' 파일을 열지 못했습니다.\n\n파일 경로: %s\n\n오류 내용: %s", BareFileName(shown), shown, error),
         plat::MB_OK);
   }

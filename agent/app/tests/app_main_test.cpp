@@ -421,7 +421,8 @@ TEST_F(MainDialogTest, OpenSaveAsAndExportOfTheResultList) {
   std::ofstream(bad, std::ios::binary) << "garbage that is no result file";
   ui_->openPaths = {apptest::Win(bad)};
   dialog_->RunMenuCommand(ID_FILE_OPEN_KVD);
-  EXPECT_EQ(Prompted().back(), L"'bad.kvd' 파일을 열지 못했습니다.\n\n파일 경로: " + apptest::Win(bad) +
+  // Picked in the program's Windows form, named as this system names it.
+  EXPECT_EQ(Prompted().back(), L"'bad.kvd' 파일을 열지 못했습니다.\n\n파일 경로: " + plat::FromUtf8(bad.string()) +
                                    L"\n\n오류 내용: KVD 파일이 잘못되었습니다.(태그 오류)");
   EXPECT_EQ(dialog_->ListView()->GetItemCount(), 2);
   ResultRowArray kept;

@@ -112,7 +112,7 @@ TEST_F(MainDialogTest, WhatTheDesktopCannotOpenIsTold) {
   EXPECT_TRUE(Prompted().empty());
 }
 
-TEST_F(MainDialogTest, OpenErrorShowsThePathInTheProgramsForm) {
+TEST_F(MainDialogTest, OpenErrorShowsThePathTheUserPicked) {
   Open();
   const fs::path bad = machine_.drive() / "sub" / "bad.kvd";
   fs::create_directories(bad.parent_path());
@@ -121,8 +121,7 @@ TEST_F(MainDialogTest, OpenErrorShowsThePathInTheProgramsForm) {
   ui_->openPaths = {plat::FromUtf8(bad.string())};
   dialog_->RunMenuCommand(ID_FILE_OPEN_KVD);
   ASSERT_EQ(Prompted().size(), 1u);
-  const std::wstring shown = apptest::Win(bad);
-  ASSERT_EQ(shown.rfind(L"C:\\", 0), 0u) << plat::ToUtf8(shown);
+  const std::wstring shown = plat::FromUtf8(bad.string());
   EXPECT_EQ(Prompted()[0], L"'bad.kvd' 파일을 열지 못했습니다.\n\n파일 경로: " + shown +
                                L"\n\n오류 내용: KVD 파일이 잘못되었습니다.(태그 오류)");
 }

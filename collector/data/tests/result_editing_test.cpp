@@ -252,8 +252,9 @@ TEST_F(Editing, MergeRstFilesSkipsItselfAndAsksForFilesItCannotMerge) {
   prompts.answers = {plat::IDNO, plat::IDYES};
   StringArray more{Path("missing.rst"), Path("held.rst"), Path("src.rst")};
   EXPECT_FALSE(rst.MergeRstFiles(&more));
-  EXPECT_EQ(prompts.texts, (V{Path("missing.rst") + L" 파일을 병합할 수 없습니다. 중지하시겠습니까?",
-                              Path("held.rst") + L" 파일을 병합할 수 없습니다. 중지하시겠습니까?"}));
+  // The files named as this system names them, not in the program's Windows form.
+  EXPECT_EQ(prompts.texts, (V{plat::FromUtf8(Native("missing.rst").string()) + L" 파일을 병합할 수 없습니다. 중지하시겠습니까?",
+                              plat::FromUtf8(Native("held.rst").string()) + L" 파일을 병합할 수 없습니다. 중지하시겠습니까?"}));
   EXPECT_EQ(prompts.types[0], plat::MB_ICONQUESTION | plat::MB_YESNO);
   EXPECT_EQ(rst.m_pUserInfo->GetRowCount(), 7);
 }

@@ -27,6 +27,8 @@ bool CKexDocument::OnNewDocument() {
   // Numbered as the class library numbers new documents: "새 KVD 문서1".
   static int counter = 0;
   SetTitle(wxString(NewTitle()) + wxString::Format(L"%d", ++counter));
+  // The frame still shows the framework's own name for it ("unnamed1"): show this one.
+  SetFilename(GetFilename(), true);
   m_bDirty = false;
   return true;
 }

@@ -30,10 +30,6 @@ void RegisterClipboardFormats() {
   if (g_cfRst.GetType() == wxDF_INVALID) g_cfRst.SetId(wxString(L"RST"));
 }
 
-namespace {
-constexpr const wchar_t* kCaption = L"Kestralux";
-}  // namespace
-
 CKestraluxApp::CKestraluxApp() {
   const int commands[] = {ID_APP_ABOUT, ID_ABOUT_KESTRALUX, ID_RUN_AGENT, ID_AGGREGATE_ALL};
   for (int id : commands) Bind(wxEVT_MENU, &CKestraluxApp::OnCommand, this, id);
@@ -135,7 +131,7 @@ bool CKestraluxApp::AskSaveModifiedKvd(const std::vector<std::wstring>& names, b
     if (++count <= 5) titles.push_back(title);
   }
   if (count == 0) return true;
-  int answer = plat::Prompts().MessageBox(BuildSaveModifiedKvdText(titles, count, all), kCaption,
+  int answer = plat::Prompts().MessageBox(BuildSaveModifiedKvdText(titles, count, all), L"",
                                           plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
   if (answer == plat::IDCANCEL) return false;
   if (answer == plat::IDYES)
@@ -183,7 +179,7 @@ void CKestraluxApp::OnAggregateAll() {
   int answer = plat::Prompts().MessageBox(
       L"KVD 파일을 전체 취합하시겠습니까??\r\n('예' 를 선택하시면 전체 취합됩니다.)\r\n개별취합을 하시려면 "
       L"왼쪽 개별 점검 파일을\r\n선택하고 마우스를 우클릭하여 취합을 진행하세요.",
-      kCaption, plat::MB_YESNO);
+      L"", plat::MB_YESNO);
   if (answer != plat::IDYES || !m_pMainFrame) return;
   // The pane's aggregation over every file of CheckOut\KVD.
   if (CKvdFileView* pane = m_pMainFrame->KvdPane()) pane->OnAggregateAll();

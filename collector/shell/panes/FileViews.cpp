@@ -112,7 +112,7 @@ void CFileViewBase::OnDelete() {
   const std::wstring folder = FilePaneFolder(spec_.kind);
   for (const std::wstring& name : SelectedNames()) {
     if (std::uint32_t err = MoveToHoldingFolder(spec_.kind, name))
-      plat::Prompts().MessageBox(DeleteFailureText(err, folder + L"\\" + name), L"", plat::MB_OK);
+      plat::Prompts().MessageBox(DeleteFailureText(err, plat::ShownPath(folder + L"\\" + name)), L"", plat::MB_OK);
   }
   FillFileList();
 }

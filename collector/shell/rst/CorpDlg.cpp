@@ -161,6 +161,14 @@ void CCorpDlg::BuildControls() {
     Combo(id)->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { Changed(); });
   m_date->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { Changed(); });
   Bind(wxEVT_CHAR_HOOK, &CCorpDlg::OnCharHook, this);
+
+  // The panel covers whatever it shows: the toolkit's controls may come out larger than
+  // their rectangles in dialog units, and the view lays out and scrolls by this size.
+  wxRect used(wxPoint(0, 0), size);
+  for (wxWindow* child : GetChildren())
+    if (child->IsShown()) used.Union(child->GetRect());
+  SetSize(used.GetSize());
+  SetMinSize(used.GetSize());
 }
 
 void CCorpDlg::Changed() {

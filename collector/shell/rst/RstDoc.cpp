@@ -77,6 +77,8 @@ bool CRstDoc::OnNewDocument() {
   // Numbered as new documents of the collector are: "새 RST 문서1".
   static int counter = 0;
   SetTitle(wxString(L"새 RST 문서") + wxString::Format(L"%d", ++counter));
+  // The frame still shows the framework's own name for it ("unnamed1"): show this one.
+  SetFilename(GetFilename(), true);
   m_pRstFile = std::make_unique<CFileRST>();
   m_pRstFile->m_pHeader->AddRowText(kRstVersionText, L"\t");
   m_bDirty = 1;
@@ -108,7 +110,7 @@ bool CRstDoc::OnOpenDocument(const wxString& filename) {
 bool CRstDoc::OnCloseDocument() {
   // A close runs this twice (the document, then its view): ask once.
   if (m_bDirty && !m_bClosing) {
-    const int answer = Ask(plat::Format(kRstCloseQuestion, File()->m_strFileName),
+    const int answer = Ask(plat::Format(kRstCloseQuestion, plat::ShownPath(File()->m_strFileName)),
                            plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
     if (answer == plat::IDCANCEL) return false;
     // Saving from a close never reopens: this document is going away.
@@ -197,7 +199,10 @@ void CRstDoc::OnFilePrint() {
 }
 
 CRstFrame::CRstFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent, const wxString& title)
-    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, title, wxDefaultPosition, wxSize(1000, 700)) {
+    // No size of its own: the main window's document area sizes it, and a size asked
+    // here would hold it larger than that area at small screen sizes (the view then
+    // reaches past the window instead of scrolling).
+    : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, title) {
   SetMinSize(wxSize(400, 300));
   if (GetRstHost().childMenuBar) SetMenuBar(GetRstHost().childMenuBar());
   Bind(wxEVT_ACTIVATE, &CRstFrame::OnActivate, this);

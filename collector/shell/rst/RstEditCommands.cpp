@@ -101,9 +101,12 @@ void CRstView::FollowAddSubmenu(wxMenu* menu) const {
 }
 
 void CRstView::PlaceMoveButtons(bool show, bool corpShown) {
-  const int y = corpShown ? 291 : 30;
-  if (m_pUp->GetRect() != wxRect(10, y, 60, 19)) m_pUp->SetSize(10, y, 60, 19);
-  if (m_pDown->GetRect() != wxRect(70, y, 60, 19)) m_pDown->SetSize(70, y, 60, 19);
+  // The gap of 18 pixels between the panel and the upper list, whatever the panel's
+  // height on this system.
+  const wxRect panel = FormRect(m_corpDlg);
+  const int y = corpShown ? panel.GetBottom() + 1 : panel.y;
+  PlaceInForm(m_pUp, wxRect(10, y, 60, 19));
+  PlaceInForm(m_pDown, wxRect(70, y, 60, 19));
   if (m_pUp->IsShown() != show) m_pUp->Show(show);
   if (m_pDown->IsShown() != show) m_pDown->Show(show);
   if (wxWindow* all = Control(IDC_ALL)) all->Hide();

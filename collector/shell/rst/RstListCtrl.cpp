@@ -438,12 +438,25 @@ void CRstListBase::DrawCellText(wxGraphicsContext& gc, long row, int column, con
   double x = inner.x;
   if (info.GetAlign() == wxLIST_FORMAT_CENTRE) x = inner.x + (inner.width - w) / 2;
   else if (info.GetAlign() == wxLIST_FORMAT_RIGHT) x = inner.GetRight() - w;
+  // Saved and restored rather than reset: a reset would also drop the clip to the
+  // rows area that the toolkit set.
+  gc.PushState();
   gc.Clip(inner.x, inner.y, inner.width, inner.height);
   gc.DrawText(text, x, inner.y + (inner.height - h) / 2);
-  gc.ResetClip();
+  gc.PopState();
 }
 
 void CRstListBase::PaintOverRows(wxGraphicsContext& gc) {
+  // Only inside the rows area: the rows below the last visible one are partly or
+  // wholly outside it, and the context may reach over the windows around the list.
+  const wxSize area = rowsWindow_->GetClientSize();
+  gc.PushState();
+  gc.Clip(0, 0, area.x, area.y);
+  PaintRows(gc, area);
+  gc.PopState();
+}
+
+void CRstListBase::PaintRows(wxGraphicsContext& gc, const wxSize& area) {
   const long top = GetTopItem();
   const long end = std::min<long>(m_nRowCount, top + GetCountPerPage() + 2);
   const int columns = GetColumnCount();
@@ -459,6 +472,8 @@ void CRstListBase::PaintOverRows(wxGraphicsContext& gc) {
   const rst::SelectionColours sel = rst::ChooseSelectionColours(
       m_bFocused != 0, {hl.Red(), hl.Green(), hl.Blue()}, {hlText.Red(), hlText.Green(), hlText.Blue()});
   for (long row = std::max(0L, top); row < end; ++row) {
+    wxRect rowRect;
+    if (GetItemRect(row, rowRect, wxLIST_RECT_BOUNDS) && toRows(rowRect).y >= area.y) break;  // below the area
     const bool selected = GetItemState(row, wxLIST_STATE_SELECTED) != 0;
     if (selected && m_bFocused) continue;  // the theme's highlight is the focused colour
     if (selected) {

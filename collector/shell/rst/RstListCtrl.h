@@ -138,6 +138,8 @@ class CRstListBase : public wxListCtrl, public KexListRows {
   unsigned long m_drawHandler = 0;  // the rows widget's draw handler, 0 when none
   void* m_drawWidget = nullptr;     // the widget it is connected to
   void DrawCellText(wxGraphicsContext& gc, long row, int column, const wxRect& cell);
+  // The rows of PaintOverRows that lie (partly) inside the rows area.
+  void PaintRows(wxGraphicsContext& gc, const wxSize& area);
   wxWindow* rowsWindow_ = nullptr;
   mutable wxItemAttr m_attr;
 };

@@ -1,5 +1,7 @@
 #include "collector/shell/rst/RstView.h"
 
+#include <dlfcn.h>
+
 #include <string_view>
 
 #include <wx/radiobut.h>
@@ -54,6 +56,23 @@ void ReplaceTail(wxListCtrl* list, const std::vector<ColumnDef>& tail) {
   for (const auto& def : tail) AddColumn(list, def);
 }
 
+// The toolkit may draw scroll bars as overlays that show only while the pointer moves
+// near them: the form's bars take their own room and stay in sight, so the user sees
+// that the form scrolls. The toolkit is loaded with wx, so its function is looked up.
+void ShowClassicScrollBars(wxWindow* window) {
+#ifdef __WXGTK3__
+  using SetOverlay = void (*)(void* scrolledWindow, int overlay);
+  using GetType = unsigned long (*)();
+  using IsA = int (*)(void* instance, unsigned long type);
+  static auto set = reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+  static auto type = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+  static auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  if (set && type && isA && window->m_widget && isA(window->m_widget, type())) set(window->m_widget, 0);
+#else
+  (void)window;
+#endif
+}
+
 }  // namespace
 
 CRstView::CRstView() = default;
@@ -68,6 +87,7 @@ bool CRstView::OnCreate(wxDocument* doc, long flags) {
   SetFrame(frame);
   m_pForm = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
   m_pForm->SetBackgroundColour(*wxWHITE);
+  ShowClassicScrollBars(m_pForm);
   CreateControls();
   frame->Show();
   // A further window on a document already shown: set up from the document as it is,
@@ -141,8 +161,9 @@ void CRstView::CreateControls() {
 wxWindow* CRstView::Control(int id) const { return m_pForm ? m_pForm->FindWindow(id) : nullptr; }
 
 void CRstView::OnInitialUpdate(bool sortPrograms) {
-  m_pForm->SetVirtualSize(960, 600);
-  m_pForm->SetScrollRate(1, 1);
+  // The scroll size follows the controls (RecalcLayout); a step of a wheel notch or an
+  // arrow of the bars moves a few lines of text.
+  m_pForm->SetScrollRate(10, 10);
   m_pRstFile = Doc()->File();
   if (sortPrograms) m_pRstFile->SortSwList(L"COMPANY", true, L"PRODUCT");
   InitLists();
@@ -165,9 +186,9 @@ void CRstView::InitLists() {
   // The radio pair ends the row.
   m_pBySw->Move(x + 20, save.y + 4);
   m_pByPc->Move(m_pBySw->GetRect().GetRight() + 11, save.y + 4);
-  // 2. The move buttons, hidden.
-  m_pUp->SetSize(10, 291, 60, 19);
-  m_pDown->SetSize(70, 291, 60, 19);
+  // 2. The move buttons, hidden (placed below the panel once it stands).
+  m_pUp->SetSize(10, 30, 60, 19);
+  m_pDown->SetSize(70, 30, 60, 19);
   m_pUp->Hide();
   m_pDown->Hide();
   // 3. The company panel below 저장.
@@ -204,16 +225,27 @@ void CRstView::InitLists() {
   RefreshMainList(nullptr, -1);
 }
 
+wxRect CRstView::FormRect(const wxWindow* control) const {
+  const wxRect r = control->GetRect();
+  return wxRect(m_pForm->CalcUnscrolledPosition(r.GetPosition()), r.GetSize());
+}
+
+void CRstView::PlaceInForm(wxWindow* control, const wxRect& r) {
+  const wxRect shown(m_pForm->CalcScrolledPosition(r.GetPosition()), r.GetSize());
+  if (control->GetRect() != shown) control->SetSize(shown);
+}
+
 void CRstView::RecalcLayout() {
+  // Places are worked out in form coordinates (the scrolled-away part included).
   const wxSize client = m_pForm->GetClientSize();
-  const wxRect panel = m_corpDlg->GetRect();
+  const wxRect panel = FormRect(m_corpDlg);
   const rst::Box box{panel.x, panel.y, panel.GetRight() + 1, panel.GetBottom() + 1};
   const rst::ListLayout l =
       rst::ComputeListLayout(client.x, client.y, box, m_bCorpVisible != 0, m_bDetailVisible != 0);
   // A list is never made smaller than its scroll bars need (the client can be tiny
   // while the frame is still being laid out).
-  auto place = [](wxWindow* w, const rst::Box& b) {
-    w->SetSize(b.left, b.top, std::max(60, b.right - b.left), std::max(60, b.bottom - b.top));
+  auto place = [this](wxWindow* w, const rst::Box& b) {
+    PlaceInForm(w, wxRect(b.left, b.top, std::max(60, b.right - b.left), std::max(60, b.bottom - b.top)));
   };
   place(m_pMainList, l.upper);
   if (m_bDetailVisible) {
@@ -221,6 +253,18 @@ void CRstView::RecalcLayout() {
     m_pDetailList->Refresh();
     m_pDetailList->Update();
   }
+  PlaceMoveButtons();
+  UpdateScrollSize();
+}
+
+void CRstView::UpdateScrollSize() {
+  // Everything shown, plus the margin the lists keep to the right and bottom edges:
+  // a client smaller than that scrolls to each control.
+  wxRect all;
+  for (wxWindow* child : m_pForm->GetChildren())
+    if (child->IsShown()) all.Union(FormRect(child));
+  const wxSize size(all.GetRight() + 1 + 10, all.GetBottom() + 1 + 10);
+  if (m_pForm->GetVirtualSize() != size) m_pForm->SetVirtualSize(size);
 }
 
 int CRstView::ViewMode() const { return m_pByPc && m_pByPc->GetValue() ? 1 : 0; }

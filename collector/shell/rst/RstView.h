@@ -127,8 +127,11 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   void OnDeletePrivacy();         // 26640
   // What the enabling rules look at now.
   rst::CommandState CurrentCommandState() const;
-  // ▲ / ▼ at y 291 (panel shown) or 30, shown or hidden; ALL (1018) always hidden.
+  // ▲ / ▼ in the gap above the upper list: at the panel's bottom while it is shown, at
+  // its top (y 30) while it is hidden; shown or hidden; ALL (1018) always hidden.
   void PlaceMoveButtons(bool show, bool corpShown);
+  // A control's rectangle in form coordinates (the part scrolled away included).
+  wxRect FormRect(const wxWindow* control) const;
 
   // The copied installations (per-PC view), null when none.
   std::unique_ptr<std::vector<rst::CopyRecord>> m_pCopyBuffer;
@@ -166,6 +169,10 @@ class CRstView : public wxView, public IRstListOwner, public ICheckListTarget {
   void RegisterDropTargets();
   void BindExportCommands();
   void PlaceMoveButtons();
+  // Moves a control of the form to a rectangle in form coordinates.
+  void PlaceInForm(wxWindow* control, const wxRect& formRect);
+  // The form's scroll size: every control shown, with a 10-pixel margin.
+  void UpdateScrollSize();
   void OpenSearchWindow();
   void BindEditCommands();
   bool RunModal(wxDialog& dlg, const std::function<bool()>& run);

@@ -140,13 +140,15 @@ TEST(WxPrompts, ShowsARealDialogWithItsIconAndWholeCaption) {
     bool checked = false, hasIcon = false;
     int width = 0, needed = 0;
     wxString title;
-    int ticks = 0;
+    int ticks = 0, shownTicks = 0;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       ++ticks;
       if (ticks > 200) timer.Stop();  // about 10 s: the watchdog takes over
       wxDialog* dlg = watch.shown;
       if (!dlg || !dlg->IsShown() || checked) return;
+      // A few ticks after it shows: the window manager sizes it meanwhile.
+      if (++shownTicks < 5) return;
       checked = true;
       for (wxWindow* child : dlg->GetChildren()) {
         auto* picture = dynamic_cast<wxStaticBitmap*>(child);
@@ -170,4 +172,64 @@ TEST(WxPrompts, ShowsARealDialogWithItsIconAndWholeCaption) {
     EXPECT_GE(width, needed) << "a short text still shows the whole caption";
   }
   SetPromptCaption(L"");
+}
+
+// A box belongs to the window that asks: it is centred on it (not on the screen's
+// corner), and a CR LF of the text is one line break.
+TEST(WxPrompts, CentresOnTheAskingWindowWithOneBreakPerLine) {
+  class Watch : public wxModalDialogHook {
+   public:
+    wxDialog* shown = nullptr;
+
+   protected:
+    int Enter(wxDialog* dialog) override {
+      shown = dialog;
+      return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { shown = nullptr; }
+  } watch;
+  watch.Register();
+
+  auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(L"asking"), wxPoint(420, 300), wxSize(500, 360));
+  auto* field = new wxTextCtrl(frame, wxID_ANY);
+  frame->Show();
+  // Moved once shown: a window manager may have placed it in a corner of the screen.
+  kextest::RunEventLoopFor(100);
+  frame->Move(420, 300);
+  kextest::RunEventLoopUntil([&] { return frame->GetScreenPosition().x > 300; }, 3000);
+  field->SetFocus();
+  kextest::RunEventLoopUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
+
+  bool checked = false;
+  wxWindow* parent = nullptr;
+  wxRect box;
+  wxString message;
+  wxTimer timer;
+  int ticks = 0;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (++ticks > 200) timer.Stop();
+    wxDialog* dlg = watch.shown;
+    if (!dlg || !dlg->IsShown() || checked) return;
+    // Let the window manager place it first.
+    if (ticks < 10) return;
+    checked = true;
+    parent = dlg->GetParent();
+    box = dlg->GetScreenRect();
+    message = static_cast<wxMessageDialogBase*>(dlg)->GetMessage();
+    dlg->EndModal(wxID_OK);
+  });
+  timer.Start(50);
+  WxPromptService service;
+  EXPECT_EQ(service.MessageBox(L"첫 줄\r\n둘째 줄\r\n\r\n넷째 줄", L"", MB_OK), IDOK);
+  timer.Stop();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(parent, frame);
+  EXPECT_EQ(message, wxString(L"첫 줄\n둘째 줄\n\n넷째 줄"));
+  const wxPoint frameCentre = frame->GetScreenRect().GetPosition() + frame->GetScreenRect().GetSize() / 2;
+  const wxPoint boxCentre = box.GetPosition() + box.GetSize() / 2;
+  EXPECT_LE(std::abs(boxCentre.x - frameCentre.x), 40) << box.x << "," << box.y;
+  EXPECT_LE(std::abs(boxCentre.y - frameCentre.y), 40) << box.x << "," << box.y;
+  frame->Destroy();
+
+  EXPECT_EQ(MessageBoxText(L"a\r\nb\rc\nd\r\n"), L"a\nb\nc\nd\n");
 }

@@ -9,9 +9,8 @@
 #include "platform/text.h"
 
 namespace {
-constexpr const wchar_t* kCaption = L"Kestralux";
-
-void Tell(const std::wstring& text) { plat::Prompts().MessageBox(text, kCaption, plat::MB_OK); }
+// Captioned with the program's title, as every box that names no caption of its own.
+void Tell(const std::wstring& text) { plat::Prompts().MessageBox(text, L"", plat::MB_OK); }
 }  // namespace
 
 bool WriteFirstRunSettings(const std::wstring& iniPath) {

@@ -422,6 +422,9 @@ TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
   auto* doc = dynamic_cast<CKvdDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->m_bDirty);
+  // Its window is named as a new document of its kind, in Korean.
+  const wxString title = doc->GetFirstView()->GetFrame()->GetLabel();
+  EXPECT_TRUE(title.StartsWith(wxString(L"새 KVD 문서"))) << title.utf8_string();
   EXPECT_EQ(LastPrompt(), L"OS를 추가해 주세요.");
   EXPECT_EQ(doc->m_pKvdFile->m_pUserInfo->GetRowText(0), L"총무/팀\tPC-9\t홍길동\t-\t-\t1\t-\t ");
   const std::wstring stamp = doc->m_pKvdFile->m_pHeader->GetCell(0, L"StartTime");

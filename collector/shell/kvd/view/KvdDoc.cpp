@@ -196,7 +196,7 @@ void CKvdDoc::ReopenLater(const std::wstring& path) {
 bool CKvdDoc::OnSaveModified() {
   if (!m_bDirty) return true;
   const std::wstring name = m_pKvdFile ? m_pKvdFile->m_strFileName : std::wstring();
-  const int answer = plat::Prompts().MessageBox(name + L"\n변경된 내용이 있습니다. 저장하시겠습니까?", L"",
+  const int answer = plat::Prompts().MessageBox(plat::ShownPath(name) + L"\n변경된 내용이 있습니다. 저장하시겠습니까?", L"",
                                                 plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
   if (answer == plat::IDYES) {
     m_bSaveOnClose = 1;

@@ -148,7 +148,7 @@ TEST_F(Panes, DeleteMovesTheSelectionAndReportsAHeldFile) {
   kvd->OnDelete();
   ASSERT_EQ(prompts.texts.size(), 2u);
   EXPECT_EQ(prompts.texts[1], L"삭제할 수 없습니다.\n\n해당 파일을 사용중입니다.\n파일을 닫고 다시 시도하십시오.\n\n파일위치: " +
-                                  folder + L"CheckOut\\KVD\\PC-00001.kvd");
+                                  plat::FromUtf8(Native("CheckOut/KVD/PC-00001.kvd").string()));
   EXPECT_EQ(Rows(*kvd), std::vector<std::wstring>{L"PC-00001.kvd"});  // the other one moved, list refreshed
   EXPECT_TRUE(fs::exists(Native("CheckOut/TMP_KVD/PC-00002.kvd")));
 }

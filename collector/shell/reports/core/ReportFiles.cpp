@@ -2,6 +2,7 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 
@@ -27,7 +28,7 @@ std::wstring WriteReportPage(const std::wstring& programFolder, const std::wstri
   const std::wstring path = folder + L"\\" + fileName;
   std::uint32_t err = WriteWholeFile(path, build(), true);
   if (err != 0) {
-    plat::Prompts().MessageBox(path + L"\n" + plat::TrimW(plat::SystemMessageText(err)), L"",
+    plat::Prompts().MessageBox(plat::ShownPath(path) + L"\n" + plat::TrimW(plat::SystemMessageText(err)), L"",
                                plat::MB_OK | plat::MB_ICONWARNING);
     return std::wstring();
   }

@@ -377,7 +377,7 @@ TEST_F(WholeDocument, AddedFilesMoveIntoTheFolderAndMergesCountAsOneResult) {
   StringArray paths{Path("CheckOut/RST/first.rst"), Path("CheckOut/RST/junk.rst"), Path("CheckOut/RST/second.rst")};
   EXPECT_TRUE(merged.MergeRstFiles(&paths));
   ASSERT_EQ(prompts.texts.size(), 1u);
-  EXPECT_EQ(prompts.texts[0], Path("CheckOut/RST/junk.rst") + L" 파일을 병합할 수 없습니다. 중지하시겠습니까?");
+  EXPECT_EQ(prompts.texts[0], plat::FromUtf8(Native("CheckOut/RST/junk.rst").string()) + L" 파일을 병합할 수 없습니다. 중지하시겠습니까?");
   EXPECT_EQ(FinishWholeDocumentChange(merged), L"4");
 
   // The same counts as a result made from all four per-PC files at once.

@@ -18,6 +18,7 @@
 #include "collector/shell/checklist/core/PcSelect.h"
 #include "collector/shell/kvd/dialogs/DlgProgramInfo.h"
 #include "collector/shell/kvd/dialogs/UserDlg.h"
+#include "collector/shell/rst/CorpDlg.h"
 #include "collector/shell/rst/DelPrivacyDlg.h"
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
@@ -162,8 +163,11 @@ TEST_F(RstEditViewTest, CommandsFollowTheModeAndSelections) {
   EXPECT_TRUE(enabled(ID_RST_ADD_PC, view->m_pcList));
   EXPECT_FALSE(enabled(ID_RST_COPY, view->m_swList));
   EXPECT_TRUE(view->Control(IDC_MOVE_UP)->IsShown());
-  EXPECT_EQ(view->Control(IDC_MOVE_UP)->GetRect(), wxRect(10, 291, 60, 19));
-  EXPECT_EQ(view->Control(IDC_MOVE_DOWN)->GetRect(), wxRect(70, 291, 60, 19));
+  // In the gap between the panel's real bottom and the upper list, not over the panel.
+  const int gap = view->m_corpDlg->GetRect().GetBottom() + 1;
+  EXPECT_EQ(view->Control(IDC_MOVE_UP)->GetRect(), wxRect(10, gap, 60, 19));
+  EXPECT_EQ(view->Control(IDC_MOVE_DOWN)->GetRect(), wxRect(70, gap, 60, 19));
+  EXPECT_EQ(view->m_swList->GetRect().y, gap + 18);
   view->OnCorpInfo();
   kextest::RunEventLoopFor(50);
   EXPECT_EQ(view->Control(IDC_MOVE_UP)->GetRect(), wxRect(10, 30, 60, 19));

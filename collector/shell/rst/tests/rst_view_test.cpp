@@ -549,6 +549,10 @@ TEST_F(RstViewTest, APastedTextWithControlCharactersStaysInItsCell) {
 TEST_F(RstViewTest, NewDocumentFirstSaveReopensFromTheFile) {
   CRstDoc* doc = dynamic_cast<CRstDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
   ASSERT_NE(doc, nullptr);
+  // Its window is named as a new document of its kind, in Korean.
+  const wxString title = doc->View()->GetFrame()->GetLabel();
+  EXPECT_TRUE(title.StartsWith(wxString(L"새 RST 문서"))) << title.utf8_string();
+  EXPECT_EQ(title, doc->GetTitle());
   FillCompanyPanel(doc);
   EXPECT_EQ(doc->m_bDirty, 1);
   EXPECT_EQ(doc->File()->m_pHeader->GetCell(0, L"KestraluxVer"), kRstVersionText);
