@@ -735,45 +735,68 @@ bool Store::ImportTextLocked(std::wstring_view text, unsigned mask) {
   return true;
 }
 
+// The store, loaded, under its lock for as long as this lives: every public operation
+// starts with one.
+class LoadedStore {
+ public:
+  LoadedStore() : store_(TheStore()), lock_(store_.mu) { store_.EnsureLoaded(); }
+  Store* operator->() { return &store_; }
+  Store& operator*() { return store_; }
+
+ private:
+  Store& store_;
+  std::lock_guard<std::mutex> lock_;
+};
+
+// Runs op(store, key) on the open key of a handle, under the store's lock, once the
+// handle is found and was opened with the right it needs.
+template <typename Op>
+RegStatus WithKey(std::uint64_t id, std::uint32_t granted, std::uint32_t needed, Op op) {
+  LoadedStore s;
+  RegStatus st = kOk;
+  Node* n = s->Lookup(id, st);
+  if (!n) return st;
+  if (!(granted & needed)) return kErrorAccessDenied;
+  return op(*s, *n);
+}
+
+// Opens sub below base into a handle's id and granted rights, left as they are on
+// failure.
+RegStatus OpenBelow(Store& s, Node* base, std::wstring_view sub, std::uint32_t access, std::uint64_t& id,
+                    std::uint32_t& granted) {
+  Node* n = nullptr;
+  RegStatus st = s.OpenPath(base, sub, access, false, n, nullptr);
+  if (st != kOk) return st;
+  id = n->id;
+  granted = access;
+  return kOk;
+}
+
 }  // namespace
 
 // ---- RegKey ----
 
 RegStatus RegKey::Open(Hive root, const std::wstring& subKey, std::uint32_t access, RegKey& out) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
+  LoadedStore s;
   out = RegKey();
-  Node* base = s.Root(root);
+  Node* base = s->Root(root);
   if (!base) return kErrorInvalidHandle;
-  Node* n = nullptr;
-  RegStatus st = s.OpenPath(base, subKey, access, false, n, nullptr);
-  if (st != kOk) return st;
-  out.id_ = n->id;
-  out.access_ = access;
-  return kOk;
+  return OpenBelow(*s, base, subKey, access, out.id_, out.access_);
 }
 
 RegStatus RegKey::Open(const RegKey& parent, const std::wstring& subKey, std::uint32_t access, RegKey& out) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
+  LoadedStore s;
   RegStatus st = kOk;
-  Node* base = s.Lookup(parent.id_, st);
+  // The parent is looked up before out is reset: the two may be the same key.
+  Node* base = s->Lookup(parent.id_, st);
   out = RegKey();
   if (!base) return st;
-  Node* n = nullptr;
-  st = s.OpenPath(base, subKey, access, false, n, nullptr);
-  if (st != kOk) return st;
-  out.id_ = n->id;
-  out.access_ = access;
-  return kOk;
+  return OpenBelow(*s, base, subKey, access, out.id_, out.access_);
 }
 
 RegStatus RegKey::Create(Hive root, const std::wstring& subKey, std::uint32_t access, RegKey& out) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
+  LoadedStore ls;
+  Store& s = *ls;
   out = RegKey();
   Node* base = s.Root(root);
   if (!base) return kErrorInvalidHandle;
@@ -794,138 +817,103 @@ RegStatus RegKey::Create(Hive root, const std::wstring& subKey, std::uint32_t ac
 }
 
 RegStatus RegKey::QueryValue(const std::wstring& name, RegType* type, void* buffer, std::uint32_t* size) const {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeyQueryValue)) return kErrorAccessDenied;
-  const RegValue* v = n->FindValue(name);
-  if (!v) return kErrorFileNotFound;
-  if (type) *type = v->type;
-  std::uint32_t need = static_cast<std::uint32_t>(v->data.size());
-  if (!buffer) {
-    if (size) *size = need;
-    return kOk;
-  }
-  if (!size) return kErrorInvalidParameter;
-  if (*size < need) {
+  return WithKey(id_, access_, kKeyQueryValue, [&](Store&, Node& n) -> RegStatus {
+    const RegValue* v = n.FindValue(name);
+    if (!v) return kErrorFileNotFound;
+    if (type) *type = v->type;
+    std::uint32_t need = static_cast<std::uint32_t>(v->data.size());
+    if (!buffer) {
+      if (size) *size = need;
+      return kOk;
+    }
+    if (!size) return kErrorInvalidParameter;
+    if (*size < need) {
+      *size = need;
+      return kErrorMoreData;
+    }
+    if (need) std::memcpy(buffer, v->data.data(), need);
     *size = need;
-    return kErrorMoreData;
-  }
-  if (need) std::memcpy(buffer, v->data.data(), need);
-  *size = need;
-  return kOk;
+    return kOk;
+  });
 }
 
 RegStatus RegKey::GetValue(const std::wstring& name, RegValue& out) const {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeyQueryValue)) return kErrorAccessDenied;
-  const RegValue* v = n->FindValue(name);
-  if (!v) return kErrorFileNotFound;
-  out = *v;
-  return kOk;
+  return WithKey(id_, access_, kKeyQueryValue, [&](Store&, Node& n) -> RegStatus {
+    const RegValue* v = n.FindValue(name);
+    if (!v) return kErrorFileNotFound;
+    out = *v;
+    return kOk;
+  });
 }
 
 RegStatus RegKey::SetValue(const std::wstring& name, RegType type, const void* data, std::uint32_t size) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeySetValue)) return kErrorAccessDenied;
-  if ((!data && size) || size > kMaxValueBytes || Utf16Length(name) > kMaxValueNameUnits || HasLineBreak(name))
-    return kErrorInvalidParameter;
-  std::optional<RegValue> previous;
-  if (const RegValue* old = n->FindValue(name)) previous = *old;
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  s.PutValue(n, name, type, std::vector<std::uint8_t>(p, p + size));
-  if (n->hive == Hive::CurrentUser && !s.SaveUser()) {
-    if (previous)
-      s.PutValue(n, name, previous->type, std::move(previous->data));
-    else
-      s.EraseValue(n, name);
-    return kRegErrorIoFailed;
-  }
-  return kOk;
+  return WithKey(id_, access_, kKeySetValue, [&](Store& s, Node& n) -> RegStatus {
+    if ((!data && size) || size > kMaxValueBytes || Utf16Length(name) > kMaxValueNameUnits || HasLineBreak(name))
+      return kErrorInvalidParameter;
+    std::optional<RegValue> previous;
+    if (const RegValue* old = n.FindValue(name)) previous = *old;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    s.PutValue(&n, name, type, std::vector<std::uint8_t>(p, p + size));
+    if (n.hive == Hive::CurrentUser && !s.SaveUser()) {
+      if (previous)
+        s.PutValue(&n, name, previous->type, std::move(previous->data));
+      else
+        s.EraseValue(&n, name);
+      return kRegErrorIoFailed;
+    }
+    return kOk;
+  });
 }
 
 RegStatus RegKey::DeleteValue(const std::wstring& name) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeySetValue)) return kErrorAccessDenied;
-  const RegValue* old = n->FindValue(name);
-  if (!old) return kErrorFileNotFound;
-  // Keep the value and its place for a rollback.
-  std::vector<RegValue> before = n->values;
-  s.EraseValue(n, name);
-  if (n->hive == Hive::CurrentUser && !s.SaveUser()) {
-    n->values.clear();
-    n->valueIndex.clear();
-    for (auto& v : before) s.PutValue(n, v.name, v.type, std::move(v.data));
-    return kRegErrorIoFailed;
-  }
-  return kOk;
+  return WithKey(id_, access_, kKeySetValue, [&](Store& s, Node& n) -> RegStatus {
+    const RegValue* old = n.FindValue(name);
+    if (!old) return kErrorFileNotFound;
+    // Keep the value and its place for a rollback.
+    std::vector<RegValue> before = n.values;
+    s.EraseValue(&n, name);
+    if (n.hive == Hive::CurrentUser && !s.SaveUser()) {
+      n.values.clear();
+      n.valueIndex.clear();
+      for (auto& v : before) s.PutValue(&n, v.name, v.type, std::move(v.data));
+      return kRegErrorIoFailed;
+    }
+    return kOk;
+  });
 }
 
 RegStatus RegKey::QueryInfo(std::uint32_t* subKeyCount, std::uint32_t* maxSubKeyLen, std::uint32_t* valueCount) const {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeyQueryValue)) return kErrorAccessDenied;
-  if (subKeyCount) *subKeyCount = static_cast<std::uint32_t>(n->children.size());
-  if (maxSubKeyLen) {
-    std::size_t longest = 0;
-    for (const auto& c : n->children) longest = std::max(longest, Utf16Length(c.second->name));
-    *maxSubKeyLen = static_cast<std::uint32_t>(longest);
-  }
-  if (valueCount) *valueCount = static_cast<std::uint32_t>(n->values.size());
-  return kOk;
+  return WithKey(id_, access_, kKeyQueryValue, [&](Store&, Node& n) -> RegStatus {
+    if (subKeyCount) *subKeyCount = static_cast<std::uint32_t>(n.children.size());
+    if (maxSubKeyLen) {
+      std::size_t longest = 0;
+      for (const auto& c : n.children) longest = std::max(longest, Utf16Length(c.second->name));
+      *maxSubKeyLen = static_cast<std::uint32_t>(longest);
+    }
+    if (valueCount) *valueCount = static_cast<std::uint32_t>(n.values.size());
+    return kOk;
+  });
 }
 
 RegStatus RegKey::EnumKey(std::uint32_t index, std::wstring& name, std::uint32_t nameChars) const {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
   name.clear();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeyEnumerateSubKeys)) return kErrorAccessDenied;
-  const auto& order = n->Ordered();
-  if (index >= order.size()) return kErrorNoMoreItems;
-  // The buffer holds the name and its terminating zero.
-  if (Utf16Length(order[index]->name) + 1 > nameChars) return kErrorMoreData;
-  name = order[index]->name;
-  return kOk;
+  return WithKey(id_, access_, kKeyEnumerateSubKeys, [&](Store&, Node& n) -> RegStatus {
+    const auto& order = n.Ordered();
+    if (index >= order.size()) return kErrorNoMoreItems;
+    // The buffer holds the name and its terminating zero.
+    if (Utf16Length(order[index]->name) + 1 > nameChars) return kErrorMoreData;
+    name = order[index]->name;
+    return kOk;
+  });
 }
 
 RegStatus RegKey::EnumValue(std::uint32_t index, std::wstring& name) const {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
   name.clear();
-  RegStatus st = kOk;
-  Node* n = s.Lookup(id_, st);
-  if (!n) return st;
-  if (!(access_ & kKeyQueryValue)) return kErrorAccessDenied;
-  if (index >= n->values.size()) return kErrorNoMoreItems;
-  name = n->values[index].name;
-  return kOk;
+  return WithKey(id_, access_, kKeyQueryValue, [&](Store&, Node& n) -> RegStatus {
+    if (index >= n.values.size()) return kErrorNoMoreItems;
+    name = n.values[index].name;
+    return kOk;
+  });
 }
 
 void RegKey::Close() {
@@ -966,17 +954,13 @@ bool Registry::ImportFile(const std::wstring& path) {
 }
 
 bool Registry::ImportText(const std::wstring& text) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  return s.ImportTextLocked(text, kMaskAll);
+  LoadedStore s;
+  return s->ImportTextLocked(text, kMaskAll);
 }
 
 bool Registry::ImportBytes(const std::uint8_t* data, std::size_t size) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  return s.ImportBytesLocked(data, size, kMaskAll);
+  LoadedStore s;
+  return s->ImportBytesLocked(data, size, kMaskAll);
 }
 
 void Registry::Clear() {
@@ -986,10 +970,8 @@ void Registry::Clear() {
 }
 
 std::wstring Registry::UserStoreProblem() {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> lock(s.mu);
-  s.EnsureLoaded();
-  return FromUtf8(s.userProblem_);
+  LoadedStore s;
+  return FromUtf8(s->userProblem_);
 }
 
 void Registry::SetUserStoreFolder(const std::wstring& folder) {

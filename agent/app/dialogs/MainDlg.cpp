@@ -1,5 +1,7 @@
 #include "agent/app/dialogs/MainDlg.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/icon.h>
@@ -117,11 +119,22 @@ void CKestraluxAgentv2Dlg::CreateControls() {
     m_buttons[id] = b;
     return b;
   };
+  struct Placed {
+    int id;
+    const wchar_t* text;
+  };
+  // A row of equal buttons from the right margin leftwards, gap pixels apart.
+  auto rightRow = [&](std::initializer_list<Placed> row, int y, int bw, int bh, int gap) {
+    int x = w - kMargin - bw;
+    for (const Placed& p : row) {
+      button(p.id, p.text, x, y, bw, bh);
+      x -= bw + gap;
+    }
+  };
   // Caption buttons in the top-right corner: menu, minimise, close.
   const int captionY = (kTitleBandHeight - kCaptionButton) / 2;
-  button(IDC_BTN_CAPTION_CLOSE, L"x", w - kMargin - kCaptionButton, captionY, kCaptionButton, kCaptionButton);
-  button(IDC_BTN_MINIMIZE, L"m", w - kMargin - 2 * kCaptionButton - 4, captionY, kCaptionButton, kCaptionButton);
-  button(IDC_BTN_MENU, L"s", w - kMargin - 3 * kCaptionButton - 8, captionY, kCaptionButton, kCaptionButton);
+  rightRow({{IDC_BTN_CAPTION_CLOSE, L"x"}, {IDC_BTN_MINIMIZE, L"m"}, {IDC_BTN_MENU, L"s"}}, captionY, kCaptionButton,
+           kCaptionButton, 4);
 
   // Start beside a grid of the mode buttons, the block centred.
   const int gridW = 2 * kModeW + kModeGap, gridH = 3 * kModeH + 2 * kModeGap;
@@ -130,13 +143,15 @@ void CKestraluxAgentv2Dlg::CreateControls() {
   const int top = kTitleBandHeight + 16;
   button(IDC_BTN_START, L"Start", x0, top + (gridH - kStartH) / 2, kStartW, kStartH);
   const int gx = x0 + kStartW + 14;
-  const int col[2] = {gx, gx + kModeW + kModeGap};
-  const int row[3] = {top, top + kModeH + kModeGap, top + 2 * (kModeH + kModeGap)};
-  button(IDC_BTN_FONT, L"Font", col[0], row[0], kModeW, kModeH);
-  button(IDC_BTN_FONT_ONLY, L"Font Only", col[1], row[0], kModeW, kModeH);
-  button(IDC_BTN_FONT_IN_FILE, L"Font in File", col[0], row[1], kModeW, kModeH);
-  button(IDC_BTN_DETAIL, L"Detail", col[1], row[1], kModeW, kModeH);
-  button(IDC_BTN_SELECTIVE, L"Selective", col[0], row[2], kModeW, kModeH);
+  // The mode buttons fill the grid row by row, two to a row.
+  const Placed modes[] = {{IDC_BTN_FONT, L"Font"},
+                          {IDC_BTN_FONT_ONLY, L"Font Only"},
+                          {IDC_BTN_FONT_IN_FILE, L"Font in File"},
+                          {IDC_BTN_DETAIL, L"Detail"},
+                          {IDC_BTN_SELECTIVE, L"Selective"}};
+  for (int i = 0; i < static_cast<int>(std::size(modes)); ++i)
+    button(modes[i].id, modes[i].text, gx + (i % 2) * (kModeW + kModeGap), top + (i / 2) * (kModeH + kModeGap), kModeW,
+           kModeH);
 
   // Status texts above the list.
   const int textH = GetCharHeight() + 4;
@@ -150,9 +165,7 @@ void CKestraluxAgentv2Dlg::CreateControls() {
 
   // Bottom row: export, save as, close; the list between.
   const int bottomY = h - kMargin - kBottomH;
-  button(IDC_BTN_CLOSE, L"Close", w - kMargin - kBottomW, bottomY, kBottomW, kBottomH);
-  button(IDC_BTN_KVD, L"KVD", w - kMargin - 2 * kBottomW - 6, bottomY, kBottomW, kBottomH);
-  button(IDC_BTN_EXCEL, L"Excel", w - kMargin - 3 * kBottomW - 12, bottomY, kBottomW, kBottomH);
+  rightRow({{IDC_BTN_CLOSE, L"Close"}, {IDC_BTN_KVD, L"KVD"}, {IDC_BTN_EXCEL, L"Excel"}}, bottomY, kBottomW, kBottomH, 6);
   const int listY = statusY + textH + 4;
   int widths[kResultColumnCount];
   for (int i = 0; i < kResultColumnCount; ++i) widths[i] = kResultColumns[i].width;
@@ -259,17 +272,25 @@ void CKestraluxAgentv2Dlg::FitSmallScreen(const wxSize& desktop) {
 void CKestraluxAgentv2Dlg::CollectPcIdentity() { ::CollectPcIdentity(*m_runConfig); }
 
 int CKestraluxAgentv2Dlg::LoadKeyFiles() {
-  std::wstring lines, title;
-  if (!m_checkList->Load(title)) lines += plat::Format(L"- 체크리스트를 읽지 못했습니다!(%s)\n", title);
-  title.clear();
-  if (!m_packageList->Load(title)) lines += plat::Format(L"- 패키지리스트를 읽지 못했습니다!(%s)\n", title);
-  title.clear();
-  if (!m_filterList->Load(title)) lines += plat::Format(L"- 필터리스트를 읽지 못했습니다!(%s)\n", title);
-  title.clear();
-  if (!m_fontList->Load(title)) lines += plat::Format(L"- 폰트리스트를 읽지 못했습니다!(%s)\n", title);
+  std::wstring lines;
+  auto load = [&lines](auto& list, const wchar_t* name) {
+    std::wstring title;
+    if (!list.Load(title)) lines += plat::Format(L"- %s를 읽지 못했습니다!(%s)\n", name, title);
+  };
+  load(*m_checkList, L"체크리스트");
+  load(*m_packageList, L"패키지리스트");
+  load(*m_filterList, L"필터리스트");
+  load(*m_fontList, L"폰트리스트");
   if (lines.empty()) return 1;
   Ask(plat::Format(L"키파일을 불러오는 중 오류가 발생하였습니다.\n\n%s\n\n%s", lines, kAdvice), plat::MB_OK);
   return 0;
+}
+
+bool CKestraluxAgentv2Dlg::ProgramFoldersPresent() {
+  std::wstring missing;
+  if (CheckProgramFolders(missing)) return true;
+  Ask(plat::Format(L"폴더 정보가 없습니다.\n\n%s", missing), plat::MB_OK);
+  return false;
 }
 
 int CKestraluxAgentv2Dlg::CheckKeyFilesPresent() {
@@ -414,25 +435,18 @@ void CKestraluxAgentv2Dlg::UpdateOptionButtons(bool enable) {
   Refresh();
 }
 
-void CKestraluxAgentv2Dlg::OnBnClickedFont() {
-  ToggleFontMode(m_modes, *m_pSettings);
+void CKestraluxAgentv2Dlg::ToggleMode(void (*toggle)(ModeFlags&, AgentSettings&)) {
+  toggle(m_modes, *m_pSettings);
   UpdateOptionButtons(true);
 }
 
-void CKestraluxAgentv2Dlg::OnBnClickedFontOnly() {
-  ToggleFontOnlyMode(m_modes, *m_pSettings);
-  UpdateOptionButtons(true);
-}
+void CKestraluxAgentv2Dlg::OnBnClickedFont() { ToggleMode(ToggleFontMode); }
 
-void CKestraluxAgentv2Dlg::OnBnClickedFontInFile() {
-  ToggleFontInFileMode(m_modes, *m_pSettings);
-  UpdateOptionButtons(true);
-}
+void CKestraluxAgentv2Dlg::OnBnClickedFontOnly() { ToggleMode(ToggleFontOnlyMode); }
 
-void CKestraluxAgentv2Dlg::OnBnClickedDetail() {
-  ToggleDetailMode(m_modes, *m_pSettings);
-  UpdateOptionButtons(true);
-}
+void CKestraluxAgentv2Dlg::OnBnClickedFontInFile() { ToggleMode(ToggleFontInFileMode); }
+
+void CKestraluxAgentv2Dlg::OnBnClickedDetail() { ToggleMode(ToggleDetailMode); }
 
 void CKestraluxAgentv2Dlg::OnBnClickedClose() {
   if (IsInspecting()) return;
@@ -467,11 +481,7 @@ void CKestraluxAgentv2Dlg::OnChecklistUpdate() {
     Ask(L"원격에서 실행된 케스트랄럭스는 체크리스트를 업데이트 할 수 없습니다.", plat::MB_OK);
     return;
   }
-  std::wstring missing;
-  if (!CheckProgramFolders(missing)) {
-    Ask(plat::Format(L"폴더 정보가 없습니다.\n\n%s", missing), plat::MB_OK);
-    return;
-  }
+  if (!ProgramFoldersPresent()) return;
   if (!m_services.menu.keyFileUpdate) return;
   KeyFileUpdateArgs args{m_checkList->header, m_filterList->header, m_fontList->header, m_packageList->header,
                          m_runConfig->m_strInternalIp, m_runConfig->m_strComputerName};
@@ -509,11 +519,7 @@ void CKestraluxAgentv2Dlg::OnBnClickedStart() {
   // One run at a time: a start while one runs (an automatic start meeting a click,
   // say) is refused.
   if (IsInspecting()) return;
-  std::wstring missing;
-  if (!CheckProgramFolders(missing)) {
-    Ask(plat::Format(L"폴더 정보가 없습니다.\n\n%s", missing), plat::MB_OK);
-    return;
-  }
+  if (!ProgramFoldersPresent()) return;
   if (!CheckKeyFilesPresent()) return;
   m_runConfig->m_selectedCompanies.clear();
   if (m_modes.docFont) {
@@ -525,11 +531,7 @@ void CKestraluxAgentv2Dlg::OnBnClickedStart() {
 
 void CKestraluxAgentv2Dlg::OnBnClickedSelective() {
   if (m_modes.docFont || IsInspecting()) return;
-  std::wstring missing;
-  if (!CheckProgramFolders(missing)) {
-    Ask(plat::Format(L"폴더 정보가 없습니다.\n\n%s", missing), plat::MB_OK);
-    return;
-  }
+  if (!ProgramFoldersPresent()) return;
   if (!CheckKeyFilesPresent()) return;
   if (m_inspection->SelectCopyrightCompany(this, *m_runConfig) == plat::IDOK) StartInspection();
 }
@@ -547,7 +549,7 @@ bool CKestraluxAgentv2Dlg::ScanFontFolders() {
   return ::ScanFontFolders(context, g_strWindowsFolder, GetProfileDirectory(), GetCurrentUserName());
 }
 
-void CKestraluxAgentv2Dlg::StartInspection() {
+void CKestraluxAgentv2Dlg::ResetRunCounters() {
   RunConfig& rc = *m_runConfig;
   m_duplicates->Clear();
   rc.m_nFilesExamined = 0;
@@ -555,6 +557,17 @@ void CKestraluxAgentv2Dlg::StartInspection() {
   rc.m_nHwpRead = 0;
   rc.m_nDocFailed = 0;
   rc.m_nTransferStatus = 0;
+}
+
+void CKestraluxAgentv2Dlg::ClearResults() {
+  m_results->Clear();
+  m_shownLines.clear();
+  m_list->SetRows({});
+}
+
+void CKestraluxAgentv2Dlg::StartInspection() {
+  RunConfig& rc = *m_runConfig;
+  ResetRunCounters();
   if (!rc.EnumerateDrives()) {
     Ask(L"드라이브 정보를 얻지 못했습니다.", plat::MB_OK);
     return;
@@ -566,9 +579,7 @@ void CKestraluxAgentv2Dlg::StartInspection() {
   }
   UpdateOptionButtons(false);
   SetInspecting(1);
-  m_results->Clear();
-  m_shownLines.clear();
-  m_list->SetRows({});
+  ClearResults();
 
   if (m_modes.fontOnly) {
     rc.m_tStart = plat::Now();
@@ -616,15 +627,8 @@ void CKestraluxAgentv2Dlg::StartDocFontInspection() {
   WriteLog(kLogInfo, L"[Main] Start doc-font inspecting.");
   SetInspecting(1);
   RunConfig& rc = *m_runConfig;
-  m_duplicates->Clear();
-  rc.m_nFilesExamined = 0;
-  rc.m_nPdfRead = 0;
-  rc.m_nHwpRead = 0;
-  rc.m_nDocFailed = 0;
-  rc.m_nTransferStatus = 0;
-  m_results->Clear();
-  m_shownLines.clear();
-  m_list->SetRows({});
+  ResetRunCounters();
+  ClearResults();
   ShowStartStatus(false);
   DocFontRequest request;
   request.owner = this;
@@ -820,13 +824,17 @@ void CKestraluxAgentv2Dlg::OnListExpand() {
   dialog.ShowModal();
 }
 
-void CKestraluxAgentv2Dlg::OnBnClickedSaveKvd() {
+bool CKestraluxAgentv2Dlg::AskResultSavePath(const wchar_t* extension, const wchar_t* filter, std::wstring& path) {
   if (m_results->GetCount() == 0) {
     Ask(L"저장할 데이터가 없습니다.", plat::MB_OK);
-    return;
+    return false;
   }
+  return m_services.ui->AskSavePath(this, extension, filter, path);
+}
+
+void CKestraluxAgentv2Dlg::OnBnClickedSaveKvd() {
   std::wstring path;
-  if (!m_services.ui->AskSavePath(this, L"kvd", kKvdFilter, path)) return;
+  if (!AskResultSavePath(L"kvd", kKvdFilter, path)) return;
   if (!m_results->SaveResultFile(path)) Ask(L"KVD 파일을 저장하지 못했습니다.", plat::MB_OK);
 }
 
@@ -845,12 +853,8 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
 }
 
 void CKestraluxAgentv2Dlg::OnBnClickedExcel() {
-  if (m_results->GetCount() == 0) {
-    Ask(L"저장할 데이터가 없습니다.", plat::MB_OK);
-    return;
-  }
   std::wstring path;
-  if (!m_services.ui->AskSavePath(this, L"xls", kXlsFilter, path)) return;
+  if (!AskResultSavePath(L"xls", kXlsFilter, path)) return;
   ExportResultHtml(path);
 }
 

@@ -147,6 +147,17 @@ class CKestraluxAgentv2Dlg : public wxDialog {
   void ApplyColours();
   void AddLines(const std::vector<std::wstring>& rows);
   int Ask(const std::wstring& text, unsigned type) const;
+  // A mode button: toggles its mode and redraws the option buttons.
+  void ToggleMode(void (*toggle)(ModeFlags&, AgentSettings&));
+  // The program's folders are there; when not, tells which are missing.
+  bool ProgramFoldersPresent();
+  // A run starts: duplicate list and the counters of the run record emptied.
+  void ResetRunCounters();
+  // The results of the last run and the list that shows them emptied.
+  void ClearResults();
+  // The path to save the results to; false when there are none (told) or the user
+  // cancelled.
+  bool AskResultSavePath(const wchar_t* extension, const wchar_t* filter, std::wstring& path);
   std::wstring Caption() const;
 
   // ---- members, as the main dialog owns them ----

@@ -6,7 +6,7 @@
 #include <wx/imaglist.h>
 
 #include "collector/data/CollectorUtil.h"
-#include "collector/shell/MakeTlsDlg.h"
+#include "collector/shell/panes/MakeTlsDlg.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/text.h"

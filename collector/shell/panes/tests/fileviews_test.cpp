@@ -13,7 +13,7 @@
 #include "collector/data/FileTLS.h"
 #include "collector/data/KeyFileStore.h"
 #include "collector/data/tests/data_test_support.h"
-#include "collector/shell/MakeTlsDlg.h"
+#include "collector/shell/panes/MakeTlsDlg.h"
 #include "collector/shell/panes/FileViews.h"
 #include "platform/prompt.h"
 #include "platform/wx/testing/guitest.h"

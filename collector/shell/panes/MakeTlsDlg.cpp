@@ -1,4 +1,4 @@
-#include "collector/shell/MakeTlsDlg.h"
+#include "collector/shell/panes/MakeTlsDlg.h"
 
 #include <algorithm>
 #include <mutex>

@@ -11,7 +11,7 @@
 
 #include "collector/data/KeyFileStore.h"
 #include "collector/data/tests/data_test_support.h"
-#include "collector/shell/MakeTlsDlg.h"
+#include "collector/shell/panes/MakeTlsDlg.h"
 #include "platform/prompt.h"
 #include "platform/sync.h"
 
