@@ -1,5 +1,8 @@
 #include "collector/shell/rst/CorpDlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/clipbrd.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -245,7 +248,60 @@ void CCorpDlg::PasteText(int id, std::wstring pasted) {
   if (!pasted.empty()) edit->WriteText(wxString(pasted));
 }
 
+namespace {
+
+// The windows of parent that Tab stops at, in the order they were made.
+std::vector<wxWindow*> TabStops(wxWindow* parent) {
+  std::vector<wxWindow*> stops;
+  for (wxWindow* w : parent->GetChildren())
+    if (w->IsShown() && w->IsEnabled() && (w->AcceptsFocusFromKeyboard() || w->GetChildren().GetCount() > 0))
+      stops.push_back(w);
+  return stops;
+}
+
+// The child of parent that is or holds w; null when w lies outside parent.
+wxWindow* ChildHolding(wxWindow* parent, wxWindow* w) {
+  while (w && w->GetParent() != parent) w = w->GetParent();
+  return w;
+}
+
+}  // namespace
+
+bool CCorpDlg::MoveFocus(bool forward) {
+  // The toolkit's own Tab handling does not reach the panel's fields from a text field
+  // inside the scrolled view, so the panel moves the focus itself.
+  std::vector<wxWindow*> stops = TabStops(this);
+  stops.erase(std::remove_if(stops.begin(), stops.end(), [](wxWindow* w) { return !w->AcceptsFocusFromKeyboard(); }),
+              stops.end());
+  if (stops.empty()) return false;
+  wxWindow* at = ChildHolding(this, wxWindow::FindFocus());
+  const auto found = std::find(stops.begin(), stops.end(), at);
+  if (found != stops.end()) {
+    const auto i = static_cast<std::size_t>(found - stops.begin());
+    if (forward ? i + 1 < stops.size() : i > 0) {
+      stops[forward ? i + 1 : i - 1]->SetFocus();
+      return true;
+    }
+    // Past the panel's ends: on to the view's controls beside the panel.
+    if (wxWindow* parent = GetParent()) {
+      std::vector<wxWindow*> outer = TabStops(parent);
+      const auto self = std::find(outer.begin(), outer.end(), static_cast<wxWindow*>(this));
+      if (self != outer.end() && outer.size() > 1) {
+        const auto j = static_cast<std::size_t>(self - outer.begin());
+        wxWindow* next = outer[forward ? (j + 1) % outer.size() : (j + outer.size() - 1) % outer.size()];
+        next->SetFocus();
+        return true;
+      }
+    }
+  }
+  stops[forward ? 0 : stops.size() - 1]->SetFocus();
+  return true;
+}
+
 void CCorpDlg::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown() &&
+      MoveFocus(!event.ShiftDown()))
+    return;
   if (IsPanelKey(event)) {
     // The panel's own: the focused control gets it as usual, the view never sees it.
     event.DoAllowNextEvent();

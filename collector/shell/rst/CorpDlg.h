@@ -48,6 +48,9 @@ class CCorpDlg : public wxPanel {
   void OnMemoText(wxCommandEvent& event);
   void OnPaste(wxClipboardTextEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // Tab: the focus moves to the next field (Shift: the previous one) in the order the
+  // fields were made; past the last or the first it goes on to the view's other controls.
+  bool MoveFocus(bool forward);
   void Refuse(const EntryCheck& check);
   wxTextCtrl* Edit(int id) const;
   wxChoice* Combo(int id) const;

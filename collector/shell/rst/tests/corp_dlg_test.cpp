@@ -217,6 +217,21 @@ TEST_F(CorpPanel, TabAndClipboardKeysStayInThePanelOthersReachTheView) {
   EXPECT_EQ(keysAtFrame, 3);
 }
 
+// Tab typed through the X server moves the focus on to another field of the panel, and
+// Shift+Tab back, so every field can be reached from the keyboard.
+TEST_F(CorpPanel, TabMovesTheFocusThroughThePanel) {
+  wxUIActionSimulator sim;
+  Edit(IDC_CORP_EDIT_CORP_NAME)->SetFocus();
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return FocusId() == IDC_CORP_EDIT_CORP_NAME; }, 2000));
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return FocusId() != IDC_CORP_EDIT_CORP_NAME; }, 2000));
+  wxWindow* next = wxWindow::FindFocus();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetParent(), panel);
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return FocusId() == IDC_CORP_EDIT_CORP_NAME; }, 2000));
+}
+
 // The text fields a user types into, with their limits (0: none).
 const std::pair<int, std::size_t> kTextFields[] = {
     {IDC_CORP_EDIT_REGULATOR, 20}, {IDC_CORP_EDIT_CORP_NAME, 50}, {IDC_CORP_EDIT_ID_NAME, 20},
