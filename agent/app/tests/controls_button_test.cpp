@@ -9,6 +9,7 @@
 #include "agent/app/controls/GdiPlusBitmap.h"
 #include "agent/app/controls/GdipButton.h"
 #include "agent/app/controls/ImageResources.h"
+#include "platform/wx/testing/guitest.h"
 
 namespace {
 
@@ -83,7 +84,10 @@ class ButtonTest : public ::testing::Test {
     mode->SetSize(mode->GetBestSize());
     frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { clicks.push_back(e.GetId()); });
     frame->Show();
-    wxYield();
+    // A press captures the mouse, which only a window on the screen can: with a window
+    // manager the frame appears some time after Show.
+    kextest::RunEventLoopUntil([this] { return frame->IsShownOnScreen(); }, 3000);
+    kextest::RunEventLoopFor(50);
   }
   void TearDown() override {
     frame->Destroy();
