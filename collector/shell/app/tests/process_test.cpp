@@ -149,7 +149,7 @@ TEST(CollectorProcess, EndsNormallyOnTerminateWhileModalWindowsAreOpen) {
     int x = 0, y = 0;
     const char* title = nullptr;  // a window that must be open
   };
-  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"alt+t", "u"}, 3}, {{}, 2, 695, 61, "공유할 폴더를 선택하세요"}};
+  const Case cases[] = {{{"alt+h", "a"}, 2}, {{"alt+t", "u"}, 3}, {{}, 2, 479, 56, "공유할 폴더를 선택하세요"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys.empty() ? std::string("share picker") : c.keys.front());
     kextest::TempDir tmp;

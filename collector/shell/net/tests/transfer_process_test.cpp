@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kXdotool[] = "/usr/bin/xdotool";
-// The 파일서버 button of the collector's toolbar.
-constexpr int kServerButtonX = 544, kServerButtonY = 55;
+// The 파일서버 button of the collector's toolbar, in the frame's client area (a window
+// manager places the frame anywhere).
+constexpr int kServerButtonX = 545, kServerButtonY = 56;
 
 pid_t Spawn(const fs::path& exe, const std::vector<std::pair<std::string, std::string>>& env) {
   pid_t pid = ::fork();
@@ -67,6 +68,16 @@ std::string FindWindow(const std::string& program, std::size_t count, int ms) {
       if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) ids.push_back(line);
     if (ids.size() >= count) return ids.back();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+// The collector's main frame among its visible windows (by its title), or empty.
+std::string CollectorFrame() {
+  std::istringstream lines(Xdo({"search", "--onlyvisible", "--class", "^Kex2025$"}));
+  for (std::string id; std::getline(lines, id);) {
+    if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) continue;
+    if (Xdo({"getwindowname", id}).rfind("케스트랄럭스2025", 0) == 0) return id;
   }
   return "";
 }
@@ -135,7 +146,10 @@ TEST(TransferProcesses, AgentInspectionArrivesInTheCollectorsFolder) {
   bool listening = false;
   for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    Xdo({"mousemove", std::to_string(kServerButtonX), std::to_string(kServerButtonY), "click", "1"});
+    const std::string frame = CollectorFrame();
+    if (frame.empty()) continue;
+    Xdo({"mousemove", "--window", frame, std::to_string(kServerButtonX), std::to_string(kServerButtonY), "click",
+         "1"});
     listening = WaitFor([&] { return nettest::Client(port).Connected(); }, 2000);
   }
   ASSERT_TRUE(listening) << "the collector's server did not start from its toolbar button";
