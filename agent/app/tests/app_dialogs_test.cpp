@@ -185,6 +185,10 @@ TEST(ResultListView, ShiftWheelScrollsSideways) {
   auto* list = new CResultListView(frame, wxID_ANY, widths, wxDefaultPosition, wxSize(300, 200));
   list->SetRows(std::vector<ListRow>(3));
   frame->Show();
+  // With a window manager the frame, and so the list's final size, comes some time
+  // after Show: wait until the rows are wider than the list shows.
+  kextest::RunEventLoopUntil(
+      [&] { return frame->IsShownOnScreen() && list->GetVirtualSize().x > list->GetClientSize().x; }, 3000);
   kextest::RunEventLoopFor(50);
   wxWindow* rows = nullptr;
   for (wxWindow* child : list->GetChildren())
