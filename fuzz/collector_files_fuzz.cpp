@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "MemoryFile.h"
+#include "CollectorInput.h"
 #include "collector/data/FileCheckList.h"
 #include "collector/data/FileKVD.h"
 #include "collector/data/FilePackage.h"
@@ -22,12 +22,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-void PutEnciphered(MemoryFile& file, const std::uint8_t* data, std::size_t size) {
-  ByteArray bytes(data, data + size);
-  EncipherBytes(bytes);
-  file.Put(bytes.data(), bytes.size());
-}
 
 // Looks up the first cells of a few rows, as the windows and the aggregation do.
 template <class List>
@@ -50,16 +44,12 @@ void CheckCounts(CFileFramework& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The history log goes beside the program file: put that where no folder can be
-  // made (below a device), so that nothing is written.
-  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\dev\\null\\kex-fuzz\\Kex2025"), true);
-  (void)once;
+  KeepHistoryLogUnwritten();
   static MemoryFile first, second;
-  const void* zero = std::memchr(data, 0, size);
-  const std::size_t firstSize = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - data) : size;
-  PutEnciphered(first, data, firstSize);
-  const std::size_t secondAt = zero ? firstSize + 1 : size;
-  PutEnciphered(second, data + secondAt, size - secondAt);
+  const std::size_t firstSize = FirstPartSize(data, size);
+  PutEnciphered(first, ByteArray(data, data + firstSize));
+  const std::size_t secondAt = firstSize < size ? firstSize + 1 : size;
+  PutEnciphered(second, ByteArray(data + secondAt, data + size));
 
   // Key files. The user check list is opened for writing too: it is loaded last, as
   // each object holds its file until it goes.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryFile.h"
+#include "CollectorInput.h"
 #include "collector/data/FileKVD.h"
 #include "collector/data/codec/DataCodec.h"
 #include "collector/shell/kvd/core/KvdRules.h"
@@ -24,11 +24,6 @@
 #include "platform/text.h"
 
 namespace {
-
-void PutEnciphered(MemoryFile& file, ByteArray bytes) {
-  EncipherBytes(bytes);
-  file.Put(bytes.data(), bytes.size());
-}
 
 std::size_t CountLess(const std::wstring& text) {
   std::size_t n = 0;
@@ -48,11 +43,9 @@ bool Reserved(wchar_t c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\dev\\null\\kex-fuzz\\Kex2025"), true);
-  (void)once;
+  KeepHistoryLogUnwritten();
   static MemoryFile file, again;
-  std::size_t split = 0;
-  while (split < size && data[split] != 0) ++split;
+  const std::size_t split = FirstPartSize(data, size);
   PutEnciphered(file, ByteArray(data, data + split));
   CFileKVD kvd;
   if (!kvd.Load(file.Path(), true)) return 0;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryFile.h"
+#include "CollectorInput.h"
 #include "collector/data/FileRST.h"
 #include "collector/data/codec/DataCodec.h"
 #include "collector/shell/lists/KexListRows.h"
@@ -31,11 +31,6 @@
 #include "platform/text.h"
 
 namespace {
-
-void PutEnciphered(MemoryFile& file, ByteArray bytes) {
-  EncipherBytes(bytes);
-  file.Put(bytes.data(), bytes.size());
-}
 
 // Every tag name in a page: the text after '<' (and an optional '/') up to the first
 // character that is no letter or digit.
@@ -118,11 +113,9 @@ void CheckReports(CFileRST& rst) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\dev\\null\\kex-fuzz\\Kex2025"), true);
-  (void)once;
+  KeepHistoryLogUnwritten();
   static MemoryFile file, again;
-  std::size_t split = 0;
-  while (split < size && data[split] != 0) ++split;
+  const std::size_t split = FirstPartSize(data, size);
   PutEnciphered(file, ByteArray(data, data + split));
   CFileRST rst;
   if (!rst.Load(file.Path(), true)) return 0;

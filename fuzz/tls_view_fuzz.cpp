@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryFile.h"
+#include "CollectorInput.h"
 #include "collector/data/FileRST.h"
 #include "collector/data/FileTLS.h"
 #include "collector/data/codec/DataCodec.h"
@@ -21,18 +21,8 @@
 #include "collector/shell/tls/core/TlsRows.h"
 #include "platform/paths.h"
 
-namespace {
-
-void PutEnciphered(MemoryFile& file, ByteArray bytes) {
-  EncipherBytes(bytes);
-  file.Put(bytes.data(), bytes.size());
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool once = (plat::SetModuleFileNameOverride(L"C:\\dev\\null\\kex-fuzz\\Kex2025"), true);
-  (void)once;
+  KeepHistoryLogUnwritten();
   static MemoryFile file, made;
   PutEnciphered(file, ByteArray(data, data + size));
   CFileTLS tls;
