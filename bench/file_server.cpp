@@ -1,7 +1,9 @@
 // The file server on the window event loop under load. Reports files per second, the
 // process's peak memory and the longest stall of the event loop (the largest gap
 // between ticks of a 5 ms timer beyond its period); checks that every file arrived
-// intact.
+// intact. The hostile runs also report max_busy_ms, the window thread's own processor
+// time between two ticks at most: the server's share of a stall, which a machine
+// loaded by other work does not inflate.
 //
 // BM_FileServerBurst: 200 loopback senders of 100 KB each at once, each from an address
 // of its own, plus 50 connections that open and never send.
@@ -173,7 +175,7 @@ void BM_FileServerHostile(benchmark::State& state) {
   bool intact = true;
   std::atomic<int> tries{0}, failed{0};
   int arrivedLast = 0;
-  double stallCpuMs = 0, stallAtS = 0;
+  double stallCpuMs = 0, stallAtS = 0, maxBusyMs = 0;
   // The desktop session's usual soft limit; the server raises it when it starts.
   rlimit lim{};
   getrlimit(RLIMIT_NOFILE, &lim);
@@ -215,6 +217,7 @@ void BM_FileServerHostile(benchmark::State& state) {
         stallCpuMs = cpu - lastCpu;
         stallAtS = std::chrono::duration<double>(now - start).count();
       }
+      maxBusyMs = std::max(maxBusyMs, cpu - lastCpu);
       last = now;
       lastCpu = cpu;
     });
@@ -273,6 +276,7 @@ void BM_FileServerHostile(benchmark::State& state) {
       if (arrived == senders || std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) loop.Exit();
     });
     last = std::chrono::steady_clock::now();
+    lastCpu = threadCpuMs();
     pulse.Start(5);
     check.Start(20);
     loop.Run();
@@ -300,6 +304,7 @@ void BM_FileServerHostile(benchmark::State& state) {
   state.counters["tries_per_file"] = static_cast<double>(tries.load()) / senders;
   state.counters["stall_cpu_ms"] = stallCpuMs;
   state.counters["stall_at_s"] = stallAtS;
+  state.counters["max_busy_ms"] = maxBusyMs;
   state.counters["all_intact"] = intact ? 1 : 0;
   if (!intact) {
     std::fprintf(stderr, "%d of %d files arrived; %d senders gave up after 100 tries; %.1f s\n", arrivedLast, senders,

@@ -24,10 +24,12 @@ enum : int { kListenId = 1, kChildId = 2, kTickTimerId = 3, kDropTimerId = 4 };
 constexpr int kReadsPerEvent = 64;
 // The system's queue of connections not yet accepted; each notification takes a batch
 // (refusing is as quick as accepting), so the queue never fills while the window runs.
+// Batches of accepts and of drops are small: the toolkit serves every ready socket in
+// one pass of its loop, and a pass must stay short for the window to keep up.
 constexpr int kListenBacklog = 1024;
-constexpr int kAcceptsPerEvent = 64;
+constexpr int kAcceptsPerEvent = 16;
 constexpr std::size_t kQuietPollsPerTick = 64;
-constexpr std::size_t kDropsPerEvent = 64;
+constexpr std::size_t kDropsPerEvent = 16;
 // Descriptors kept for everything else of the process, and descriptors one connection
 // may use (its socket, the temporary file, the copy of an earlier file).
 constexpr std::uint64_t kReservedDescriptors = 128;
