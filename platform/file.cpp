@@ -369,6 +369,8 @@ int OpenFlagsOf(const Mode& mode, unsigned flags) {
   else oflags |= O_RDONLY;
   if (flags & (kFileCreate | kFileTruncate)) oflags |= O_CREAT;
   if (flags & kFileMustNotExist) oflags |= O_CREAT | O_EXCL;
+  // Not blocking on a pipe's open; Admit then refuses it.
+  if (flags & kFileRegularOnly) oflags |= O_NOFOLLOW | O_NONBLOCK;
   return oflags;
 }
 
@@ -475,7 +477,7 @@ bool File::Open(const std::wstring& path, unsigned flags) {
     }
   }
   if (fd < 0) {
-    lastError_ = ErrorFromErrno(errno, native);
+    lastError_ = errno == ELOOP && (flags & kFileRegularOnly) ? kErrorAccessDenied : ErrorFromErrno(errno, native);
     return false;
   }
   return Admit(fd, native, flags);
@@ -500,7 +502,8 @@ bool File::OpenBelow(int dirFd, const std::string& relative, unsigned flags) {
 bool File::Admit(int fd, const std::string& native, unsigned flags) {
   const Mode mode = ModeOf(flags);
   struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || S_ISDIR(sx.stx_mode)) {
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || S_ISDIR(sx.stx_mode) ||
+      ((flags & kFileRegularOnly) && !S_ISREG(sx.stx_mode))) {
     ::close(fd);
     lastError_ = kErrorAccessDenied;
     return false;
@@ -977,6 +980,12 @@ bool IsRegularFileNoFollow(const std::wstring& path) {
   return !native.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsNonRegularEntry(const std::wstring& path) {
+  std::string native = ResolveNativePath(path);
+  struct stat st {};
+  return !native.empty() && ::lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to) {
   std::string src = ResolveNativePath(from);
   std::string dst = ResolveNativePath(to);
@@ -1054,13 +1063,14 @@ bool GetFileTimes(const std::wstring& path, FileTimes& out) {
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
-std::uint32_t AtomicFileWriter::Open(const std::wstring& path) {
+std::uint32_t AtomicFileWriter::Open(const std::wstring& path, AtPath at) {
   Discard();
   error_ = 0;
+  followLink_ = at == AtPath::kFollowLink;
   target_ = ResolveNativePath(path);
   if (target_.empty()) return error_ = kErrorPathNotFound;
   struct stat lst {};
-  if (::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+  if (followLink_ && ::lstat(target_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     // Replace the file the link names, not the link.
     if (char* real = ::realpath(target_.c_str(), nullptr)) {
       target_ = real;
@@ -1069,7 +1079,8 @@ std::uint32_t AtomicFileWriter::Open(const std::wstring& path) {
   }
   struct stat st {};
   mode_t mode = 0666;
-  if (::stat(target_.c_str(), &st) == 0) {
+  if ((followLink_ ? ::stat(target_.c_str(), &st) : ::lstat(target_.c_str(), &st)) == 0) {
+    if (!followLink_ && !S_ISREG(st.st_mode)) return error_ = kErrorAccessDenied;
     if (S_ISDIR(st.st_mode)) return error_ = kErrorAccessDenied;
     if (ReadStoredAttributes(-1, target_, st) & FILE_ATTRIBUTE_READONLY) return error_ = kErrorAccessDenied;
     if (WriteWouldConflict(target_, st)) return error_ = kErrorSharingViolation;
@@ -1112,7 +1123,7 @@ std::uint32_t AtomicFileWriter::Commit() {
   if (!error_) {
     // The new file keeps the attributes of the one it replaces.
     struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0) {
+    if ((followLink_ ? ::stat(target_.c_str(), &old) : ::lstat(target_.c_str(), &old)) == 0 && !S_ISLNK(old.st_mode)) {
       if (std::uint32_t bits = ReadStoredAttributes(-1, target_, old)) {
         struct stat cur {};
         ::fstat(fd_, &cur);

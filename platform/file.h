@@ -35,6 +35,10 @@ enum FileFlags : unsigned {
   // takes no share entry and no lock of its own, so that it costs one lock test
   // instead of the whole lock exchange; other opens, deletes and moves do not see it.
   kFileBriefRead = 1u << 5,
+  // The path itself must be (or is created as) a regular file: a symbolic link there is
+  // not followed, and it, a pipe or a device is refused with 5. For folders that other
+  // logins may write into.
+  kFileRegularOnly = 1u << 6,
   kShareDenyNone = 0,
   kShareDenyWrite = 1u << 8,    // others may read but not write
   kShareDenyRead = 1u << 9,
@@ -205,8 +209,14 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
+  // What Open does when the path names something other than a regular file.
+  enum class AtPath {
+    kFollowLink,      // a symbolic link: the file it names is replaced, the link stays
+    kRegularFileOnly  // a link, a folder, a pipe or a device: refused with 5 (one put
+                      // there after Open is replaced by the rename, never written through)
+  };
   // Windows error code (0 on success).
-  std::uint32_t Open(const std::wstring& path);
+  std::uint32_t Open(const std::wstring& path, AtPath at = AtPath::kFollowLink);
   // False once any write failed; the error is kept for Commit.
   bool Write(const void* data, std::size_t n);
   // Flushes and renames; the Windows error code (0 on success). The writer is closed
@@ -219,6 +229,7 @@ class AtomicFileWriter {
   std::uint32_t error_ = 0;
   std::string target_;
   std::string temp_;
+  bool followLink_ = true;
 };
 
 // One-shot form of AtomicFileWriter: Windows error code, 0 on success.

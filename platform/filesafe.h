@@ -12,6 +12,10 @@ namespace plat {
 // True when the path itself (a symbolic link is not followed) is a regular file: false
 // for a link, a folder, a device, a pipe or a socket, and when nothing is there.
 bool IsRegularFileNoFollow(const std::wstring& path);
+// True when something other than a regular file is at the path itself: a symbolic link
+// (not followed, a dangling one included), a folder, a device, a pipe or a socket.
+// False for a regular file and when nothing is there.
+bool IsNonRegularEntry(const std::wstring& path);
 
 // Copies a regular file to a new name without following a symbolic link at either end
 // and without replacing anything: kErrorAlreadyExists when something of the name `to`

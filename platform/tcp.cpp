@@ -19,13 +19,14 @@ TcpConnection::~TcpConnection() {
   if (cancelFd_ >= 0) ::close(cancelFd_);
 }
 
-bool TcpConnection::Create(int& error) {
+bool TcpConnection::Create(int& error, bool ipv6) {
   if (cancelFd_ < 0) {
     error = EMFILE;
     return false;
   }
   Close();
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  ipv6_ = ipv6;
+  fd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd_ < 0) {
     error = errno;
     return false;
@@ -50,19 +51,29 @@ bool TcpConnection::Wait(short events, int& error) {
   }
 }
 
-bool TcpConnection::Connect(const std::string& ipv4, std::uint16_t port, int& error) {
+bool TcpConnection::Connect(const std::string& address, std::uint16_t port, int& error) {
   if (fd_ < 0) {
     error = EBADF;
     return false;
   }
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  if (::inet_pton(AF_INET, ipv4.c_str(), &addr.sin_addr) != 1) {
+  sockaddr_storage addr{};
+  socklen_t addrLen = 0;
+  if (ipv6_) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(port);
+    addrLen = ::inet_pton(AF_INET6, address.c_str(), &a->sin6_addr) == 1 ? sizeof *a : 0;
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&addr);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(port);
+    addrLen = ::inet_pton(AF_INET, address.c_str(), &a->sin_addr) == 1 ? sizeof *a : 0;
+  }
+  if (addrLen == 0) {
     error = EINVAL;
     return false;
   }
-  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
+  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), addrLen) == 0) return true;
   if (errno != EINPROGRESS) {
     error = errno;
     return false;

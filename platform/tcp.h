@@ -22,12 +22,14 @@ class TcpConnection {
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
 
-  // Makes the system socket (IPv4 stream); false with the system error.
-  bool Create(int& error);
-  // Connects to a dotted IPv4 address; blocks until connected, refused, given up by
-  // the system, or cancelled (error kErrorInterrupted). A text that is no IPv4 address
-  // fails with EINVAL.
-  bool Connect(const std::string& ipv4, std::uint16_t port, int& error);
+  // Makes the system socket (an IPv4 stream, or IPv6 with ipv6); false with the system
+  // error.
+  bool Create(int& error, bool ipv6 = false);
+  // Connects to a dotted IPv4 address (an IPv6 address in its text form for an IPv6
+  // socket); blocks until connected, refused, given up by the system, or cancelled
+  // (error kErrorInterrupted). A text that is no address of the socket's kind fails
+  // with EINVAL.
+  bool Connect(const std::string& address, std::uint16_t port, int& error);
   // Sends from data, blocking until at least one byte was written; returns the number
   // written, or -1 with the system error (kErrorInterrupted when cancelled). A peer that
   // has gone gives EPIPE, never a signal.
@@ -43,6 +45,7 @@ class TcpConnection {
   bool Wait(short events, int& error);
 
   int fd_ = -1;
+  bool ipv6_ = false;
   int cancelFd_ = -1;  // eventfd, readable once Cancel() has run
 };
 

@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include "platform/filesafe.h"
+
 namespace datafile {
 namespace {
 
 constexpr unsigned kCreateBits = plat::kFileCreate | plat::kFileTruncate | plat::kFileMustNotExist;
+constexpr auto kRegularFileOnly = plat::AtomicFileWriter::AtPath::kRegularFileOnly;
 
 }  // namespace
 
@@ -35,7 +38,7 @@ bool SharedFile::ReplaceContents(const ByteArray& bytes) {
   // go of the file while the writer checks, and hold it again before anything is written.
   file_.Close();
   plat::AtomicFileWriter writer;
-  std::uint32_t err = writer.Open(path_);
+  std::uint32_t err = writer.Open(path_, kRegularFileOnly);
   plat::File held;
   bool reheld = held.Open(path_, reopen);
   if (reheld) file_ = std::move(held);
@@ -64,6 +67,9 @@ WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArra
 
 WriteResult ReplaceFileInPieces(const std::wstring& path, unsigned flags,
                                 const std::function<bool(const std::function<bool(const std::uint8_t*, std::size_t)>&)>& produce) {
+  // A data file is never written through a symbolic link (another login may have put
+  // one where a file of a shared folder was), nor over a folder, a pipe or a device.
+  if (plat::IsNonRegularEntry(path)) return {WriteStage::Open, plat::kErrorAccessDenied};
   {
     // Open the existing file as the create-or-truncate open would, so that a file held
     // with conflicting modes refuses the save before anything is written.
@@ -72,7 +78,7 @@ WriteResult ReplaceFileInPieces(const std::wstring& path, unsigned flags,
       return {WriteStage::Open, probe.LastError()};
   }
   plat::AtomicFileWriter writer;
-  if (std::uint32_t err = writer.Open(path)) return {WriteStage::Open, err};
+  if (std::uint32_t err = writer.Open(path, kRegularFileOnly)) return {WriteStage::Open, err};
   bool refused = false;
   const bool whole = produce([&writer, &refused](const std::uint8_t* data, std::size_t n) {
     refused = refused || !writer.Write(data, n);

@@ -57,7 +57,9 @@ struct WriteResult {
 // the open is checked against the share modes of other opens (stage Open on refusal,
 // or when the file cannot be created there), then the bytes go to a temporary file in
 // the same folder, which is flushed and renamed over path (stage Write on failure).
-// After any failure a previous file at path is unchanged.
+// After any failure a previous file at path is unchanged. Nothing is written through a
+// symbolic link or over anything but a regular file (stage Open, 5), here and in
+// SharedFile::ReplaceContents.
 WriteResult ReplaceFile(const std::wstring& path, unsigned flags, const ByteArray& bytes);
 // The same with the new contents handed over in pieces: produce calls write for each
 // piece in order and returns false when it stopped early (a refused piece or a fault

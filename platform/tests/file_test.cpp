@@ -264,6 +264,25 @@ TEST_F(FileTest, OpenErrorsAndCreateModes) {
   EXPECT_EQ(f.LastError(), kErrorFileExists);
   ASSERT_TRUE(f.Open(L"C:\\new.txt", kFileWrite | kFileCreate | kFileTruncate));
   EXPECT_EQ(f.Length(), 0);
+  f.Close();
+
+  // Regular files only: a link (dangling or not), a pipe (its open does not block) and a
+  // folder are refused, nothing is made through a link; a regular file opens or is made.
+  kextest::WriteFileText(N("target.txt"), "kept");
+  fs::create_symlink(N("target.txt"), N("link.txt"));
+  fs::create_symlink(N("nowhere.txt"), N("dangling.txt"));
+  ASSERT_EQ(::mkfifo(N("pipe.txt").c_str(), 0600), 0);
+  const unsigned regularOnly = kFileReadWrite | kFileCreate | kFileRegularOnly;
+  for (const wchar_t* path : {L"C:\\link.txt", L"C:\\dangling.txt", L"C:\\pipe.txt", L"C:\\sub"}) {
+    SCOPED_TRACE(plat::ToUtf8(path));
+    EXPECT_FALSE(f.Open(path, regularOnly));
+    EXPECT_EQ(f.LastError(), kErrorAccessDenied);
+  }
+  EXPECT_FALSE(fs::exists(N("nowhere.txt")));
+  EXPECT_EQ(Text("target.txt"), "kept");
+  EXPECT_TRUE(f.Open(L"C:\\target.txt", regularOnly));
+  f.Close();
+  EXPECT_TRUE(f.Open(L"C:\\made.txt", regularOnly));
 }
 
 TEST_F(FileTest, AttributesLiveInAnExtendedAttribute) {
@@ -478,6 +497,17 @@ TEST_F(FileTest, AtomicReplaceWritesWholeFilesOnly) {
   fs::create_symlink(N("s.ini"), N("link.ini"));
   EXPECT_EQ(ReplaceFileAtomically(L"C:\\link.ini", "via link"), 0u);
   EXPECT_TRUE(fs::is_symlink(N("link.ini")));
+  EXPECT_EQ(Text("s.ini"), "via link");
+  // A writer for regular files only refuses the link; one planted after its open is
+  // replaced by the new file, not written through.
+  AtomicFileWriter strict;
+  EXPECT_EQ(strict.Open(L"C:\\link.ini", AtomicFileWriter::AtPath::kRegularFileOnly), kErrorAccessDenied);
+  ASSERT_EQ(strict.Open(L"C:\\new.ini", AtomicFileWriter::AtPath::kRegularFileOnly), 0u);
+  strict.Write("mine", 4);
+  fs::create_symlink(N("s.ini"), N("new.ini"));
+  EXPECT_EQ(strict.Commit(), 0u);
+  EXPECT_FALSE(fs::is_symlink(N("new.ini")));
+  EXPECT_EQ(Text("new.ini"), "mine");
   EXPECT_EQ(Text("s.ini"), "via link");
 }
 

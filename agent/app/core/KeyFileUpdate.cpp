@@ -8,6 +8,7 @@
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/CheckList.h"
 #include "agent/inventory/KeyLists.h"
+#include "collector/data/codec/KeyFileKind.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
@@ -48,6 +49,16 @@ bool MoveReplacing(const std::wstring& from, const std::wstring& to, std::uint32
   }
   error = static_cast<std::uint32_t>(ec.value());
   return !ec;
+}
+
+// The check list and the font list share their columns; SW_TYPE (the tenth cell) tells
+// which of them a file is.
+constexpr std::size_t kSwTypeCell = 9;
+
+// A list of the other kind with the same columns fails its check as a content error.
+bool OfItsKind(bool fits, std::wstring& title) {
+  if (!fits) title = L"컨텐츠 오류";
+  return fits;
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
@@ -223,10 +234,24 @@ bool KeyFileUpdateJob::ValidateKeyFiles() {
     std::wstring title;
     bool ok = false;
     switch (i) {
-      case 0: ok = CheckList().Load(title, path); break;
+      case 0: {
+        CheckList list;
+        ok = list.Load(title, path);
+        ListKindOfRows kind;
+        for (const auto& [id, row] : list.rowById) kind.AddRow(CellOrEmpty(row, kSwTypeCell));
+        ok = ok && OfItsKind(kind.IsCheckList(), title);
+        break;
+      }
       case 1: ok = PackageList().Load(title, path); break;
       case 2: ok = FilterList().Load(title, path); break;
-      default: ok = FontList().Load(title, path); break;
+      default: {
+        FontList list;
+        ok = list.Load(title, path);
+        ListKindOfRows kind;
+        for (const auto& row : list.rows) kind.AddRow(CellOrEmpty(row, kSwTypeCell));
+        ok = ok && OfItsKind(kind.IsFontList(), title);
+        break;
+      }
     }
     if (!ok) {
       WriteLog(kLogError, L"[Key File Update] Failed to validate key file(%s: %s).", kLogNames[i], title);

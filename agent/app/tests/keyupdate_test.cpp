@@ -4,6 +4,7 @@
 // an install that fails part-way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
@@ -112,6 +113,26 @@ TEST_F(KeyUpdate, InstallsAllFourNewFiles) {
   EXPECT_EQ(targets[1],
             "/atchmnfl/downloadCheckList.do?type=keyfile&timestamp=0&ip=1.1.1.1&hostname=myhost"
             "&filename=windowpcklist.dat");
+}
+
+// The check list and the font list have the same sections and columns: each served in
+// the other's place fails the validation, and the lists in force stay.
+TEST_F(KeyUpdate, AListOfTheOtherKindInstallsNothing) {
+  const struct {
+    int name, served;
+  } cases[] = {{3, 0}, {0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(kKeyFileNames[c.name]));
+    for (int i = 0; i < kKeyFileCount; ++i) {
+      const int served = i == c.name ? c.served : i;
+      server_.Answer(plat::ToUtf8(kKeyFileNames[i]), {200, std::string(fresh_[served].begin(), fresh_[served].end()), 0});
+    }
+    const Outcome o = Update();
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.messages.back(), (PostedMessage{WM_KEYFILE_UPDATE_END, 1, 0}));
+    EXPECT_EQ(std::count(o.messages.begin(), o.messages.end(), PostedMessage{WM_KEYFILE_VALIDATE_END, 0, 0}), 0);
+    ExpectOldGeneration();
+  }
 }
 
 TEST_F(KeyUpdate, AnErrorPageInstallsNothing) {

@@ -28,7 +28,10 @@ bool OpenHistoryLog(plat::File& f) {
   plat::CreateFolderTree(folder);
   folder += L"\\LOGS";
   plat::CreateFolderTree(folder);
-  return f.Open(folder + L"\\history.log", plat::kFileReadWrite | plat::kFileCreate | plat::kShareDenyNone);
+  // LOGS takes the agents' logs through the share: a link or a pipe another login put
+  // there under the log's name is neither followed nor written.
+  return f.Open(folder + L"\\history.log",
+                plat::kFileReadWrite | plat::kFileCreate | plat::kShareDenyNone | plat::kFileRegularOnly);
 }
 
 bool IsLineBreaker(std::uint32_t c) {

@@ -117,6 +117,14 @@ TEST_F(Run, AnUnreadableFileIsLeftOutWithANotice) {
   EXPECT_EQ(tls.GetTable(L"#USERINFO")->GetRowCount(), 2);
 }
 
+// A folder named like a PC's file (an agent's login can make one through the share)
+// gets the same notice: never a file left out without a word.
+TEST_F(Run, AFolderNamedLikeAFileIsLeftOutWithTheNotice) {
+  std::filesystem::create_directories(Native("CheckOut/KVD/folder.kvd"));
+  EXPECT_EQ(RunJob({L"a.kvd", L"folder.kvd"}, Path("out.tls")), MakeTlsEnd::Done);
+  EXPECT_EQ(prompts.texts, (std::vector<std::wstring>{L"KVD 파일을 읽을 수 없습니다.\n folder.kvd  파일을 제외하고 취합 합니다."}));
+}
+
 // Files that are no per-PC file are left out with the notice; the aggregate is the
 // one the good files give alone. A file with short rows loads without them.
 TEST_F(Run, BadFilesNeverChangeWhatTheGoodOnesGive) {

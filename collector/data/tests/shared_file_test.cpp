@@ -94,6 +94,43 @@ TEST(SharedFile, AFailedReplaceLeavesTheFileAndNoTemporary) {
   EXPECT_EQ(plat::SystemMessageText(dirTarget.error), L"Access is denied.");
 }
 
+// A link where a data file is saved (another login may replace its own file in a shared
+// folder with one): the save is refused, nothing is written through it, the link stays.
+TEST(SharedFile, NothingIsWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  kextest::TempDir dir;
+  kextest::WriteFileText(dir / "outside.dat", "not ours");
+  kextest::WriteFileText(dir / "f.dat", "held");
+  SharedFile held;
+  ASSERT_TRUE(held.Open(datatest::Win(dir / "f.dat"), kFileReadWrite | kShareDenyWrite));
+  // The held file's name now a link: the owner put it there after the open.
+  fs::remove(dir / "f.dat");
+  fs::create_symlink(dir / "outside.dat", dir / "f.dat");
+  EXPECT_FALSE(held.ReplaceContents({'x'}));
+  EXPECT_EQ(held.LastError(), plat::kErrorAccessDenied);
+  held.Close();
+
+  fs::create_symlink(dir / "nowhere.dat", dir / "dangling.dat");
+  ::mkfifo((dir / "pipe.dat").c_str(), 0600);
+  for (const char* name : {"f.dat", "dangling.dat", "pipe.dat"}) {
+    SCOPED_TRACE(name);
+    const std::wstring path = datatest::Win(dir / name);
+    WriteResult whole = ReplaceFile(path, kFileReadWrite | kShareDenyNone, {'x'});
+    EXPECT_EQ(whole.stage, WriteStage::Open);
+    EXPECT_EQ(whole.error, plat::kErrorAccessDenied);
+    WriteResult pieces = ReplaceFileInPieces(path, kFileReadWrite | kShareDenyNone,
+                                             [](const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+                                               const std::uint8_t x = 'x';
+                                               return write(&x, 1);
+                                             });
+    EXPECT_EQ(pieces.stage, WriteStage::Open);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(dir / name)));
+  }
+  EXPECT_EQ(ReadText(dir / "outside.dat"), "not ours");
+  EXPECT_FALSE(fs::exists(dir / "nowhere.dat"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 4);  // no temporary left
+}
+
 // Contents handed over in pieces: all of them make the file; a producer that stops
 // early, or a piece the disk refuses, leaves the previous file and no temporary.
 TEST(SharedFile, ReplacingInPieces) {

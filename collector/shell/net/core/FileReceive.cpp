@@ -281,12 +281,12 @@ void CTransferReceiver::OnHeader() {
   // Only a regular file is ever replaced: a link would have the write land where it
   // points, a folder or a pipe is no result file. (One planted later is refused when the
   // file is stored.)
-  if (plat::GetFileAttributesW(target) != plat::INVALID_FILE_ATTRIBUTES && !plat::IsRegularFileNoFollow(target)) {
+  if (plat::IsNonRegularEntry(target)) {
     Fail(Outcome::kRefused, L"the target is a folder or a link");
     return;
   }
   file_ = std::make_unique<plat::AtomicFileWriter>();
-  if (std::uint32_t e = file_->Open(target)) {
+  if (std::uint32_t e = file_->Open(target, plat::AtomicFileWriter::AtPath::kRegularFileOnly)) {
     file_.reset();
     Fail(Outcome::kFailed, L"cannot create the file (error " + std::to_wstring(e) + L")");
     return;

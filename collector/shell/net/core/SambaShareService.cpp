@@ -74,12 +74,18 @@ std::uint32_t SambaShareService::CheckService(std::wstring& detail) {
     if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(port) > 65535)
       continue;
-    plat::TcpConnection probe;
-    int error = 0;
-    answers = probe.Create(error) && probe.Connect("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)), error);
+    // smbd may listen on either loopback (an IPv6-only "interfaces" line binds ::1
+    // alone); a machine without IPv6 refuses the second at once.
+    for (const bool ipv6 : {false, true}) {
+      if (answers) break;
+      plat::TcpConnection probe;
+      int error = 0;
+      answers = probe.Create(error, ipv6) &&
+                probe.Connect(ipv6 ? "::1" : "127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)), error);
+    }
   }
   if (!answers) {
-    detail = L"nothing answers on the SMB ports (" + plat::FromUtf8(ports) + L") of 127.0.0.1";
+    detail = L"nothing answers on the SMB ports (" + plat::FromUtf8(ports) + L") of 127.0.0.1 and ::1";
     return kShareServiceDown;
   }
   std::string mask, inherit;

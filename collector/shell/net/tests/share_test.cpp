@@ -2,7 +2,10 @@
 // Samba service against the real `net usershare` with a private configuration.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +155,61 @@ TEST(SambaShareService, NamesAndNetMessages) {
   EXPECT_EQ(SambaShareService::CodeFromNetOutput("net usershare: usershares are currently disabled"), 0xFFFFu);
   EXPECT_EQ(SambaShareService::CodeFromNetOutput("net usershare add: failed to add share x. Error was Permission denied"),
             kShareAccessDenied);
+}
+
+// A socket listening on one loopback address alone, as smbd does when its "interfaces"
+// name only that one; port 0 when the machine has no such loopback.
+class LoopbackListener {
+ public:
+  explicit LoopbackListener(int family) {
+    fd_ = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage addr{};
+    socklen_t len = 0;
+    if (family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
+      a->sin6_family = AF_INET6;
+      a->sin6_addr = in6addr_loopback;
+      len = sizeof *a;
+    } else {
+      auto* a = reinterpret_cast<sockaddr_in*>(&addr);
+      a->sin_family = AF_INET;
+      a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      len = sizeof *a;
+    }
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 4) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      return;
+    port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
+                                    : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  }
+  ~LoopbackListener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port = 0;
+
+ private:
+  int fd_ = -1;
+};
+
+// The service check finds smbd on either loopback: nothing on the SMB port is a service
+// down; a listener on 127.0.0.1 alone or on ::1 alone is a service that answers.
+TEST(SambaShareService, TheServiceIsLookedForOnBothLoopbacks) {
+  if (!fs::exists("/usr/bin/testparm")) GTEST_SKIP() << "needs Samba's testparm (package samba)";
+  kextest::TempDir tmp;
+  auto check = [&](int port) {
+    kextest::WriteFileText(tmp / "smb.conf",
+                           "[global]\n  smb ports = " + std::to_string(port) + "\n  create mask = 0764\n");
+    SambaShareService service((tmp / "smb.conf").string());
+    std::wstring detail;
+    return service.CheckService(detail);
+  };
+  EXPECT_EQ(check(nettest::FreePort()), kShareServiceDown);
+  LoopbackListener v4(AF_INET);
+  ASSERT_GT(v4.port, 0);
+  EXPECT_EQ(check(v4.port), 0u);
+  LoopbackListener v6(AF_INET6);
+  if (v6.port == 0) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  EXPECT_EQ(check(v6.port), 0u);
 }
 
 // A private Samba configuration whose user shares live in a temporary folder. Making

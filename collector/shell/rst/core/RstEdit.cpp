@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <cwctype>
 #include <deque>
-#include <filesystem>
 #include <locale.h>
 #include <map>
 #include <unordered_set>
 
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/core/RstRules.h"
+#include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 
 namespace rst {
@@ -331,17 +332,19 @@ int FindRow(const KexListRows& rows, const std::vector<int>& columns, int firstS
 }
 
 std::vector<std::wstring> MoveKvdFilesIn(const std::vector<std::wstring>& paths, const std::wstring& kvdFolder) {
-  namespace fs = std::filesystem;
   std::vector<std::wstring> names;
   for (const auto& path : paths) {
     const std::wstring name = GetFileNameWithExt(path);
     if (name.empty()) continue;
-    const fs::path dest(plat::ResolveNativePath(kvdFolder + name));
-    std::error_code ec;
-    if (fs::exists(dest, ec)) continue;
-    const fs::path source(plat::ResolveNativePath(path));
-    if (fs::copy_file(source, dest, fs::copy_options::none, ec)) fs::remove(source, ec);
-    // A failed copy keeps the source; the aggregation then reports the missing file.
+    const std::wstring dest = kvdFolder + name;
+    // Anything of that name keeps the file out, a symbolic link or a folder included.
+    if (plat::GetFileAttributesW(dest) != plat::INVALID_FILE_ATTRIBUTES) continue;
+    // Only a regular file is copied, a link is never followed and nothing is replaced.
+    // A refused or failed copy keeps its source; the aggregation then reports the
+    // missing file.
+    const std::uint32_t err = plat::CopyFileNoReplace(path, dest);
+    if (err == plat::kErrorAlreadyExists) continue;  // put there meanwhile
+    if (err == 0) plat::DeleteFileW(path);
     names.push_back(name);
   }
   return names;

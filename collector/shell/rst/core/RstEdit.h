@@ -120,8 +120,9 @@ inline constexpr const wchar_t* kNotFoundText = L"다음의 지정된 텍스트�
 // ---- whole-document commands ----
 
 // Moves the chosen per-PC files (Windows-form paths) into kvdFolder (Windows form, with a
-// trailing backslash): a name that is there already is skipped, a failed copy keeps its
-// source. Returns the names moved, in order.
+// trailing backslash): a name that is there already (in any form, a link included) is
+// skipped, a failed copy keeps its source; a source that is a link or not a regular file
+// is neither followed nor moved. Returns the names moved or tried, in order.
 std::vector<std::wstring> MoveKvdFilesIn(const std::vector<std::wstring>& paths, const std::wstring& kvdFolder);
 // The end of adding and merging: "#SWLIST" sorted by COMPANY, then PRODUCT (ascending,
 // ignoring case) and PC_COUNT rewritten; returns the PC_COUNT text.

@@ -388,6 +388,48 @@ TEST_F(WholeDocument, AddedFilesMoveIntoTheFolderAndMergesCountAsOneResult) {
   EXPECT_EQ(merged.m_pPcHistory->GetRowCount(), all.m_pPcHistory->GetRowCount());
 }
 
+TEST_F(WholeDocument, LinksAreNeitherFollowedNorMovedWhenFilesAreAdded) {
+  namespace fs = std::filesystem;
+  // A file outside the program's folders that a planted link names, and its bytes.
+  fs::copy_file(Native("CheckOut/TMP_KVD/a.kvd"), Native("outside.kvd"));
+  const auto outside = kextest::ReadFileBytes(Native("outside.kvd"));
+  struct Case {
+    const char* name;
+    const char* plant;  // where the link goes: "source" replaces the file in TMP_KVD
+    const char* target;
+    bool tried;         // returned for the aggregation, which then reports the file
+  };
+  const Case cases[] = {
+      {"a.kvd", "source", "outside.kvd", true},   // a link chosen as the file to add
+      {"b.kvd", "dest", "outside.kvd", false},    // a link in KVD to a file elsewhere
+      {"c.kvd", "dest", "nowhere.kvd", false},    // a dangling one: nothing made through it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = Native("CheckOut/TMP_KVD") / c.name;
+    const fs::path dest = Native("CheckOut/KVD") / c.name;
+    const fs::path link = std::string(c.plant) == "source" ? source : dest;
+    fs::remove(link);
+    fs::create_symlink(Native(c.target), link);
+    const auto names = MoveKvdFilesIn({Path(std::string("CheckOut/TMP_KVD/") + c.name)}, folder + L"CheckOut\\KVD\\");
+    EXPECT_EQ(names, c.tried ? std::vector<std::wstring>{plat::FromUtf8(c.name)} : std::vector<std::wstring>{});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(source)));
+    if (link == source) EXPECT_FALSE(fs::exists(fs::symlink_status(dest)));
+  }
+  EXPECT_EQ(kextest::ReadFileBytes(Native("outside.kvd")), outside);
+  EXPECT_FALSE(fs::exists(Native("nowhere.kvd")));
+
+  // The link chosen as a file is reported when it cannot be aggregated, not lost silently.
+  prompts.answers = {plat::IDNO};
+  CFileRST result;
+  StringArray tried{L"a.kvd"};
+  result.AddKvdFiles(&tried, nullptr);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_NE(prompts.texts[0].find(L"a.kvd 파일을 취합할 수 없습니다."), std::wstring::npos) << prompts.texts[0];
+  EXPECT_EQ(result.m_pUserInfo->GetRowCount(), 0);
+}
+
 TEST_F(EditFile, PersonalInformationClearsTheTickedColumns) {
   EXPECT_FALSE(ClearPrivacy(f, {}));
   EXPECT_EQ(f.m_pUserInfo->GetRowText(0), L"1\t영업부\tPC-A\t김철수\tcpu\tos\t0\t10.0.0.1\t-");

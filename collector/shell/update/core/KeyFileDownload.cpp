@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "collector/data/codec/KeyFileKind.h"
 #include "collector/shell/DataServices.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -31,30 +32,19 @@ std::wstring KeyFilePath(const std::wstring& name) {
   return folder + name;
 }
 
-// The check list and the font list share their sections and columns; SW_TYPE tells
-// them apart: every row of the font list is a font (the word or its code).
-bool IsFontList(const CFileCheckList& list) {
-  const CTable& rows = *list.m_pCheckList;
-  const int type = rows.FindColumn(L"SW_TYPE");
-  if (type < 0) return false;
-  for (int r = 0; r < rows.GetRowCount(); ++r) {
-    const CellRef value = rows.GetCellRef(r, type);
-    if (value != L"폰트" && value != L"3") return false;
-  }
-  return true;
-}
-
 // Loads the file as the kind of key file its name says; the object closes it again.
-// A list of the other kind with the same columns is refused: a font list in place of
-// the check list would leave no program to recognise, a check list in place of the
-// font list would report programs as fonts.
+// A list of the other kind with the same columns is refused (ListKindOfRows).
 bool LoadsAsKeyFile(const std::wstring& name, const std::wstring& path) {
   if (name == L"windowpcklist.dat") return CFilePackage().Load(path, true);
   if (name == L"windowfilterlist.dat") return CFileFilter().Load(path, true);
   CFileCheckList list;
   if (!list.Load(path, true)) return false;
-  if (name == L"fontchecklist.dat") return IsFontList(list);
-  return list.m_pCheckList->GetRowCount() == 0 || !IsFontList(list);
+  const CTable& rows = *list.m_pCheckList;
+  const int type = rows.FindColumn(L"SW_TYPE");
+  if (type < 0) return false;
+  ListKindOfRows kind;
+  for (int r = 0; r < rows.GetRowCount(); ++r) kind.AddRow(rows.GetCellRef(r, type).str());
+  return name == L"fontchecklist.dat" ? kind.IsFontList() : kind.IsCheckList();
 }
 
 void MarkHidden(const std::wstring& path) {
