@@ -208,7 +208,7 @@ void CFrameToolbars::Restore(const std::wstring& stored) {
   for (const auto& t : kTools) standard.push_back(t.label ? t.id : kToolSeparator);
   std::set<int> known;
   for (const auto& c : m_commands) known.insert(c.id);
-  // Stored by the collector's command numbers, which do not hang on the toolkit's ids.
+  // Stored by the collector's command numbers, which do not depend on the toolkit's ids.
   m_layout = std::make_unique<ToolbarLayout>(standard, known, FrameCommandNumber);
   for (const auto& spec : m_layout->Toolbars()) MakeToolbar(spec);
   m_defaultPanes = m_mgr.SavePerspective();
