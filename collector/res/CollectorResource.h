@@ -3,6 +3,8 @@
 
 #include <wx/defs.h>
 
+#include "platform/wx/commandid.h"
+
 namespace res {
 
 // Document templates (menu, icon and document string of each).
@@ -41,10 +43,29 @@ enum : int {
   ID_VIEW_APPLOOK_OFF_2007_SILVER = 217, ID_VIEW_APPLOOK_OFF_2007_AQUA = 218, ID_VIEW_APPLOOK_WINDOWS_7 = 219,
   ID_CHECKLIST = 26798, ID_RUN_AGENT = 26816, ID_CLOSE_ALL_FILES = 26817, ID_DB_UPDATE = 26818,
   ID_SETTINGS = 26819,
-  // 32792, 32800, 32806 and 32810 lie beyond the toolkit's menu ids: 0x4000 lower.
-  ID_ABOUT_KESTRALUX = 32792 - 0x4000, ID_AGGREGATE_ALL = 32800 - 0x4000, ID_SHARED_FOLDER = 32806 - 0x4000,
-  ID_FILE_SERVER = 32810 - 0x4000,
+  // Beyond the toolkit's menu ids: lowered (plat::WxCommandId).
+  ID_ABOUT_KESTRALUX = plat::WxCommandId(32792), ID_AGGREGATE_ALL = plat::WxCommandId(32800),
+  ID_SHARED_FOLDER = plat::WxCommandId(32806), ID_FILE_SERVER = plat::WxCommandId(32810),
 };
+
+// The ids that meet in the frame's menus and toolbars (the ranges by their ends).
+static_assert(plat::WxIdsDistinct(
+    {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_SETUP, ID_FILE_PRINT,
+     ID_FILE_MRU_FILE1, wxID_FILE9, ID_APP_ABOUT, ID_APP_EXIT, ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE,
+     ID_WINDOW_TILE_HORZ, ID_VIEW_STATUS_BAR, ID_WINDOW_MANAGER, ID_VIEW_CUSTOMIZE, ID_VIEW_PANE_FIRST,
+     ID_VIEW_PANE_LAST, ID_VIEW_TOOLBAR_FIRST, ID_VIEW_TOOLBAR_LAST, ID_TOOLBAR_QUICK_FIRST, ID_TOOLBAR_QUICK_LAST,
+     ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_XP, ID_VIEW_APPLOOK_WIN_XP, ID_VIEW_APPLOOK_OFF_2003,
+     ID_VIEW_APPLOOK_VS_2005, ID_VIEW_APPLOOK_VS_2008, ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_OFF_2007_BLACK,
+     ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_AQUA, ID_VIEW_APPLOOK_WINDOWS_7, ID_CHECKLIST,
+     ID_RUN_AGENT, ID_CLOSE_ALL_FILES, ID_DB_UPDATE, ID_SETTINGS, ID_ABOUT_KESTRALUX, ID_AGGREGATE_ALL,
+     ID_SHARED_FOLDER, ID_FILE_SERVER}));
+
+// The collector's own number of a command id of the frame's menus, keys and toolbars: the
+// lowered commands come back to their numbers (32792, ...), every other id is its own.
+// What is stored names commands so, whatever ids the toolkit needs.
+constexpr int FrameCommandNumber(int id) {
+  return plat::CommandOfWxId(id, {ID_ABOUT_KESTRALUX, ID_AGGREGATE_ALL, ID_SHARED_FOLDER, ID_FILE_SERVER});
+}
 
 // Panes of the main frame.
 enum : int { IDW_KVD_PANE = 1000, IDW_RST_PANE = 1001, IDW_TLS_PANE = 1002 };
@@ -58,9 +79,15 @@ enum : int {
   IDC_SETTING_STRAIGHT = 26704, IDC_SETTING_PACKAGING = 1013, IDC_SETTING_IS_FONT = 26686,
   IDC_SETTING_IS_FONT_ONLY = 26682, IDC_SETTING_HASH_COMPARE = 1014, IDC_SETTING_MONITORING_LOG = 1016,
   IDC_SETTING_AREA = 27817, IDC_SETTING_REGU_FORM = 26690, IDC_SETTING_REGU_ORGAN = 27818,
-  IDC_SETTING_REGULATOR = 46713 - 0x4000,  // beyond the toolkit's ids: 0x4000 lower
+  IDC_SETTING_REGULATOR = plat::WxWindowId(46713),
   IDC_SETTING_OPTIONS_GROUP = 1015, IDC_SETTING_RST_GROUP = 26712,
 };
+static_assert(plat::WxIdsDistinct({IDC_SETTING_IS_DETAIL, IDC_SETTING_IS_CLOSE, IDC_SETTING_IS_EXIST,
+                                   IDC_SETTING_STRAIGHT, IDC_SETTING_PACKAGING, IDC_SETTING_IS_FONT,
+                                   IDC_SETTING_IS_FONT_ONLY, IDC_SETTING_HASH_COMPARE, IDC_SETTING_MONITORING_LOG,
+                                   IDC_SETTING_AREA, IDC_SETTING_REGU_FORM, IDC_SETTING_REGU_ORGAN,
+                                   IDC_SETTING_REGULATOR, IDC_SETTING_OPTIONS_GROUP, IDC_SETTING_RST_GROUP, wxID_OK,
+                                   wxID_CANCEL}));
 
 // The share information dialog (361) and its controls.
 enum : int {

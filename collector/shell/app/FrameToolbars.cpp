@@ -167,8 +167,8 @@ wxAuiToolBar* CFrameToolbars::MakeToolbar(const ToolbarSpec& spec) {
   // The gripper is part of the style from the start, so the best size counts it.
   long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER;
   if (spec.IsUser()) style |= wxAUI_TB_OVERFLOW;
-  // Window ids stop below 0x7FFF: the user's toolbars 59432.. take the lowered number.
-  auto* tb = new wxAuiToolBar(&m_frame, plat::WxCommandId(spec.id), wxDefaultPosition, wxDefaultSize, style);
+  // The user's toolbars 59432.. are windows of lowered ids.
+  auto* tb = new wxAuiToolBar(&m_frame, plat::WxWindowId(spec.id), wxDefaultPosition, wxDefaultSize, style);
   tb->SetToolBitmapSize(kImageSize);
   m_bars.emplace_back(spec.id, tb);
   FillToolbar(tb, spec);
@@ -208,7 +208,8 @@ void CFrameToolbars::Restore(const std::wstring& stored) {
   for (const auto& t : kTools) standard.push_back(t.label ? t.id : kToolSeparator);
   std::set<int> known;
   for (const auto& c : m_commands) known.insert(c.id);
-  m_layout = std::make_unique<ToolbarLayout>(standard, known);
+  // Stored by the collector's command numbers, which do not depend on the toolkit's ids.
+  m_layout = std::make_unique<ToolbarLayout>(standard, known, FrameCommandNumber);
   for (const auto& spec : m_layout->Toolbars()) MakeToolbar(spec);
   m_defaultPanes = m_mgr.SavePerspective();
 
@@ -216,7 +217,7 @@ void CFrameToolbars::Restore(const std::wstring& stored) {
   wxAuiPaneInfoArray& all = m_mgr.GetAllPanes();
   for (std::size_t i = 0; i < all.GetCount(); ++i)
     if (!all[i].IsToolbar()) fixed.insert(all[i].name.ToStdWstring());
-  ToolbarLayout storedLayout(standard, known);
+  ToolbarLayout storedLayout(standard, known, FrameCommandNumber);
   std::wstring panes;
   m_restored = storedLayout.Parse(stored, fixed, panes);
   if (m_restored) {

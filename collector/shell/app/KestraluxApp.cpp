@@ -8,9 +8,13 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/AboutDlgs.h"
 #include "collector/shell/app/Documents.h"
+#include "collector/shell/app/FrameKeys.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
+#include "collector/shell/kvd/view/KvdViewIds.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
+#include "collector/shell/panes/FileViews.h"
+#include "collector/shell/rst/RstIds.h"
 #include "collector/shell/update/VerCheckDlg.h"
 #include "platform/fdlimit.h"
 #include "platform/paths.h"
@@ -29,6 +33,13 @@ void RegisterClipboardFormats() {
   if (g_cfCheck.GetType() == wxDF_INVALID) g_cfCheck.SetId(wxString(L"CHECK"));
   if (g_cfRst.GetType() == wxDF_INVALID) g_cfRst.SetId(wxString(L"RST"));
 }
+
+// A menu event that no window takes ends here: the lowered commands of every menu, key and
+// popup of the collector must differ from each other and from the application's own.
+static_assert(plat::WxIdsDistinct({ID_APP_ABOUT, ID_ABOUT_KESTRALUX, ID_RUN_AGENT, ID_AGGREGATE_ALL, ID_SHARED_FOLDER,
+                                   ID_FILE_SERVER, ID_NEXT_PANE, ID_PREV_PANE, plat::WxCommandId(ID_FILEVIEW_REFRESH),
+                                   plat::WxCommandId(ID_FILEVIEW_AGGREGATE_ALL), res::ID_SW_MODIFY,
+                                   rstid::ID_RST_EDIT_INSTALL}));
 
 CKestraluxApp::CKestraluxApp() {
   const int commands[] = {ID_APP_ABOUT, ID_ABOUT_KESTRALUX, ID_RUN_AGENT, ID_AGGREGATE_ALL};

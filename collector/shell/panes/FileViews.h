@@ -26,8 +26,7 @@ enum : int {
   IDC_FILEVIEW_LIST = 4,              // the pane's list
 };
 
-// The id a command has in a wx menu: 0x7000 lower beyond the toolkit's menu ids
-// (32782 as 4110, 32803 as 4131).
+// The id a command has in a wx menu (32782 and 32803 are lowered).
 using plat::WxCommandId;
 
 // What the panes need of the main frame and the application.

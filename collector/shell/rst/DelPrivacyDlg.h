@@ -6,10 +6,15 @@
 
 #include <wx/checkbox.h>
 
+#include "platform/wx/commandid.h"
+
 class CDelPrivacyDlg : public wxDialog {
  public:
-  // 46716 to 46719, 0x4000 lower: the toolkit takes window ids below 32767 only.
-  enum : int { IDC_GROUP = 46716 - 0x4000, IDC_USER = 46717 - 0x4000, IDC_PC = 46718 - 0x4000, IDC_IP = 46719 - 0x4000 };
+  enum : int {
+    IDC_GROUP = plat::WxWindowId(46716), IDC_USER = plat::WxWindowId(46717), IDC_PC = plat::WxWindowId(46718),
+    IDC_IP = plat::WxWindowId(46719),
+  };
+  static_assert(plat::WxIdsDistinct({IDC_GROUP, IDC_USER, IDC_PC, IDC_IP, wxID_OK, wxID_CANCEL}));
   explicit CDelPrivacyDlg(wxWindow* parent);
 
   // Moves the boxes into the members (확인).

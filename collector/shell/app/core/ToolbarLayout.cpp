@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 
 #include "platform/text.h"
 
@@ -71,8 +72,8 @@ bool IsBlankName(const std::wstring& name) { return plat::TrimW(name).empty(); }
 
 std::wstring ToolbarPaneName(int id) { return L"toolbar" + std::to_wstring(id); }
 
-ToolbarLayout::ToolbarLayout(std::vector<int> standardCommands, std::set<int> known)
-    : m_standardDefault(std::move(standardCommands)), m_known(std::move(known)) {
+ToolbarLayout::ToolbarLayout(std::vector<int> standardCommands, std::set<int> known, int (*storedNumber)(int))
+    : m_standardDefault(std::move(standardCommands)), m_known(std::move(known)), m_storedNumber(storedNumber) {
   Reset();
 }
 
@@ -183,7 +184,7 @@ std::wstring ToolbarLayout::Serialize(const std::wstring& paneLayout) const {
   std::wstring out = kMark;
   for (const auto& t : m_toolbars) {
     std::vector<std::wstring> commands;
-    for (int c : t.commands) commands.push_back(std::to_wstring(c));
+    for (int c : t.commands) commands.push_back(std::to_wstring(c == kToolSeparator ? c : StoredNumber(c)));
     out += plat::Format(L"~tb:%d:%d:", t.id, t.visible ? 1 : 0) + Escape(t.name) + L":" + plat::JoinW(commands, L",");
   }
   out += L"~panes:" + Escape(paneLayout) + L"~end";
@@ -194,6 +195,9 @@ bool ToolbarLayout::Parse(const std::wstring& text, const std::set<std::wstring>
                           std::wstring& paneLayout) {
   std::vector<std::wstring> records = plat::SplitW(text, std::wstring(1, kRecordSep));
   if (records.size() < 4 || records.front() != kMark || records.back() != L"end") return false;
+  // Only the stored number of a known command reads back, as that command.
+  std::map<int, int> commandOfNumber;
+  for (int c : m_known) commandOfNumber.emplace(StoredNumber(c), c);
   std::vector<ToolbarSpec> toolbars;
   std::wstring panes;
   bool havePanes = false;
@@ -215,9 +219,15 @@ bool ToolbarLayout::Parse(const std::wstring& text, const std::set<std::wstring>
     if (!Unescape(f[3], t.name) || IsBlankName(t.name) || t.name != plat::TrimW(t.name)) return false;
     if (!f[4].empty()) {
       for (const auto& c : plat::SplitW(f[4], L",")) {
-        int command = 0;
-        if (!StrictInt(c, command) || (command != kToolSeparator && !m_known.count(command))) return false;
-        t.commands.push_back(command);
+        int number = 0;
+        if (!StrictInt(c, number)) return false;
+        if (number == kToolSeparator) {
+          t.commands.push_back(kToolSeparator);
+          continue;
+        }
+        auto known = commandOfNumber.find(number);
+        if (known == commandOfNumber.end()) return false;
+        t.commands.push_back(known->second);
       }
     }
     if (t.commands.size() > kMaxToolbarEntries) return false;

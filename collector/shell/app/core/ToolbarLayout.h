@@ -1,8 +1,9 @@
 // The main frame's toolbars as data: the standard toolbar "표준" and up to ten toolbars of
 // the user's own, each an ordered list of command ids (0 is a separator) with its name and
 // whether it is shown. The layout is kept in one workspace text together with the frame's
-// pane layout; a stored text is taken only when every part of it is well formed and names
-// only commands the frame has, so a damaged or foreign value falls back to the default.
+// pane layout, commands by their stored numbers; a stored text is taken only when every part
+// of it is well formed and names only commands the frame has, so a damaged or foreign value
+// falls back to the default.
 #pragma once
 
 #include <set>
@@ -32,8 +33,10 @@ struct ToolbarSpec {
 class ToolbarLayout {
  public:
   // standardCommands: the standard toolbar's default buttons; known: every command a
-  // toolbar may show (separators are always allowed).
-  ToolbarLayout(std::vector<int> standardCommands, std::set<int> known);
+  // toolbar may show (separators are always allowed); storedNumber: the number a command is
+  // stored as, where it differs from its id (the identity when null). It must tell the
+  // known commands apart.
+  ToolbarLayout(std::vector<int> standardCommands, std::set<int> known, int (*storedNumber)(int) = nullptr);
 
   const std::vector<ToolbarSpec>& Toolbars() const { return m_toolbars; }
   const ToolbarSpec* Find(int id) const;
@@ -74,9 +77,11 @@ class ToolbarLayout {
  private:
   ToolbarSpec* FindMutable(int id);
   bool NameTaken(const std::wstring& name, int exceptId) const;
+  int StoredNumber(int command) const { return m_storedNumber ? m_storedNumber(command) : command; }
 
   std::vector<int> m_standardDefault;
   std::set<int> m_known;
+  int (*m_storedNumber)(int) = nullptr;
   std::vector<ToolbarSpec> m_toolbars;
 };
 

@@ -139,3 +139,19 @@ TEST(ToolbarLayout, DamagedOrForeignStoredTextsAreRefusedWhole) {
 }
 
 }  // namespace
+
+TEST(ToolbarLayout, CommandsAreStoredByTheirNumbersNotTheirIds) {
+  // Command 3 has a number of its own (as a command lowered for the toolkit has).
+  constexpr int (*number)(int) = [](int id) { return id == 3 ? 32800 : id; };
+  ToolbarLayout layout(kStandard, kKnown, number);
+  const std::wstring text = layout.Serialize(kPaneLayout);
+  EXPECT_NE(text.find(L":1,2,32800,0,4~"), std::wstring::npos) << text;
+  ToolbarLayout back(kStandard, kKnown, number);
+  std::wstring panes;
+  ASSERT_TRUE(back.Parse(text, kPanes, panes));
+  EXPECT_EQ(back.Find(kStandardToolbarId)->commands, kStandard);
+  // The id in place of the number names nothing: the text is refused whole.
+  std::wstring byId = text;
+  byId.replace(byId.find(L"32800"), 5, L"3");
+  EXPECT_FALSE(back.Parse(byId, kPanes, panes));
+}

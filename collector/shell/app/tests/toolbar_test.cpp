@@ -164,11 +164,16 @@ TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
   std::wstring settings = L":" + std::to_wstring(ID_SETTINGS) + L"~";
   ASSERT_NE(unknownCommand.find(settings), std::wstring::npos);
   unknownCommand.replace(unknownCommand.find(settings), settings.size(), L":31999~");
+  // Commands are stored by their own numbers (전체 취합 as 32800), not by their menu ids.
+  std::wstring byMenuId = good;
+  ASSERT_NE(byMenuId.find(L",32800,"), std::wstring::npos);
+  byMenuId.replace(byMenuId.find(L",32800,"), 7, L"," + std::to_wstring(ID_AGGREGATE_ALL) + L",");
 
   const std::pair<const char*, std::wstring> cases[] = {
       {"garbage", L"\u00ff\u00fe#!~~tb:::"},
       {"cut short", good.substr(0, good.size() * 2 / 3)},
       {"a command that does not exist", unknownCommand},
+      {"a command by its menu id", byMenuId},
       {"the pane layout of an older version", defaultPanes.ToStdWstring()},
   };
   for (const auto& [what, stored] : cases) {

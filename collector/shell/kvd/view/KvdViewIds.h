@@ -1,6 +1,8 @@
 // Window and command numbers of the per-PC view (form 315, popup menu 318).
 #pragma once
 
+#include "platform/wx/commandid.h"
+
 namespace res {
 
 enum : int {
@@ -13,8 +15,10 @@ enum : int {
   ID_SW_DELETE = 26790,
   ID_SW_SEARCH = 26792,
   ID_SW_DIRECT_INPUT = 26793,
-  // 32811 lies beyond the toolkit's menu ids: 0x4000 lower, as the collector's others.
-  ID_SW_MODIFY = 32811 - 0x4000,
+  ID_SW_MODIFY = plat::WxCommandId(32811),
 };
+static_assert(plat::WxIdsDistinct(
+    {IDC_KVD_USERINFO, IDC_KVD_LIST, IDC_KVD_GROUP, IDC_KVD_EXPORT, ID_SW_DELETE, ID_SW_SEARCH, ID_SW_DIRECT_INPUT,
+     ID_SW_MODIFY}));
 
 }  // namespace res

@@ -8,13 +8,12 @@
 
 #include "collector/shell/kvd/core/EntryRules.h"
 #include "platform/timeutil.h"
+#include "platform/wx/commandid.h"
 
 class CTable;
 
-// Control numbers of the panel (form 28908). The toolkit keeps window ids below
-// 0x7FFF, so the edits numbered 46713..46733 are used 0x7000 lower.
+// Control numbers of the panel (form 28908); those numbered 46713..46733 are lowered.
 namespace res {
-constexpr int CorpControlId(int id) { return id >= 0x7FFF ? id - 0x7000 : id; }
 enum : int {
   IDD_CORP_DLG = 28908,
   IDC_CORP_GROUP_COMPANY = 26641,  // "업체 정보"
@@ -28,24 +27,32 @@ enum : int {
   IDC_CORP_COMBO_DIVISION = 27820,
   IDC_CORP_DATE = 27821,
   IDC_CORP_COMBO_OFFICE = 27822,
-  IDC_CORP_EDIT_REGULATOR = CorpControlId(46713),
-  IDC_CORP_STATIC_REGULATOR = CorpControlId(46715),  // "점검자 :"
-  IDC_CORP_STATIC_OFFICE = CorpControlId(46716),     // "사무소 :"
-  IDC_CORP_EDIT_CORP_NAME = CorpControlId(46720),
-  IDC_CORP_EDIT_BUSI_NO = CorpControlId(46721),
-  IDC_CORP_EDIT_CEO_NAME = CorpControlId(46722),
-  IDC_CORP_EDIT_CEO_NO = CorpControlId(46723),
-  IDC_CORP_EDIT_PC_COUNT = CorpControlId(46724),
-  IDC_CORP_EDIT_TEL = CorpControlId(46725),
-  IDC_CORP_EDIT_ADDRESS = CorpControlId(46726),
-  IDC_CORP_EDIT_ID_NAME = CorpControlId(46727),
-  IDC_CORP_EDIT_ID_POSITION = CorpControlId(46728),
-  IDC_CORP_EDIT_ID_RANK = CorpControlId(46729),
-  IDC_CORP_EDIT_PEOPLE = CorpControlId(46730),
-  IDC_CORP_EDIT_CORP_NO = CorpControlId(46731),
-  IDC_CORP_EDIT_EMAIL = CorpControlId(46732),
-  IDC_CORP_EDIT_MEMO = CorpControlId(46733),
+  IDC_CORP_EDIT_REGULATOR = plat::WxWindowId(46713),
+  IDC_CORP_STATIC_REGULATOR = plat::WxWindowId(46715),  // "점검자 :"
+  IDC_CORP_STATIC_OFFICE = plat::WxWindowId(46716),     // "사무소 :"
+  IDC_CORP_EDIT_CORP_NAME = plat::WxWindowId(46720),
+  IDC_CORP_EDIT_BUSI_NO = plat::WxWindowId(46721),
+  IDC_CORP_EDIT_CEO_NAME = plat::WxWindowId(46722),
+  IDC_CORP_EDIT_CEO_NO = plat::WxWindowId(46723),
+  IDC_CORP_EDIT_PC_COUNT = plat::WxWindowId(46724),
+  IDC_CORP_EDIT_TEL = plat::WxWindowId(46725),
+  IDC_CORP_EDIT_ADDRESS = plat::WxWindowId(46726),
+  IDC_CORP_EDIT_ID_NAME = plat::WxWindowId(46727),
+  IDC_CORP_EDIT_ID_POSITION = plat::WxWindowId(46728),
+  IDC_CORP_EDIT_ID_RANK = plat::WxWindowId(46729),
+  IDC_CORP_EDIT_PEOPLE = plat::WxWindowId(46730),
+  IDC_CORP_EDIT_CORP_NO = plat::WxWindowId(46731),
+  IDC_CORP_EDIT_EMAIL = plat::WxWindowId(46732),
+  IDC_CORP_EDIT_MEMO = plat::WxWindowId(46733),
 };
+static_assert(plat::WxIdsDistinct(
+    {IDC_CORP_GROUP_COMPANY, IDC_CORP_GROUP_BASIC, IDC_CORP_GROUP_FORM, IDC_CORP_STATIC_DATE, IDC_CORP_RADIO_FORM1,
+     IDC_CORP_RADIO_FORM1 + 1, IDC_CORP_RADIO_FORM1 + 2, IDC_CORP_RADIO_FORM1 + 3, IDC_CORP_COMBO_AREA,
+     IDC_CORP_COMBO_ORGAN, IDC_CORP_COMBO_BUSI_TYPE, IDC_CORP_COMBO_DIVISION, IDC_CORP_DATE, IDC_CORP_COMBO_OFFICE,
+     IDC_CORP_EDIT_REGULATOR, IDC_CORP_STATIC_REGULATOR, IDC_CORP_STATIC_OFFICE, IDC_CORP_EDIT_CORP_NAME,
+     IDC_CORP_EDIT_BUSI_NO, IDC_CORP_EDIT_CEO_NAME, IDC_CORP_EDIT_CEO_NO, IDC_CORP_EDIT_PC_COUNT, IDC_CORP_EDIT_TEL,
+     IDC_CORP_EDIT_ADDRESS, IDC_CORP_EDIT_ID_NAME, IDC_CORP_EDIT_ID_POSITION, IDC_CORP_EDIT_ID_RANK,
+     IDC_CORP_EDIT_PEOPLE, IDC_CORP_EDIT_CORP_NO, IDC_CORP_EDIT_EMAIL, IDC_CORP_EDIT_MEMO}));
 }  // namespace res
 
 // The lists of the panel's drop-down boxes; index 0 "(선택)" means nothing chosen.
