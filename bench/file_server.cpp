@@ -64,8 +64,12 @@ class ServerRun {
     server_.Stop(false);
     plat::SetModuleFileNameOverride(L"");
   }
-  // False when the server cannot listen.
-  bool Start() { return server_.Start(); }
+  // Starts the server; one that cannot listen ends the benchmark with that error.
+  bool Start(benchmark::State& state) {
+    if (server_.Start()) return true;
+    state.SkipWithError("cannot listen");
+    return false;
+  }
   fs::path KvdFolder() const { return tmp_ / "CheckOut" / "KVD"; }
   // The per-PC files stored so far.
   int Arrived() const {
@@ -82,6 +86,17 @@ class ServerRun {
     return true;
   }
 
+  // Runs the window event loop, with the pulse every 5 ms and the arrival check every
+  // 20 ms, until the check ends it; returns the seconds since start.
+  double RunLoop(wxTimer& pulse, wxTimer& check, std::chrono::steady_clock::time_point start) {
+    pulse.Start(5);
+    check.Start(20);
+    loop_.Run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pulse.Stop();
+    check.Stop();
+    return seconds;
+  }
   int Port() const { return port_; }
   wxEventLoop& Loop() { return loop_; }
 
@@ -112,11 +127,7 @@ void BM_FileServerBurst(benchmark::State& state) {
   for (auto _ : state) {
     ServerRun run;
     const int port = run.Port();
-    wxEventLoop& loop = run.Loop();
-    if (!run.Start()) {
-      state.SkipWithError("cannot listen");
-      return;
-    }
+    if (!run.Start(state)) return;
     // The loop's pulse: the largest gap between ticks beyond the period.
     wxTimer pulse;
     auto last = std::chrono::steady_clock::now();
@@ -143,15 +154,10 @@ void BM_FileServerBurst(benchmark::State& state) {
       arrived = run.Arrived();
       if (arrived == senders ||
           std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
-        loop.Exit();
+        run.Loop().Exit();
     });
     last = std::chrono::steady_clock::now();
-    pulse.Start(5);
-    check.Start(20);
-    loop.Run();
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pulse.Stop();
-    check.Stop();
+    seconds = run.RunLoop(pulse, check, start);
     for (auto& t : threads) t.join();
     intact = intact && run.AllIntact(senders, kSize);
     if (arrived != senders) intact = false;
@@ -222,11 +228,7 @@ void BM_FileServerHostile(benchmark::State& state) {
   for (auto _ : state) {
     ServerRun run;
     const int port = run.Port();
-    wxEventLoop& loop = run.Loop();
-    if (!run.Start()) {
-      state.SkipWithError("cannot listen");
-      return;
-    }
+    if (!run.Start(state)) return;
     wxTimer pulse;
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
@@ -296,15 +298,10 @@ void BM_FileServerHostile(benchmark::State& state) {
     wxTimer check;
     check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       arrived = counted;
-      if (arrived == senders || std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) loop.Exit();
+      if (arrived == senders || std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) run.Loop().Exit();
     });
     last = std::chrono::steady_clock::now();
-    pulse.Start(5);
-    check.Start(20);
-    loop.Run();
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pulse.Stop();
-    check.Stop();
+    seconds = run.RunLoop(pulse, check, start);
     over = true;
     for (auto& t : threads) t.join();
     counter.join();
