@@ -3,11 +3,13 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "collector/data/KeyFileStore.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/wx/testing/guitest.h"
 
 namespace collectortest {
 
@@ -52,6 +54,17 @@ void Press(wxWindow& window, int id) {
 
 void Type(wxWindow& window, int id, const std::wstring& text) {
   static_cast<wxTextCtrl*>(window.FindWindow(id))->SetValue(wxString(text));
+}
+
+void Shot(wxWindow& window, const std::string& name, int margin, int execFlags) {
+  const char* dir = std::getenv("KEX_SHOT_DIR");
+  if (!dir || !*dir) return;
+  window.Update();
+  kextest::RunEventLoopFor(300);
+  const wxRect r = window.GetScreenRect().Inflate(margin);
+  wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
+                wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
+            execFlags);
 }
 
 void GuiTest::SetUp() {

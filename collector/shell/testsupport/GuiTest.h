@@ -11,6 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "collector/data/tests/data_test_support.h"
 #include "platform/prompt.h"
@@ -41,6 +42,10 @@ class ModalSteps : public wxModalDialogHook, public wxTimer {
 void Press(wxWindow& window, int id);
 // Sets the text of the edit with that id as typing would (its change notification runs).
 void Type(wxWindow& window, int id, const std::wstring& text);
+// When KEX_SHOT_DIR names a folder: captures the window's part of the screen, with
+// margin pixels around it, into <folder>/<name>.png once it has drawn itself (for
+// looking at the windows; tests check nothing in it). execFlags: how import runs.
+void Shot(wxWindow& window, const std::string& name, int margin = 0, int execFlags = wxEXEC_SYNC);
 
 // A test on the display over a program folder in a temporary folder: the running
 // program is pretended to live there (datatest::ProgramFolder), the current user's

@@ -189,16 +189,8 @@ class ChecklistWindow : public collectortest::GuiTest {
     for (long i = 0; i < List().GetItemCount(); ++i) List().SetItemState(i, 0, wxLIST_STATE_SELECTED);
     for (long r : rows) List().SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-  void Shot(const char* name) {
-    const char* dir = std::getenv("KEX_SHOT_DIR");
-    if (!dir || !*dir) return;
-    dlg->Update();
-    kextest::RunEventLoopFor(300);
-    const wxRect r = dlg->GetScreenRect().Inflate(4);
-    wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                  wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-              wxEXEC_SYNC | wxEXEC_NODISABLE);  // disabling would take the focus and close the drop-down
-  }
+  // Without disabling the windows: that would take the focus and close the drop-down.
+  void Shot(const char* name) { collectortest::Shot(*dlg, name, 4, wxEXEC_SYNC | wxEXEC_NODISABLE); }
 
   RecordingTarget target;
   bool useTarget = true;

@@ -44,17 +44,7 @@ int FocusId() {
   return w ? w->GetId() : 0;
 }
 
-// Captures the screen when KEX_SHOT_DIR names a folder.
-void Shot(wxWindow& dlg, const char* name) {
-  const char* dir = std::getenv("KEX_SHOT_DIR");
-  if (!dir || !*dir) return;
-  dlg.Update();
-  kextest::RunEventLoopFor(300);
-  const wxRect r = dlg.GetScreenRect().Inflate(4);
-  wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-            wxEXEC_SYNC);
-}
+void Shot(wxWindow& dlg, const char* name) { collectortest::Shot(dlg, name, 4); }
 
 class EntryDialogs : public ::testing::Test {
  protected:

@@ -83,16 +83,7 @@ class AggregateView : public collectortest::MainFrameTest {
     list.SetItemState(focus, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
     kextest::RunEventLoopFor(20);
   }
-  void Shot(const char* name) {
-    const char* dir = std::getenv("KEX_SHOT_DIR");
-    if (!dir || !*dir) return;
-    frame->Update();
-    kextest::RunEventLoopFor(300);
-    const wxRect r = frame->GetScreenRect();
-    wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                  wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-              wxEXEC_SYNC);
-  }
+  void Shot(const char* name) { collectortest::Shot(*frame, name); }
 
 };
 
