@@ -50,6 +50,76 @@ class NullHost : public IFileServerHost {
   void ServerStateChanged(bool) override {}
 };
 
+// One run's server: a program folder of its own in a temporary folder (the running
+// program is pretended to live there, its settings name a free port), the server on
+// loopback, and the window event loop it runs on. Stops the server and forgets the
+// program folder when it goes.
+class ServerRun {
+ public:
+  ServerRun() {
+    fs::create_directories(KvdFolder());
+    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp_ / "Kex2025").string()));
+    kextest::WriteFileText(tmp_ / "KexSetting.ini", "[FileTransfer]\r\nPORT=" + std::to_string(port_) + "\r\n");
+    server_.SetBindAddress("127.0.0.1");
+  }
+  ~ServerRun() {
+    server_.Stop(false);
+    plat::SetModuleFileNameOverride(L"");
+  }
+  // Starts the server; one that cannot listen ends the benchmark with that error.
+  bool Start(benchmark::State& state) {
+    if (server_.Start()) return true;
+    state.SkipWithError("cannot listen");
+    return false;
+  }
+  fs::path KvdFolder() const { return tmp_ / "CheckOut" / "KVD"; }
+  // The per-PC files stored so far.
+  int Arrived() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(KvdFolder())) n += e.path().extension() == ".kvd";
+    return n;
+  }
+  // Whether the files of senders 0 to senders - 1 are stored with their bodies whole.
+  bool AllIntact(int senders, std::size_t size) const {
+    for (int i = 0; i < senders; ++i)
+      if (kextest::ReadFileBytes(KvdFolder() / ("PC-" + std::to_string(i) + ".kvd")) !=
+          nettest::Body(size, static_cast<std::uint8_t>(i)))
+        return false;
+    return true;
+  }
+
+  // Runs the window event loop, with the pulse every 5 ms and the arrival check every
+  // 20 ms, until the check ends it; returns the seconds since start.
+  double RunLoop(wxTimer& pulse, wxTimer& check, std::chrono::steady_clock::time_point start) {
+    pulse.Start(5);
+    check.Start(20);
+    loop_.Run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pulse.Stop();
+    check.Stop();
+    return seconds;
+  }
+  int Port() const { return port_; }
+  wxEventLoop& Loop() { return loop_; }
+
+ private:
+  kextest::TempDir tmp_;
+  const int port_ = nettest::FreePort();
+  NullHost host_;
+  CFileServer server_{host_, plat::ToWindowsPath(tmp_.path().string()) + L"\\"};
+  wxEventLoop loop_;
+  wxEventLoopActivator active_{&loop_};
+};
+
+// What sender i sends: the transfer header of "PC-<i>.kvd" and a body of its own.
+std::vector<std::uint8_t> SenderBytes(int i, std::size_t size) {
+  std::string n = "PC-" + std::to_string(i) + ".kvd";
+  auto bytes = nettest::FileHeader(std::u16string(n.begin(), n.end()), size);
+  auto body = nettest::Body(size, static_cast<std::uint8_t>(i));
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
 void BM_FileServerBurst(benchmark::State& state) {
   const int senders = static_cast<int>(state.range(0));
   const int silent = static_cast<int>(state.range(1));
@@ -57,20 +127,9 @@ void BM_FileServerBurst(benchmark::State& state) {
   double maxStallMs = 0, seconds = 0;
   bool intact = true;
   for (auto _ : state) {
-    kextest::TempDir tmp;
-    fs::create_directories(tmp / "CheckOut" / "KVD");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    const int port = nettest::FreePort();
-    kextest::WriteFileText(tmp / "KexSetting.ini", "[FileTransfer]\r\nPORT=" + std::to_string(port) + "\r\n");
-    NullHost host;
-    CFileServer server(host, plat::ToWindowsPath(tmp.path().string()) + L"\\");
-    server.SetBindAddress("127.0.0.1");
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    if (!server.Start()) {
-      state.SkipWithError("cannot listen");
-      return;
-    }
+    ServerRun run;
+    const int port = run.Port();
+    if (!run.Start(state)) return;
     // The loop's pulse: the largest gap between ticks beyond the period.
     wxTimer pulse;
     auto last = std::chrono::steady_clock::now();
@@ -89,35 +148,21 @@ void BM_FileServerBurst(benchmark::State& state) {
     for (int i = 0; i < senders; ++i)
       threads.emplace_back([&, i] {
         nettest::Client c(port, 0x7F010001u + static_cast<std::uint32_t>(i));
-        std::string n = "PC-" + std::to_string(i) + ".kvd";
-        auto bytes = nettest::FileHeader(std::u16string(n.begin(), n.end()), kSize);
-        auto body = nettest::Body(kSize, static_cast<std::uint8_t>(i));
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        c.Send(bytes);
+        c.Send(SenderBytes(i, kSize));
       });
     int arrived = 0;
     wxTimer check;
     check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      arrived = 0;
-      for (const auto& e : fs::directory_iterator(tmp / "CheckOut" / "KVD")) arrived += e.path().extension() == ".kvd";
+      arrived = run.Arrived();
       if (arrived == senders ||
           std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
-        loop.Exit();
+        run.Loop().Exit();
     });
     last = std::chrono::steady_clock::now();
-    pulse.Start(5);
-    check.Start(20);
-    loop.Run();
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pulse.Stop();
-    check.Stop();
+    seconds = run.RunLoop(pulse, check, start);
     for (auto& t : threads) t.join();
-    for (int i = 0; i < senders; ++i)
-      intact = intact && kextest::ReadFileBytes(tmp / "CheckOut" / "KVD" / ("PC-" + std::to_string(i) + ".kvd")) ==
-                             nettest::Body(kSize, static_cast<std::uint8_t>(i));
+    intact = intact && run.AllIntact(senders, kSize);
     if (arrived != senders) intact = false;
-    server.Stop(false);
-    plat::SetModuleFileNameOverride(L"");
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -183,20 +228,9 @@ void BM_FileServerHostile(benchmark::State& state) {
   desktop.rlim_cur = std::min<rlim_t>(1024, lim.rlim_max);
   setrlimit(RLIMIT_NOFILE, &desktop);
   for (auto _ : state) {
-    kextest::TempDir tmp;
-    fs::create_directories(tmp / "CheckOut" / "KVD");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    const int port = nettest::FreePort();
-    kextest::WriteFileText(tmp / "KexSetting.ini", "[FileTransfer]\r\nPORT=" + std::to_string(port) + "\r\n");
-    NullHost host;
-    CFileServer server(host, plat::ToWindowsPath(tmp.path().string()) + L"\\");
-    server.SetBindAddress("127.0.0.1");
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    if (!server.Start()) {
-      state.SkipWithError("cannot listen");
-      return;
-    }
+    ServerRun run;
+    const int port = run.Port();
+    if (!run.Start(state)) return;
     wxTimer pulse;
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
@@ -250,11 +284,7 @@ void BM_FileServerHostile(benchmark::State& state) {
       threads.emplace_back([&, i] {
         LowerThisThread();
         while (!hostileOpen && !over) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::string n = "PC-" + std::to_string(i) + ".kvd";
-        auto bytes = nettest::FileHeader(std::u16string(n.begin(), n.end()), kSize);
-        auto body = nettest::Body(kSize, static_cast<std::uint8_t>(i));
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        int t = SendUntilTaken(port, 0x7F100001u + static_cast<std::uint32_t>(i), bytes, 100);
+        int t = SendUntilTaken(port, 0x7F100001u + static_cast<std::uint32_t>(i), SenderBytes(i, kSize), 100);
         if (t == 0) ++failed;
         tries += t;
       });
@@ -263,9 +293,7 @@ void BM_FileServerHostile(benchmark::State& state) {
     std::thread counter([&] {
       LowerThisThread();
       while (!over && counted < senders) {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(tmp / "CheckOut" / "KVD")) n += e.path().extension() == ".kvd";
-        counted = n;
+        counted = run.Arrived();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
     });
@@ -273,26 +301,17 @@ void BM_FileServerHostile(benchmark::State& state) {
     wxTimer check;
     check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
       arrived = counted;
-      if (arrived == senders || std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) loop.Exit();
+      if (arrived == senders || std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) run.Loop().Exit();
     });
     last = std::chrono::steady_clock::now();
     lastCpu = threadCpuMs();
-    pulse.Start(5);
-    check.Start(20);
-    loop.Run();
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pulse.Stop();
-    check.Stop();
+    seconds = run.RunLoop(pulse, check, start);
     over = true;
     for (auto& t : threads) t.join();
     counter.join();
-    for (int i = 0; i < senders; ++i)
-      intact = intact && kextest::ReadFileBytes(tmp / "CheckOut" / "KVD" / ("PC-" + std::to_string(i) + ".kvd")) ==
-                             nettest::Body(kSize, static_cast<std::uint8_t>(i));
+    intact = intact && run.AllIntact(senders, kSize);
     if (arrived != senders) intact = false;
     arrivedLast = arrived;
-    server.Stop(false);
-    plat::SetModuleFileNameOverride(L"");
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

@@ -16,12 +16,11 @@
 #include <sstream>
 #include <thread>
 
-#include "collector/data/FileKVD.h"
 #include "collector/data/FileRST.h"
-#include "collector/data/FileTLS.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/tests/rst_test_baseinfo.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/testsupport/testsupport.h"
@@ -69,14 +68,8 @@ class CloseProcess : public ::testing::Test {
     rst.m_pBaseInfo->AddRowText(ValidBaseInfoRow(L"1"), L"\t");
     rst.m_pUserInfo->AddRowText(L"1\t영업부\tPC-A\t김하나\tcpu\tos\t0\t10.0.0.1\t-", L"\t");
     ASSERT_TRUE(rst.Save(folder + L"CheckOut\\RST\\r.rst", true));
-    CFileKVD kvd;
-    kvd.m_pHeader->AddRowText(L"2\t20260101_000000\t-", L"\t");
-    kvd.m_pUserInfo->AddRowText(L"G\tP\tU\t-\t-\t0\t-\t ", L"\t");
-    ASSERT_TRUE(kvd.Save(folder + L"CheckOut\\KVD\\PC-1.kvd", true));
-    CFileTLS tls;
-    tls.m_pHeader->AddRowText(L"2", L"\t");
-    tls.m_pUserInfo->AddRowText(L"1\t영업부\tPC-A\t김하나\tcpu\tos\t0\t10.0.0.1\tx", L"\t");
-    ASSERT_TRUE(tls.Save(folder + L"CheckOut\\TLS\\agg.tls", true));
+    ASSERT_TRUE(collectortest::SaveSmallPerPc(folder + L"CheckOut\\KVD\\PC-1.kvd"));
+    ASSERT_TRUE(collectortest::SaveSmallAggregate(folder + L"CheckOut\\TLS\\agg.tls"));
     rstBytes = kextest::ReadFileBytes(Rst());
   }
   void TearDown() override {

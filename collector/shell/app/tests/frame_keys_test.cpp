@@ -10,20 +10,16 @@
 
 #include <wx/uiaction.h>
 
-#include "collector/data/FileKVD.h"
-#include "collector/data/FileRST.h"
-#include "collector/data/FileTLS.h"
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/FrameKeys.h"
 #include "collector/shell/app/MainFrame.h"
-#include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/rst/RstDoc.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/menushortcut.h"
@@ -33,47 +29,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FrameKeys : public ::testing::Test {
+class FrameKeys : public collectortest::MainFrameTest {
  protected:
   void SetUp() override {
-    fs::create_directories(tmp / "cfg");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-    plat::SetPromptService(&prompts);
-    CreateCollectorWorkFolders(Folder());
-    {
-      CFileRST rst;
-      rst.m_pHeader->AddRowText(kRstVersionText, L"\t");
-      ASSERT_TRUE(rst.Save(Folder() + L"CheckOut\\RST\\r.rst", true));
-      CFileKVD kvd;
-      kvd.m_pHeader->AddRowText(L"2\t20260101_000000\t-", L"\t");
-      kvd.m_pUserInfo->AddRowText(L"G\tP\tU\t-\t-\t0\t-\t ", L"\t");
-      ASSERT_TRUE(kvd.Save(Folder() + L"CheckOut\\KVD\\PC-1.kvd", true));
-      CFileTLS tls;
-      tls.m_pHeader->AddRowText(L"2", L"\t");
-      tls.m_pUserInfo->AddRowText(L"1\t영업부\tPC-A\t김하나\tcpu\tos\t0\t10.0.0.1\tx", L"\t");
-      ASSERT_TRUE(tls.Save(Folder() + L"CheckOut\\TLS\\agg.tls", true));
-    }
-    manager = new CDocManager;
-    AddCollectorTemplates(manager);
+    MainFrameTest::SetUp();
+    ASSERT_TRUE(collectortest::SaveSmallResult(folder + L"CheckOut\\RST\\r.rst"));
+    ASSERT_TRUE(collectortest::SaveSmallPerPc(folder + L"CheckOut\\KVD\\PC-1.kvd"));
+    ASSERT_TRUE(collectortest::SaveSmallAggregate(folder + L"CheckOut\\TLS\\agg.tls"));
     manager->onFileOpen = [this] { ++opened; };
-    frame = new CMainFrame(manager, Folder());
-    frame->SetSize(1000, 700);
-    frame->Show();
+    OpenFrame(wxSize(1000, 700));
     kextest::RunEventLoopFor(100);
   }
-  void TearDown() override {
-    for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext())
-      static_cast<wxDocument*>(node->GetData())->Modify(false);
-    frame->CloseAllFiles();
-    frame->Destroy();
-    kextest::RunEventLoopFor(50);
-    delete manager;
-    plat::SetPromptService(nullptr);
-    plat::SetModuleFileNameOverride(L"");
-    plat::Registry::SetUserStoreFolder(L"");
-  }
-  std::wstring Folder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
 
   // The command the frame's key table gives a key, -1 when the key is not bound.
   int KeyCommand(int flags, int key) {
@@ -100,10 +66,6 @@ class FrameKeys : public ::testing::Test {
     return !event.GetSetEnabled() || event.GetEnabled();  // no handler: the item stays enabled
   }
 
-  kextest::TempDir tmp;
-  plat::ScriptedPrompts prompts;
-  CDocManager* manager = nullptr;
-  CMainFrame* frame = nullptr;
   int opened = 0;
 };
 
@@ -143,7 +105,7 @@ TEST_F(FrameKeys, MenusShowTheirShortcutsButBindNoKey) {
       SCOPED_TRACE(testing::Message() << "round " << round << " key " << static_cast<char>(key) << " " << flags);
       EXPECT_FALSE(plat::MenusBindKey(frame, key, flags));
     }
-    ASSERT_NE(frame->OpenDocument(Folder() + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
+    ASSERT_NE(frame->OpenDocument(folder + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
     kextest::RunEventLoopFor(100);
   }
 }
@@ -193,7 +155,7 @@ TEST_F(FrameKeys, KeyTableRunsEnabledCommandsAndPassesTheRestOn) {
 TEST_F(FrameKeys, TypedKeysReachTheFrameTableOnly) {
   int updates = 0;
   manager->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++updates; }, res::ID_DB_UPDATE);
-  ASSERT_NE(frame->OpenDocument(Folder() + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
+  ASSERT_NE(frame->OpenDocument(folder + L"CheckOut\\KVD\\PC-1.kvd"), nullptr);
   kextest::RunEventLoopFor(100);
   frame->Pane(FilePaneKind::Kvd)->List().SetFocus();
   kextest::RunEventLoopFor(100);
@@ -223,7 +185,7 @@ TEST_F(FrameKeys, PrintIsOfferedOnlyWhereTheDocumentHandlesIt) {
       {L"CheckOut\\KVD\\PC-1.kvd", false}, {L"CheckOut\\TLS\\agg.tls", false}, {L"CheckOut\\RST\\r.rst", true}};
   for (const auto& [path, isResult] : kinds) {
     SCOPED_TRACE(path);
-    wxDocument* doc = frame->OpenDocument(Folder() + path);
+    wxDocument* doc = frame->OpenDocument(folder + path);
     ASSERT_NE(doc, nullptr);
     kextest::RunEventLoopFor(100);
     ASSERT_EQ(manager->GetCurrentDocument(), doc);

@@ -9,7 +9,6 @@
 
 #include "collector/shell/DataServices.h"
 #include "collector/res/CollectorResource.h"
-#include "collector/data/FileKVD.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/AppCommands.h"
@@ -20,12 +19,12 @@
 #include "collector/shell/kvd/view/KvdView.h"
 #include "collector/shell/panes/FilePaneFiles.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "platform/file.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -34,43 +33,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Frame : public ::testing::Test {
+class Frame : public collectortest::MainFrameTest {
  protected:
   void SetUp() override {
-    fs::create_directories(tmp / "cfg");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-    CreateCollectorWorkFolders(GetFolder());
-    {
-      // A result document opens only from a readable result file.
-      CFileRST rst;
-      rst.m_pHeader->AddRowText(kRstVersionText, L"\t");
-      ASSERT_TRUE(rst.Save(GetFolder() + L"CheckOut\\RST\\r.rst", true));
-    }
-    for (const char* n : {"PC-1.kvd", "PC-2.kvd"}) {
-      CFileKVD kvd;
-      kvd.m_pHeader->AddRowText(L"2\t20260101_000000\t-", L"\t");
-      kvd.m_pUserInfo->AddRowText(L"G\tP\tU\t-\t-\t0\t-\t ", L"\t");
-      ASSERT_TRUE(kvd.Save(plat::ToWindowsPath((tmp / "CheckOut" / "KVD" / n).string()), true));
-    }
-    manager = new CDocManager;
-    AddCollectorTemplates(manager);
-    frame = new CMainFrame(manager, GetFolder());
-    frame->Show();
+    MainFrameTest::SetUp();
+    // A result document opens only from a readable result file.
+    ASSERT_TRUE(collectortest::SaveSmallResult(folder + L"CheckOut\\RST\\r.rst"));
+    for (const char* n : {"PC-1.kvd", "PC-2.kvd"})
+      ASSERT_TRUE(collectortest::SaveSmallPerPc(plat::ToWindowsPath((dir / "CheckOut" / "KVD" / n).string())));
+    OpenFrame();
   }
-  void TearDown() override {
-    frame->CloseAllFiles();
-    frame->Destroy();
-    kextest::RunEventLoopFor(50);
-    delete manager;
-    plat::SetModuleFileNameOverride(L"");
-    plat::Registry::SetUserStoreFolder(L"");
-  }
-  std::wstring GetFolder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
-
-  kextest::TempDir tmp;
-  CDocManager* manager = nullptr;
-  CMainFrame* frame = nullptr;
 };
 
 TEST_F(Frame, BarsAndThreeStackedPanesListingTheFolders) {
@@ -104,14 +76,14 @@ TEST_F(Frame, BarsAndThreeStackedPanesListingTheFolders) {
 }
 
 TEST_F(Frame, OpenDocumentsHoldTheirFilesUntilClosed) {
-  const std::wstring kvd = GetFolder() + L"CheckOut\\KVD\\PC-1.kvd";
+  const std::wstring kvd = folder + L"CheckOut\\KVD\\PC-1.kvd";
   wxDocument* doc = frame->OpenDocument(kvd);
   ASSERT_NE(doc, nullptr);
   EXPECT_NE(dynamic_cast<CKvdDoc*>(doc), nullptr);
   EXPECT_EQ(doc->GetTitle(), wxString(L"PC-1.kvd"));
   // Opening it again activates the same document.
   EXPECT_EQ(frame->OpenDocument(kvd), doc);
-  EXPECT_NE(dynamic_cast<CRstDoc*>(frame->OpenDocument(GetFolder() + L"CheckOut\\RST\\r.rst")), nullptr);
+  EXPECT_NE(dynamic_cast<CRstDoc*>(frame->OpenDocument(folder + L"CheckOut\\RST\\r.rst")), nullptr);
   EXPECT_EQ(manager->GetDocuments().GetCount(), 2u);
   ASSERT_NE(manager->GetFileHistory(), nullptr);
   EXPECT_EQ(manager->GetFileHistory()->GetCount(), 2u);
@@ -123,7 +95,7 @@ TEST_F(Frame, OpenDocumentsHoldTheirFilesUntilClosed) {
 
   EXPECT_TRUE(frame->CloseAllFiles());
   EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"PC-1.kvd"), 0u);
-  EXPECT_TRUE(fs::exists(tmp / "CheckOut" / "TMP_KVD" / "PC-1.kvd"));
+  EXPECT_TRUE(fs::exists(dir / "CheckOut" / "TMP_KVD" / "PC-1.kvd"));
 }
 
 TEST_F(Frame, LookIsStoredAndDownloadDateWrittenOnlyWhenNew) {
@@ -135,7 +107,7 @@ TEST_F(Frame, LookIsStoredAndDownloadDateWrittenOnlyWhenNew) {
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_FALSE(item->IsChecked());
 
-  const std::wstring ini = GetFolder() + L"KexSetting.ini";
+  const std::wstring ini = folder + L"KexSetting.ini";
   frame->OnLatestUpdateDate(new InspectEventVersion{1, L"2026-12-01"});
   EXPECT_EQ(plat::GetProfileText(L"Setting", L"LatestUpdateDate", L"", ini), L"2026-12-01");
   EXPECT_FALSE(StoreLatestUpdateDate(ini, L"2026-12-01"));
@@ -145,7 +117,7 @@ TEST_F(Frame, LookIsStoredAndDownloadDateWrittenOnlyWhenNew) {
 // The check-list command opens one modeless window on Windows, brings it back when
 // asked again and forgets it once it is closed.
 TEST_F(Frame, CheckListCommandOpensOneWindow) {
-  SetKeyFileFolder(GetFolder());  // no key files here: the search says so
+  SetKeyFileFolder(folder);  // no key files here: the search says so
   plat::ScriptedPrompts prompts;
   plat::SetPromptService(&prompts);
   wxMenuItem* item = frame->GetMenuBar()->FindItem(res::ID_CHECKLIST);
@@ -167,15 +139,15 @@ TEST_F(Frame, CheckListCommandOpensOneWindow) {
   // No document: no target. A per-PC document in front: its view takes the rows; an
   // aggregate document in front: no target.
   EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
-  wxDocument* kvd = frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd");
+  wxDocument* kvd = frame->OpenDocument(folder + L"CheckOut\\KVD\\PC-1.kvd");
   ASSERT_NE(kvd, nullptr);
   kextest::RunEventLoopFor(30);
   EXPECT_EQ(ResolveActiveCheckListTarget(frame), dynamic_cast<ICheckListTarget*>(kvd->GetFirstView()));
   {
     CFileTLS tls;
-    ASSERT_TRUE(tls.Save(GetFolder() + L"CheckOut\\TLS\\t.tls", true));
+    ASSERT_TRUE(tls.Save(folder + L"CheckOut\\TLS\\t.tls", true));
   }
-  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\TLS\\t.tls"), nullptr);
+  ASSERT_NE(frame->OpenDocument(folder + L"CheckOut\\TLS\\t.tls"), nullptr);
   kextest::RunEventLoopFor(30);
   EXPECT_EQ(ResolveActiveCheckListTarget(frame), nullptr);
   dlg->Close();
@@ -196,10 +168,10 @@ TEST_F(Frame, TheKeyFileUpdateCommandIsAvailable) {
 }
 
 TEST_F(Frame, PerPcSearchOpensTheCheckListWindowForItsView) {
-  SetKeyFileFolder(GetFolder());
+  SetKeyFileFolder(folder);
   plat::ScriptedPrompts prompts;
   plat::SetPromptService(&prompts);
-  wxDocument* kvd = frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd");
+  wxDocument* kvd = frame->OpenDocument(folder + L"CheckOut\\KVD\\PC-1.kvd");
   ASSERT_NE(kvd, nullptr);
   auto* view = dynamic_cast<CKvdView*>(kvd->GetFirstView());
   ASSERT_NE(view, nullptr);
@@ -216,16 +188,16 @@ TEST_F(Frame, PerPcSearchOpensTheCheckListWindowForItsView) {
 // Setting up a document view re-points an open check-list window (per-PC: that view,
 // result: that view, aggregate: no target) and never opens one.
 TEST_F(Frame, DocumentViewsRepointAnOpenCheckListWindow) {
-  SetKeyFileFolder(GetFolder());
+  SetKeyFileFolder(folder);
   plat::ScriptedPrompts prompts;
   plat::SetPromptService(&prompts);
   {
     CFileTLS tls;
-    ASSERT_TRUE(tls.Save(GetFolder() + L"CheckOut\\TLS\\t.tls", true));
+    ASSERT_TRUE(tls.Save(folder + L"CheckOut\\TLS\\t.tls", true));
   }
   // No window: opening documents creates none.
   for (const wchar_t* path : {L"CheckOut\\KVD\\PC-2.kvd", L"CheckOut\\RST\\r.rst", L"CheckOut\\TLS\\t.tls"}) {
-    ASSERT_NE(frame->OpenDocument(GetFolder() + path), nullptr);
+    ASSERT_NE(frame->OpenDocument(folder + path), nullptr);
     kextest::RunEventLoopFor(20);
     EXPECT_EQ(frame->ChecklistWindow(), nullptr) << path;
   }
@@ -236,19 +208,19 @@ TEST_F(Frame, DocumentViewsRepointAnOpenCheckListWindow) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(dlg->m_nMode, -1);
 
-  wxDocument* kvd = frame->OpenDocument(GetFolder() + L"CheckOut\\KVD\\PC-1.kvd");
+  wxDocument* kvd = frame->OpenDocument(folder + L"CheckOut\\KVD\\PC-1.kvd");
   ASSERT_NE(kvd, nullptr);
   EXPECT_EQ(frame->ChecklistWindow(), dlg);
   EXPECT_EQ(dlg->m_nMode, 0);
   EXPECT_EQ(dlg->m_pTarget, dynamic_cast<ICheckListTarget*>(kvd->GetFirstView()));
 
-  wxDocument* rst = frame->OpenDocument(GetFolder() + L"CheckOut\\RST\\r.rst");
+  wxDocument* rst = frame->OpenDocument(folder + L"CheckOut\\RST\\r.rst");
   ASSERT_NE(rst, nullptr);
   EXPECT_EQ(dlg->m_nMode, 1);
   ASSERT_NE(dynamic_cast<CRstView*>(rst->GetFirstView()), nullptr);
   EXPECT_EQ(dlg->m_pTarget, dynamic_cast<ICheckListTarget*>(rst->GetFirstView()));
 
-  ASSERT_NE(frame->OpenDocument(GetFolder() + L"CheckOut\\TLS\\t.tls"), nullptr);
+  ASSERT_NE(frame->OpenDocument(folder + L"CheckOut\\TLS\\t.tls"), nullptr);
   EXPECT_EQ(dlg->m_nMode, 2);
   EXPECT_EQ(dlg->m_pTarget, nullptr);
   kextest::RunEventLoopFor(20);

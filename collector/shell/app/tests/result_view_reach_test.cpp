@@ -15,13 +15,12 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
-#include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/rst/CorpDlg.h"
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -41,22 +40,14 @@ void WriteResult(const std::wstring& path) {
   ASSERT_TRUE(rst.Save(path, true));
 }
 
-class ResultViewReach : public ::testing::TestWithParam<wxSize> {
+class ResultViewReach : public collectortest::MainFrameTest, public ::testing::WithParamInterface<wxSize> {
  protected:
   void SetUp() override {
-    fs::create_directories(tmp / "cfg");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-    plat::SetPromptService(&prompts);
-    CreateCollectorWorkFolders(Folder());
-    WriteResult(Folder() + L"CheckOut\\RST\\r.rst");
-    manager = new CDocManager;
-    AddCollectorTemplates(manager);
-    frame = new CMainFrame(manager, Folder());
-    frame->SetSize(wxRect(wxPoint(0, 0), GetParam()));
-    frame->Show();
+    MainFrameTest::SetUp();
+    WriteResult(folder + L"CheckOut\\RST\\r.rst");
+    OpenFrame(GetParam(), wxPoint(0, 0));
     kextest::RunEventLoopFor(200);
-    doc = dynamic_cast<CRstDoc*>(frame->OpenDocument(Folder() + L"CheckOut\\RST\\r.rst"));
+    doc = dynamic_cast<CRstDoc*>(frame->OpenDocument(folder + L"CheckOut\\RST\\r.rst"));
     ASSERT_NE(doc, nullptr);
     view = doc->View();
     // The window manager gives the keyboard to the window in front.
@@ -66,15 +57,8 @@ class ResultViewReach : public ::testing::TestWithParam<wxSize> {
   }
   void TearDown() override {
     if (doc) doc->m_bDirty = 0;
-    frame->CloseAllFiles();
-    frame->Destroy();
-    kextest::RunEventLoopFor(50);
-    delete manager;
-    plat::SetPromptService(nullptr);
-    plat::SetModuleFileNameOverride(L"");
-    plat::Registry::SetUserStoreFolder(L"");
+    MainFrameTest::TearDown();
   }
-  std::wstring Folder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
 
   // Where a field of the company panel shows in the form's visible area (the toolkit's
   // screen positions of scrolled children are not to be trusted).
@@ -84,10 +68,6 @@ class ResultViewReach : public ::testing::TestWithParam<wxSize> {
   }
   bool Visible(wxWindow* field) const { return wxRect(view->Form()->GetClientSize()).Contains(Shown(field)); }
 
-  kextest::TempDir tmp;
-  plat::ScriptedPrompts prompts;
-  CDocManager* manager = nullptr;
-  CMainFrame* frame = nullptr;
   CRstDoc* doc = nullptr;
   CRstView* view = nullptr;
 };

@@ -18,8 +18,8 @@
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/FrameToolbars.h"
 #include "collector/shell/app/MainFrame.h"
-#include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/data/CollectorUtil.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -51,29 +51,15 @@ wxMenu* PaneMenu(wxMenuBar* bar) {
   return bar->FindItem(ID_VIEW_CUSTOMIZE, &holder) ? holder : nullptr;
 }
 
-class Toolbars : public ::testing::Test {
+class Toolbars : public collectortest::MainFrameTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(tmp / "cfg");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-    CreateCollectorWorkFolders(Folder());
-    plat::SetPromptService(&prompts);
-    manager = new CDocManager;
-    AddCollectorTemplates(manager);
-  }
   void TearDown() override {
     if (frame) CloseFrame();
-    delete manager;
-    plat::SetPromptService(nullptr);
-    plat::SetModuleFileNameOverride(L"");
-    plat::Registry::SetUserStoreFolder(L"");
+    MainFrameTest::TearDown();
   }
-  std::wstring Folder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
   // A start of the collector's main window on the stored workspace.
   void OpenFrame() {
-    frame = new CMainFrame(manager, Folder());
-    frame->Show();
+    MainFrameTest::OpenFrame();
     kextest::RunEventLoopFor(50);
   }
   // The user's close: the workspace is written.
@@ -84,10 +70,6 @@ class Toolbars : public ::testing::Test {
   }
   wxAuiPaneInfo& PaneOf(FilePaneKind kind) { return frame->Aui().GetPane(frame->Pane(kind)); }
 
-  kextest::TempDir tmp;
-  plat::ScriptedPrompts prompts;
-  CDocManager* manager = nullptr;
-  CMainFrame* frame = nullptr;
 };
 
 TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
@@ -321,13 +303,13 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
   ASSERT_NE(stored.find(L"내 도구"), std::wstring::npos);
 
   // The program's own folder and its user registry folder holding that workspace.
-  fs::path prog = tmp / "prog";
+  fs::path prog = dir / "prog";
   fs::create_directories(prog);
   fs::copy_file(KEX_COLLECTOR_EXE, prog / "Kex2025");
   kextest::WriteFileText(prog / "property.ini", "[Print]\r\nmargin_top=25\r\n");
-  fs::path cfg = tmp / "xdg";
+  fs::path cfg = dir / "xdg";
   fs::create_directories(cfg / "kex");
-  fs::path run = tmp / "run";
+  fs::path run = dir / "run";
   fs::create_directories(run);
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((cfg / "kex").string()));
@@ -365,7 +347,7 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
   EXPECT_TRUE(WIFEXITED(status));
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((cfg / "kex").string()));
   const std::wstring after = ReadWorkspaceString(L"PaneLayout", L"");
-  plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
+  plat::Registry::SetUserStoreFolder(plat::FromUtf8((dir / "cfg").string()));
   // Written back by the exit: the same toolbars (the pane sizes follow the screen).
   EXPECT_EQ(after.substr(0, after.find(L"~panes:")), stored.substr(0, stored.find(L"~panes:")));
   EXPECT_NE(after.find(L"name=toolbar59432"), std::wstring::npos);

@@ -6,13 +6,10 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
-#include <wx/modalhook.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <functional>
 
 #include "collector/data/FileRST.h"
 #include "collector/data/KeyFileStore.h"
@@ -22,10 +19,13 @@
 #include "collector/shell/checklist/PcSelectDlg.h"
 #include "collector/shell/checklist/core/ChecklistIds.h"
 #include "collector/shell/lists/KexListCtrl.h"
+#include "collector/shell/testsupport/GuiTest.h"
 #include "platform/prompt.h"
 #include "platform/wx/testing/guitest.h"
 
 using namespace res;
+using collectortest::ModalSteps;
+using collectortest::Press;
 using datatest::Section;
 
 namespace {
@@ -159,22 +159,18 @@ class RecordingTarget : public ICheckListTarget {
   std::vector<Call> calls;
 };
 
-class ChecklistWindow : public datatest::ProgramFolder {
+class ChecklistWindow : public collectortest::GuiTest {
  protected:
   void SetUp() override {
-    ProgramFolder::SetUp();
+    GuiTest::SetUp();
     for (const char* f : {"windowchecklist.dat", "windowpcklist.dat"})
       std::filesystem::copy_file(std::filesystem::path(KEX_SAMPLE_DIR) / f, Native(f));
-    UnloadKeyFiles();
-    SetKeyFileFolder(folder);
-    plat::SetPromptService(&prompts);
+    UseKeyFiles();
   }
   void TearDown() override {
     if (dlg) dlg->Destroy();
     kextest::RunEventLoopFor(50);
-    plat::SetPromptService(nullptr);
-    UnloadKeyFiles();
-    ProgramFolder::TearDown();
+    GuiTest::TearDown();
   }
   void Open(int type) {
     dlg = new CChecklistDlg();
@@ -193,18 +189,9 @@ class ChecklistWindow : public datatest::ProgramFolder {
     for (long i = 0; i < List().GetItemCount(); ++i) List().SetItemState(i, 0, wxLIST_STATE_SELECTED);
     for (long r : rows) List().SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-  void Shot(const char* name) {
-    const char* dir = std::getenv("KEX_SHOT_DIR");
-    if (!dir || !*dir) return;
-    dlg->Update();
-    kextest::RunEventLoopFor(300);
-    const wxRect r = dlg->GetScreenRect().Inflate(4);
-    wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                  wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-              wxEXEC_SYNC | wxEXEC_NODISABLE);  // disabling would take the focus and close the drop-down
-  }
+  // Without disabling the windows: that would take the focus and close the drop-down.
+  void Shot(const char* name) { collectortest::Shot(*dlg, name, 4, wxEXEC_SYNC | wxEXEC_NODISABLE); }
 
-  plat::ScriptedPrompts prompts;
   RecordingTarget target;
   bool useTarget = true;
   CChecklistDlg* dlg = nullptr;
@@ -376,44 +363,6 @@ TEST_F(ChecklistWindow, DragDataFollowsTheListOrderAfterASort) {
 
 // ---- the target-PC dialog ----
 
-// Runs queued steps, from a timer, inside the modal run of the dialog under test.
-class ModalSteps : public wxModalDialogHook, public wxTimer {
- public:
-  ModalSteps() {
-    Register();
-    Start(15);
-  }
-  ~ModalSteps() override {
-    Stop();
-    Unregister();
-  }
-  std::deque<std::function<void(wxDialog&)>> steps;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    if (!top_) top_ = dialog;
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override {
-    if (dialog == top_) top_ = nullptr;
-  }
-  void Notify() override {
-    if (!top_ || steps.empty() || busy_) return;
-    busy_ = true;
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    wxDialog* dialog = top_;
-    wxTheApp->CallAfter([this, step, dialog] {
-      busy_ = false;
-      step(*dialog);
-    });
-  }
-
- private:
-  wxDialog* top_ = nullptr;
-  bool busy_ = false;
-};
-
 class TargetPcDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -429,11 +378,6 @@ class TargetPcDialog : public ::testing::Test {
     history->AddRowText(L"99\t10\ta.exe\t-\t-\t-\t-", L"\t");
   }
   void TearDown() override { plat::SetPromptService(nullptr); }
-  static void Press(wxDialog& d, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(d.FindWindow(id));
-    d.GetEventHandler()->ProcessEvent(e);
-  }
   CFileRST file;
   CTable* history = nullptr;
   plat::ScriptedPrompts prompts;

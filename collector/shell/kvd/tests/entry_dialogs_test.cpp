@@ -4,7 +4,6 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
-#include <wx/modalhook.h>
 
 #include <cstdlib>
 #include <deque>
@@ -16,67 +15,21 @@
 #include "collector/shell/kvd/dialogs/DlgProgramInfo.h"
 #include "collector/shell/kvd/dialogs/SwInputDlg.h"
 #include "collector/shell/kvd/dialogs/UserDlg.h"
+#include "collector/shell/testsupport/GuiTest.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
 #include "tools/pewriter/PeWriter.h"
 
 using namespace res;
+using collectortest::ModalSteps;
+using collectortest::Press;
+using collectortest::Type;
 
 namespace {
 
-// Runs queued steps, from a timer, inside the modal run of the dialog under test.
-class ModalSteps : public wxModalDialogHook, public wxTimer {
- public:
-  ModalSteps() {
-    Register();
-    Start(15);
-  }
-  ~ModalSteps() override {
-    Stop();
-    Unregister();
-  }
-  // Each step runs once the dialog is modal; the last one should end the run.
-  std::deque<std::function<void(wxDialog&)>> steps;
-  bool Done() const { return steps.empty(); }
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    if (!top_) top_ = dialog;
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override {
-    if (dialog == top_) top_ = nullptr;
-  }
-  void Notify() override {
-    if (!top_ || steps.empty() || busy_) return;
-    busy_ = true;
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    wxDialog* dialog = top_;
-    wxTheApp->CallAfter([this, step, dialog] {
-      busy_ = false;
-      step(*dialog);
-    });
-  }
-
- private:
-  wxDialog* top_ = nullptr;
-  bool busy_ = false;
-};
-
-void Press(wxWindow& dlg, int id) {
-  wxWindow* button = dlg.FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
-
 wxTextCtrl* EditOf(wxWindow& dlg, int id) { return static_cast<wxTextCtrl*>(dlg.FindWindow(id)); }
 std::wstring TextOf(wxWindow& dlg, int id) { return EditOf(dlg, id)->GetValue().ToStdWstring(); }
-// Sets an edit's text as typing would (its change notification runs).
-void Type(wxWindow& dlg, int id, const std::wstring& text) { EditOf(dlg, id)->SetValue(wxString(text)); }
 void Tick(wxWindow& dlg, int id, bool on) {
   auto* box = static_cast<wxCheckBox*>(dlg.FindWindow(id));
   box->SetValue(on);
@@ -91,17 +44,7 @@ int FocusId() {
   return w ? w->GetId() : 0;
 }
 
-// Captures the screen when KEX_SHOT_DIR names a folder.
-void Shot(wxWindow& dlg, const char* name) {
-  const char* dir = std::getenv("KEX_SHOT_DIR");
-  if (!dir || !*dir) return;
-  dlg.Update();
-  kextest::RunEventLoopFor(300);
-  const wxRect r = dlg.GetScreenRect().Inflate(4);
-  wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-            wxEXEC_SYNC);
-}
+void Shot(wxWindow& dlg, const char* name) { collectortest::Shot(dlg, name, 4); }
 
 class EntryDialogs : public ::testing::Test {
  protected:

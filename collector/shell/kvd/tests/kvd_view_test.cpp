@@ -10,13 +10,10 @@
 
 #include <map>
 #include <wx/choicdlg.h>
-#include <wx/modalhook.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <functional>
 
 #include "collector/data/FileKVD.h"
 #include "collector/data/KeyFileStore.h"
@@ -24,7 +21,6 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
-#include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/checklist/ChecklistDlg.h"
 #include "collector/shell/kvd/core/EntryDialogIds.h"
 #include "collector/shell/kvd/core/KvdChecklistAdd.h"
@@ -33,10 +29,10 @@
 #include "collector/shell/kvd/view/KvdDoc.h"
 #include "collector/shell/kvd/view/KvdView.h"
 #include "collector/shell/kvd/view/KvdViewIds.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "platform/archive.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -44,57 +40,11 @@
 
 namespace fs = std::filesystem;
 using namespace res;
+using collectortest::ModalSteps;
+using collectortest::Press;
+using collectortest::Type;
 
 namespace {
-
-// Runs queued steps, from a timer, inside the modal run of a dialog.
-class ModalSteps : public wxModalDialogHook, public wxTimer {
- public:
-  ModalSteps() {
-    Register();
-    Start(15);
-  }
-  ~ModalSteps() override {
-    Stop();
-    Unregister();
-  }
-  std::deque<std::function<void(wxDialog&)>> steps;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    if (!top_) top_ = dialog;
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override {
-    if (dialog == top_) top_ = nullptr;
-  }
-  void Notify() override {
-    if (!top_ || steps.empty() || busy_) return;
-    busy_ = true;
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    wxDialog* dialog = top_;
-    wxTheApp->CallAfter([this, step, dialog] {
-      busy_ = false;
-      step(*dialog);
-    });
-  }
-
- private:
-  wxDialog* top_ = nullptr;
-  bool busy_ = false;
-};
-
-void Press(wxWindow& dlg, int id) {
-  wxWindow* button = dlg.FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent event(wxEVT_BUTTON, id);
-  event.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(event);
-}
-void Type(wxWindow& dlg, int id, const std::wstring& text) {
-  static_cast<wxTextCtrl*>(dlg.FindWindow(id))->SetValue(wxString(text));
-}
 
 std::wstring SwRow(const std::wstring& gubun, const std::wstring& company, const std::wstring& product,
                    const std::wstring& reg = L"-", const std::wstring& web = L"-") {
@@ -102,40 +52,25 @@ std::wstring SwRow(const std::wstring& gubun, const std::wstring& company, const
          L"\t0\tC:\\p\t-\t-\t0\t-\t-\t-\t-\t2024-01-02\t" + reg + L"\t" + web + L"\t-";
 }
 
-class KvdView : public ::testing::Test {
+class KvdView : public collectortest::MainFrameTest {
  protected:
   void SetUp() override {
-    fs::create_directories(tmp / "cfg");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-    CreateCollectorWorkFolders(Folder());
-    plat::SetPromptService(&prompts);
-    manager = new CDocManager;
-    AddCollectorTemplates(manager);
+    MainFrameTest::SetUp();
     // The view on its own: no check-list window behind "검색하기" (the frame tests
     // cover that hand-over).
     CKvdDoc::s_showChecklist = nullptr;
     CKvdView::s_showChecklistFor = nullptr;
-    frame = new CMainFrame(manager, Folder());
-    frame->SetSize(1200, 800);
-    frame->Show();
+    OpenFrame(wxSize(1200, 800));
   }
   void TearDown() override {
     prompts.answer = [](const std::wstring&, const std::wstring&, unsigned) { return plat::IDNO; };
-    frame->CloseAllFiles();
-    frame->Destroy();
-    kextest::RunEventLoopFor(50);
-    delete manager;
+    MainFrameTest::TearDown();
     CKvdDoc::s_askSavePath = nullptr;
     CKvdView::s_openUrl = nullptr;
     CKvdView::s_browseForSaveFolder = nullptr;
-    plat::SetPromptService(nullptr);
-    plat::SetModuleFileNameOverride(L"");
-    plat::Registry::SetUserStoreFolder(L"");
   }
-  std::wstring Folder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
   std::wstring KvdPath(const std::string& name) const {
-    return plat::ToWindowsPath((tmp.path() / "CheckOut" / "KVD" / name).string());
+    return plat::ToWindowsPath((dir.path() / "CheckOut" / "KVD" / name).string());
   }
   // A per-PC file as the agent writes it.
   std::wstring WriteKvd(const std::string& name, const std::vector<std::wstring>& rows) {
@@ -202,11 +137,7 @@ class KvdView : public ::testing::Test {
               wxEXEC_SYNC);
   }
 
-  kextest::TempDir tmp;
-  plat::ScriptedPrompts prompts;
   ModalSteps steps;
-  CDocManager* manager = nullptr;
-  CMainFrame* frame = nullptr;
 };
 
 }  // namespace
@@ -252,7 +183,7 @@ TEST_F(KvdView, OpenEditSaveAndReadBack) {
 
   // A typed-in program, its texts taken from a generated executable's version record:
   // appended and selected; the same again only selects it.
-  const fs::path exe = tmp.path() / "new.exe";
+  const fs::path exe = dir.path() / "new.exe";
   ASSERT_TRUE(pewriter::WritePeFile(exe.string(), pewriter::MakeSpec(L"New Co", L"New", L"2.0", L"NEW.EXE")));
   auto fill = [&exe](wxDialog& d) {
     auto* input = dynamic_cast<CSwInputDlg*>(&d);
@@ -439,10 +370,10 @@ TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
   EXPECT_TRUE(saveAs.GetEnabled());
 
   // Close: the question with an empty name; Yes, then the save dialog cancelled: open.
-  std::wstring proposed, folder;
+  std::wstring proposed, offeredFolder;
   CKvdDoc::s_askSavePath = [&](wxWindow*, const std::wstring& name, const std::wstring& f) {
     proposed = name;
-    folder = f;
+    offeredFolder = f;
     return std::wstring();
   };
   prompts.answers.push_back(plat::IDYES);
@@ -451,13 +382,13 @@ TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
   EXPECT_TRUE(doc->m_bDirty);
   EXPECT_EQ(proposed.substr(0, 9), L"총무_팀_홍길동_");
   EXPECT_EQ(proposed.size(), 17u);
-  EXPECT_EQ(folder, Folder() + L"CheckOut\\KVD");
+  EXPECT_EQ(offeredFolder, folder + L"CheckOut\\KVD");
   prompts.answers.push_back(plat::IDCANCEL);
   EXPECT_FALSE(doc->Close());
 
   // A save that fails: the message, and the document stays open and changed.
   CKvdDoc::s_askSavePath = [&](wxWindow*, const std::wstring&, const std::wstring&) {
-    return plat::ToWindowsPath((tmp.path() / "missing" / "x.kvd").string());
+    return plat::ToWindowsPath((dir.path() / "missing" / "x.kvd").string());
   };
   prompts.texts.clear();
   EXPECT_FALSE(doc->Save());
@@ -540,7 +471,7 @@ TEST_F(KvdView, ExportAndWebAddresses) {
   view->OnListDoubleClick(7, 3);  // no such row
   EXPECT_EQ(opened, (std::vector<std::wstring>{L"http://a.example"}));
 
-  const fs::path out = tmp.path() / "out";
+  const fs::path out = dir.path() / "out";
   fs::create_directories(out);
   CKvdView::s_browseForSaveFolder = [&](wxWindow*) { return plat::ToWindowsPath(out.string()); };
   view->OnExportExcel();
@@ -591,7 +522,7 @@ TEST_F(KvdView, BadFilesOpenWithWhatIsValidOrAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path file = tmp.path() / "CheckOut" / "KVD" / "bad.kvd";
+    const fs::path file = dir.path() / "CheckOut" / "KVD" / "bad.kvd";
     kextest::WriteFileBytes(file, c.bytes);
     prompts.texts.clear();
     CKvdDoc* doc = Open(KvdPath("bad.kvd"));
@@ -612,9 +543,9 @@ TEST_F(KvdView, BadFilesOpenWithWhatIsValidOrAreRefused) {
 
 TEST_F(KvdView, CheckListItemsDroppedWithTheKeyFiles) {
   for (const char* f : {"windowchecklist.dat", "windowpcklist.dat"})
-    fs::copy_file(fs::path(KEX_SAMPLE_DIR) / f, tmp.path() / f);
+    fs::copy_file(fs::path(KEX_SAMPLE_DIR) / f, dir.path() / f);
   UnloadKeyFiles();
-  SetKeyFileFolder(Folder());
+  SetKeyFileFolder(folder);
   auto checkList = GetCheckListFile();
   auto packages = GetPackageFile();
   ASSERT_TRUE(checkList && packages);
@@ -655,9 +586,9 @@ TEST_F(KvdView, CheckListItemsDroppedWithTheKeyFiles) {
 
 TEST_F(KvdView, CheckListAddCommandAsksAndWritesItsRows) {
   for (const char* f : {"windowchecklist.dat", "windowpcklist.dat"})
-    fs::copy_file(fs::path(KEX_SAMPLE_DIR) / f, tmp.path() / f);
+    fs::copy_file(fs::path(KEX_SAMPLE_DIR) / f, dir.path() / f);
   UnloadKeyFiles();
-  SetKeyFileFolder(Folder());
+  SetKeyFileFolder(folder);
   CKvdDoc* doc = Open(WriteKvd("D.kvd", {SwRow(L"1", L"A", L"a")}));
   ASSERT_NE(doc, nullptr);
   // The per-PC view in front is what the check-list window's add command finds.
@@ -795,7 +726,7 @@ TEST_F(KvdView, NewDocumentInTwoWindowsSavesAndSavesAgainOntoItsFile) {
 
 TEST_F(KvdView, RealDoubleClickOnTheCompanyOpensTheAddressAlsoScrolledSideways) {
   // A fake desktop opener, first on PATH, writes down what it is given.
-  const fs::path bin = tmp.path() / "bin", opened = tmp.path() / "opened.txt";
+  const fs::path bin = dir.path() / "bin", opened = dir.path() / "opened.txt";
   fs::create_directories(bin);
   kextest::WriteFileText(bin / "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened.string() + "'\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);

@@ -14,9 +14,9 @@
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/net/FileServer.h"
 #include "collector/shell/net/tests/NetTestClient.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -25,26 +25,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(FileTransferEndToEnd, AgentSenderToTheFramesServer) {
-  kextest::TempDir tmp;
-  fs::create_directories(tmp / "cfg");
-  plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-  plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-  plat::ScriptedPrompts prompts;
-  plat::SetPromptService(&prompts);
-  const std::wstring folder = plat::ToWindowsPath(tmp.path().string()) + L"\\";
-  CreateCollectorWorkFolders(folder);
+class FileTransferEndToEnd : public collectortest::MainFrameTest {};
+
+TEST_F(FileTransferEndToEnd, AgentSenderToTheFramesServer) {
   const int port = nettest::FreePort();
-  kextest::WriteFileText(tmp / "KexSetting.ini", "[FileTransfer]\r\nPORT=" + std::to_string(port) + "\r\n");
+  kextest::WriteFileText(dir / "KexSetting.ini", "[FileTransfer]\r\nPORT=" + std::to_string(port) + "\r\n");
   // The agent's result file, elsewhere.
-  fs::create_directories(tmp / "agent");
-  const fs::path sent = tmp / "agent" / "재무팀_홍길동_2025.kvd";
+  fs::create_directories(dir / "agent");
+  const fs::path sent = dir / "agent" / "재무팀_홍길동_2025.kvd";
   kextest::WriteFileBytes(sent, nettest::Body(150000, 9));
 
-  auto* manager = new CDocManager;
-  AddCollectorTemplates(manager);
-  auto* frame = new CMainFrame(manager, folder);
-  frame->Show();
+  OpenFrame();
   // The three commands of these parts are enabled.
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   for (int id : {res::ID_FILE_SERVER, res::ID_SHARED_FOLDER})
@@ -62,7 +53,7 @@ TEST(FileTransferEndToEnd, AgentSenderToTheFramesServer) {
   int result = -1;
   FileTransferJob job(plat::WindowHandle(), L"127.0.0.1", std::to_wstring(port), plat::ToWindowsPath(sent.string()));
   std::thread agent([&] { result = job.Run(); });
-  const fs::path arrived = tmp / "CheckOut" / "KVD" / "재무팀_홍길동_2025.kvd";
+  const fs::path arrived = dir / "CheckOut" / "KVD" / "재무팀_홍길동_2025.kvd";
   auto listed = [&] {
     CKexListCtrl& list = frame->KvdPane()->List();
     for (long i = 0; i < list.GetItemCount(); ++i)
@@ -81,14 +72,6 @@ TEST(FileTransferEndToEnd, AgentSenderToTheFramesServer) {
   EXPECT_FALSE(frame->FileServer()->IsRunning());
   EXPECT_EQ(prompts.texts.back(), L"서버 종료");
   EXPECT_EQ(frame->GetTitle(), wxString(kCollectorTitle));
-
-  frame->CloseAllFiles();
-  frame->Destroy();
-  kextest::RunEventLoopFor(50);
-  delete manager;
-  plat::SetPromptService(nullptr);
-  plat::Registry::SetUserStoreFolder(L"");
-  plat::SetModuleFileNameOverride(L"");
 }
 
 }  // namespace

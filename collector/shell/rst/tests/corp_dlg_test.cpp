@@ -12,6 +12,7 @@
 
 #include "collector/data/FileRST.h"
 #include "collector/shell/rst/CorpDlg.h"
+#include "collector/shell/testsupport/GuiTest.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -30,15 +31,14 @@ const wchar_t kRow[] =
     L"서울\t-\t신고\t홍길동\t2024-03-05\t체신청\t제조업\t중소기업\t1234567890123\t가나상사\t1234567890\t대표\t"
     L"8001011234567\t확인자\t총무팀\t과장\t12\t0212345678\t서울시 중구\t<a@b.c><BR>x<BR>y\t35";
 
-class CorpPanel : public ::testing::Test {
+class CorpPanel : public collectortest::GuiTest {
  protected:
   void SetUp() override {
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((dir.path() / "Kex2025").string()));
+    GuiTest::SetUp();
     const std::wstring ini = plat::ToWindowsPath((dir.path() / "KexSetting.ini").string());
     plat::WriteProfileText(L"RST", L"Area", L"9", ini);
     plat::WriteProfileText(L"RST", L"Regulator", L"점검관", ini);
     plat::SetClockForTests([] { return kNow; });
-    plat::SetPromptService(&prompts);
     frame = new wxFrame(nullptr, wxID_ANY, wxString(L"panel"), wxPoint(0, 0), wxSize(1200, 420));
     frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
       ++keysAtFrame;
@@ -54,9 +54,8 @@ class CorpPanel : public ::testing::Test {
   void TearDown() override {
     frame->Destroy();
     kextest::RunEventLoopFor(20);
-    plat::SetPromptService(nullptr);
     plat::SetClockForTests(nullptr);
-    plat::SetModuleFileNameOverride(L"");
+    GuiTest::TearDown();
   }
 
   wxTextCtrl* Edit(int id) { return static_cast<wxTextCtrl*>(panel->FindWindow(id)); }
@@ -75,19 +74,8 @@ class CorpPanel : public ::testing::Test {
     wxWindow* w = wxWindow::FindFocus();
     return w ? w->GetId() : 0;
   }
-  void Shot(const char* name) {
-    const char* shots = std::getenv("KEX_SHOT_DIR");
-    if (!shots || !*shots) return;
-    frame->Update();
-    kextest::RunEventLoopFor(300);
-    const wxRect r = frame->GetScreenRect();
-    wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                  wxString::FromUTF8(std::string(shots) + "/" + name + ".png"),
-              wxEXEC_SYNC);
-  }
+  void Shot(const char* name) { collectortest::Shot(*frame, name); }
 
-  kextest::TempDir dir;
-  plat::ScriptedPrompts prompts;
   wxFrame* frame = nullptr;
   CCorpDlg* panel = nullptr;
   int modified = 0;

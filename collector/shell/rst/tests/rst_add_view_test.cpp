@@ -5,14 +5,10 @@
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
-#include <wx/modalhook.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <functional>
 
 #include "collector/data/tests/data_test_support.h"
 #include "collector/shell/DataServices.h"
@@ -24,10 +20,13 @@
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstTarget.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/testsupport/RstFrameTest.h"
 #include "platform/prompt.h"
 #include "platform/wx/testing/guitest.h"
 
 namespace fs = std::filesystem;
+using collectortest::ModalSteps;
+using collectortest::Press;
 using datatest::Section;
 
 namespace {
@@ -54,65 +53,12 @@ std::wstring CheckListText() {
          Section(L"#CHECKLIST", {row(L"100", L"Alpha", L"Editor", L"a.exe"), row(L"300", L"Gamma", L"Tool", L"g.exe")});
 }
 
-// Runs queued steps, from a timer, inside the modal run of the dialog in front.
-class ModalSteps : public wxModalDialogHook, public wxTimer {
- public:
-  ModalSteps() {
-    Register();
-    Start(15);
-  }
-  ~ModalSteps() override {
-    Stop();
-    Unregister();
-  }
-  std::deque<std::function<void(wxDialog&)>> steps;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    if (!top_) top_ = dialog;
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override {
-    if (dialog == top_) top_ = nullptr;
-  }
-  void Notify() override {
-    if (!top_ || steps.empty() || busy_) return;
-    busy_ = true;
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    wxDialog* dialog = top_;
-    wxTheApp->CallAfter([this, step, dialog] {
-      busy_ = false;
-      step(*dialog);
-    });
-  }
-
- private:
-  wxDialog* top_ = nullptr;
-  bool busy_ = false;
-};
-
-void Press(wxDialog& d, int id) {
-  wxCommandEvent e(wxEVT_BUTTON, id);
-  e.SetEventObject(d.FindWindow(id));
-  d.GetEventHandler()->ProcessEvent(e);
-}
-
-class RstAddTest : public datatest::ProgramFolder {
+class RstAddTest : public collectortest::RstFrameTest {
  protected:
   void SetUp() override {
-    datatest::ProgramFolder::SetUp();
-    UnloadKeyFiles();
-    SetKeyFileFolder(folder);
+    RstFrameTest::SetUp();
+    UseKeyFiles();
     Write("windowchecklist.dat", CheckListText());
-    fs::create_directories(Native("CheckOut/RST"));
-    plat::SetPromptService(&prompts);
-    manager = new wxDocManager(0, true);
-    new wxDocTemplate(manager, wxString(L"Rst Files [*.rst]"), wxString(L"*.rst"), wxString(), wxString(L"rst"),
-                      wxString(L"Rst.Document"), wxString(L"Rst Document"), CLASSINFO(CRstDoc), CLASSINFO(CRstView));
-    frame = new wxDocMDIParentFrame(manager, nullptr, wxID_ANY, wxString(L"test"), wxPoint(0, 0), wxSize(1280, 1000));
-    frame->Show();
-    GetRstHost().parentFrame = [this] { return frame; };
     Write("CheckOut/RST/fixture.rst", FixtureText());
     doc = dynamic_cast<CRstDoc*>(
         manager->CreateDocument(wxString::FromUTF8(Native("CheckOut/RST/fixture.rst").string()), wxDOC_SILENT));
@@ -130,29 +76,9 @@ class RstAddTest : public datatest::ProgramFolder {
       return pcsOk;
     };
   }
-  void TearDown() override {
-    for (;;) {
-      wxList docs = manager->GetDocuments();
-      if (docs.IsEmpty()) break;
-      auto* d = static_cast<CRstDoc*>(docs.GetFirst()->GetData());
-      d->m_bDirty = 0;
-      manager->CloseDocument(d, true);
-    }
-    frame->Destroy();
-    kextest::RunEventLoopFor(30);
-    delete manager;
-    GetRstHost() = RstHost{};
-    plat::SetPromptService(nullptr);
-    UnloadKeyFiles();
-    datatest::ProgramFolder::TearDown();
-  }
   void PerPcView() {
     static_cast<wxRadioButton*>(view->Control(rstid::IDC_VIEW_BY_PC))->SetValue(true);
     view->OnViewByPc();
-  }
-  static void Select(CRstListBase* list, std::initializer_list<long> rows) {
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
-    for (long r : rows) list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
   // The direct-entry command as the popup menu sends it, after asking for its state.
   bool RunDirectInput() {
@@ -168,9 +94,6 @@ class RstAddTest : public datatest::ProgramFolder {
   CTable& Sw() { return *doc->File()->m_pSwList; }
   CTable& History() { return *doc->File()->m_pPcHistory; }
 
-  plat::ScriptedPrompts prompts;
-  wxDocManager* manager = nullptr;
-  wxDocMDIParentFrame* frame = nullptr;
   CRstDoc* doc = nullptr;
   CRstView* view = nullptr;
   rst::DirectEntryTexts typed{L"Tiny", L"Tool", L"Tiny Tool", L"t.exe", L"1.0", L"tt.exe"};

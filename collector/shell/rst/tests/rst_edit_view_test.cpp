@@ -25,6 +25,7 @@
 #include "collector/shell/rst/RstSearchDlg.h"
 #include "collector/shell/rst/RstView.h"
 #include "collector/shell/rst/tests/rst_test_baseinfo.h"
+#include "collector/shell/testsupport/RstFrameTest.h"
 #include "platform/ini.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -60,23 +61,14 @@ std::vector<std::wstring> Column(const CTable* t, const wchar_t* col) {
   return out;
 }
 
-class RstEditViewTest : public datatest::ProgramFolder {
+class RstEditViewTest : public collectortest::RstFrameTest {
  protected:
   void SetUp() override {
-    datatest::ProgramFolder::SetUp();
-    fs::create_directories(Native("CheckOut/RST"));
+    RstFrameTest::SetUp();
     fs::create_directories(Native("CheckOut/KVD"));
     fs::create_directories(Native("CheckOut/TMP_KVD"));
-    UnloadKeyFiles();
-    SetKeyFileFolder(folder);
-    plat::SetPromptService(&prompts);
-    manager = new wxDocManager(0, true);
-    new wxDocTemplate(manager, wxString(L"Rst Files [*.rst]"), wxString(L"*.rst"), wxString(), wxString(L"rst"),
-                      wxString(L"Rst.Document"), wxString(L"Rst Document"), CLASSINFO(CRstDoc), CLASSINFO(CRstView));
-    frame = new wxDocMDIParentFrame(manager, nullptr, wxID_ANY, wxString(L"test"), wxPoint(0, 0), wxSize(1280, 1000));
-    frame->Show();
+    UseKeyFiles();
     RstHost& host = GetRstHost();
-    host.parentFrame = [this] { return frame; };
     host.refreshFilePanes = [this] { ++paneRefreshes; };
     host.enableSearchControls = [](bool on) { CRstListSearchDlg::EnableSearchControls(on); };
     GetRstEditHost().showChecklist = [this] { ++checklistShown; };
@@ -84,21 +76,8 @@ class RstEditViewTest : public datatest::ProgramFolder {
   }
   void TearDown() override {
     if (CRstListSearchDlg* dlg = CRstListSearchDlg::Instance()) dlg->Destroy();
-    for (;;) {
-      wxList docs = manager->GetDocuments();
-      if (docs.IsEmpty()) break;
-      auto* doc = static_cast<CRstDoc*>(docs.GetFirst()->GetData());
-      doc->m_bDirty = 0;
-      manager->CloseDocument(doc, true);
-    }
-    frame->Destroy();
-    kextest::RunEventLoopFor(30);
-    delete manager;
-    GetRstHost() = RstHost{};
+    RstFrameTest::TearDown();
     GetRstEditHost() = RstEditHost{};
-    UnloadKeyFiles();
-    plat::SetPromptService(nullptr);
-    datatest::ProgramFolder::TearDown();
   }
 
   std::string WriteFixture(const std::string& name = "fixture.rst") {
@@ -108,10 +87,6 @@ class RstEditViewTest : public datatest::ProgramFolder {
   CRstView* OpenView(const std::string& native) {
     doc = dynamic_cast<CRstDoc*>(manager->CreateDocument(wxString::FromUTF8(native), wxDOC_SILENT));
     return doc ? doc->View() : nullptr;
-  }
-  static void Select(CRstListBase* list, std::initializer_list<long> rows) {
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
-    for (long r : rows) list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
   static void PerPc(CRstView* view) {
     static_cast<wxRadioButton*>(view->Control(IDC_VIEW_BY_PC))->SetValue(true);
@@ -129,9 +104,6 @@ class RstEditViewTest : public datatest::ProgramFolder {
   }
   CFileRST& File() { return *doc->File(); }
 
-  plat::ScriptedPrompts prompts;
-  wxDocManager* manager = nullptr;
-  wxDocMDIParentFrame* frame = nullptr;
   CRstDoc* doc = nullptr;
   int paneRefreshes = 0;
   int checklistShown = 0;

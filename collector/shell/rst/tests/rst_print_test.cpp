@@ -19,11 +19,11 @@
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstView.h"
-#include "collector/shell/rst/core/CorpInfo.h"
+#include "collector/shell/rst/tests/rst_test_baseinfo.h"
+#include "collector/shell/testsupport/RstFrameTest.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -33,26 +33,10 @@ using datatest::Section;
 
 namespace {
 
-std::wstring BaseInfoRow() {
-  CorpInfo info;
-  info.area = 1;
-  info.busiType = 1;
-  info.busiDivision = 1;
-  info.peopleCount = L"10";
-  info.corpName = L"테스트㈜";
-  info.identifierName = L"홍길동";
-  info.identifierPosition = L"총무부";
-  info.identifierRank = L"과장";
-  info.corpTel = L"0212345678";
-  info.corpAddress = L"서울";
-  info.pcCount = L"3";
-  return CorpRow(info);
-}
-
 // Programs after the sort at opening: Alpha Editor, Beta Viewer, Delta OS Pro.
 // PC-C's address holds the "html" form whose part before "<BR>" is exported.
 std::wstring FixtureText() {
-  return Section(L"#HEADER", {L"Kestralux2019.20190415"}) + Section(L"#BASEINFO", {BaseInfoRow()}) +
+  return Section(L"#HEADER", {L"Kestralux2019.20190415"}) + Section(L"#BASEINFO", {ValidBaseInfoRow(L"3")}) +
          Section(L"#USERINFO", {L"1\t영업부\tPC-A\t김철수\tcpu\tos\t0\t10.0.0.1\t-",
                                 L"2\t개발부\tPC-B\t이영희\tcpu\tos\t1\t10.0.0.2\t-",
                                 L"3\t총무부\tPC-C\t박민수\tcpu\tos\tx\t10.0.0.3<BR>html 1.2.3.4\t-"}) +
@@ -65,51 +49,21 @@ std::wstring FixtureText() {
 
 std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-class RstPrintTest : public datatest::ProgramFolder {
+class RstPrintTest : public collectortest::RstFrameTest {
  protected:
   void SetUp() override {
-    datatest::ProgramFolder::SetUp();
-    fs::create_directories(Native("CheckOut/RST"));
+    RstFrameTest::SetUp();
     fs::create_directories(Native("내보내기"));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8(dir.path().string()));
-    plat::SetPromptService(&prompts);
-    manager = new wxDocManager(0, true);
-    new wxDocTemplate(manager, wxString(L"Rst Files [*.rst]"), wxString(L"*.rst"), wxString(), wxString(L"rst"),
-                      wxString(L"Rst.Document"), wxString(L"Rst Document"), CLASSINFO(CRstDoc), CLASSINFO(CRstView));
-    frame = new wxDocMDIParentFrame(manager, nullptr, wxID_ANY, wxString(L"test"), wxPoint(0, 0), wxSize(1280, 1000));
-    frame->Show();
-    RstHost& host = GetRstHost();
-    host.parentFrame = [this] { return frame; };
-    host.browseForSaveFolder = [this](wxWindow*) {
+    GetRstHost().browseForSaveFolder = [this](wxWindow*) {
       ++folderAsked;
       return folderAnswer;
     };
-  }
-  void TearDown() override {
-    for (;;) {
-      wxList docs = manager->GetDocuments();
-      if (docs.IsEmpty()) break;
-      auto* doc = static_cast<CRstDoc*>(docs.GetFirst()->GetData());
-      doc->m_bDirty = 0;
-      manager->CloseDocument(doc, true);
-    }
-    frame->Destroy();
-    kextest::RunEventLoopFor(30);
-    delete manager;
-    GetRstHost() = RstHost{};
-    plat::SetPromptService(nullptr);
-    plat::Registry::SetUserStoreFolder(L"");
-    datatest::ProgramFolder::TearDown();
   }
 
   CRstDoc* OpenFixture() {
     Write("CheckOut/RST/fixture.rst", FixtureText());
     return dynamic_cast<CRstDoc*>(
         manager->CreateDocument(wxString::FromUTF8(Native("CheckOut/RST/fixture.rst").string()), wxDOC_SILENT));
-  }
-  static void Select(CRstListBase* list, std::initializer_list<long> rows) {
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
-    for (long r : rows) list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
   // The radio button as a click leaves it, then its handler.
   static void SwitchView(CRstView* view, int mode) {
@@ -129,9 +83,6 @@ class RstPrintTest : public datatest::ProgramFolder {
     return out;
   }
 
-  plat::ScriptedPrompts prompts;
-  wxDocManager* manager = nullptr;
-  wxDocMDIParentFrame* frame = nullptr;
   std::wstring folderAnswer;  // the folder browser's answer (Windows form); empty: cancelled
   int folderAsked = 0;
 };

@@ -17,6 +17,7 @@
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstIds.h"
 #include "collector/shell/rst/RstView.h"
+#include "collector/shell/testsupport/RstFrameTest.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -57,19 +58,11 @@ std::wstring FixtureText() {
                                  L"2\t2\tv.exe\t-\t-\t-\t-"});
 }
 
-class RstViewTest : public datatest::ProgramFolder {
+class RstViewTest : public collectortest::RstFrameTest {
  protected:
   void SetUp() override {
-    datatest::ProgramFolder::SetUp();
-    fs::create_directories(Native("CheckOut/RST"));
-    plat::SetPromptService(&prompts);
-    manager = new wxDocManager(0, true);
-    new wxDocTemplate(manager, wxString(L"Rst Files [*.rst]"), wxString(L"*.rst"), wxString(), wxString(L"rst"),
-                      wxString(L"Rst.Document"), wxString(L"Rst Document"), CLASSINFO(CRstDoc), CLASSINFO(CRstView));
-    frame = new wxDocMDIParentFrame(manager, nullptr, wxID_ANY, wxString(L"test"), wxPoint(0, 0), wxSize(1280, 1000));
-    frame->Show();
+    RstFrameTest::SetUp();
     RstHost& host = GetRstHost();
-    host.parentFrame = [this] { return frame; };
     host.refreshFilePanes = [this] { ++paneRefreshes; };
     host.enableSearchControls = [this](bool on) { searchEnabled = on; };
     host.askSavePath = [this](const std::wstring& folder, const std::wstring& name, const std::wstring& title,
@@ -79,21 +72,6 @@ class RstViewTest : public datatest::ProgramFolder {
       path = saveAs;
       return true;
     };
-  }
-  void TearDown() override {
-    for (;;) {
-      wxList docs = manager->GetDocuments();
-      if (docs.IsEmpty()) break;
-      auto* doc = static_cast<CRstDoc*>(docs.GetFirst()->GetData());
-      doc->m_bDirty = 0;
-      manager->CloseDocument(doc, true);
-    }
-    frame->Destroy();
-    kextest::RunEventLoopFor(30);
-    delete manager;
-    GetRstHost() = RstHost{};
-    plat::SetPromptService(nullptr);
-    datatest::ProgramFolder::TearDown();
   }
 
   std::string WriteFixture(const std::string& name = "fixture.rst") {
@@ -146,14 +124,7 @@ class RstViewTest : public datatest::ProgramFolder {
     if (!list->OpenEditor(static_cast<int>(row), column)) return false;
     return kextest::RunEventLoopUntil([&] { return list->Editor()->HasFocus(); }, 3000);
   }
-  static void Select(CRstListBase* list, std::initializer_list<long> rows) {
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
-    for (long r : rows) list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  }
 
-  plat::ScriptedPrompts prompts;
-  wxDocManager* manager = nullptr;
-  wxDocMDIParentFrame* frame = nullptr;
   int paneRefreshes = 0;
   bool searchEnabled = false;
   std::wstring saveAs;  // the save dialog's answer (native); empty: cancelled

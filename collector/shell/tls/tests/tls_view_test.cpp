@@ -14,17 +14,16 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
-#include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/tls/TlsDoc.h"
 #include "collector/shell/rst/CorpDlg.h"
 #include "collector/shell/rst/RstDoc.h"
 #include "collector/shell/rst/RstListCtrl.h"
 #include "collector/shell/rst/RstView.h"
 #include "collector/shell/rst/tests/rst_test_baseinfo.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/shell/tls/TlsView.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
@@ -36,34 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AggregateView : public ::testing::Test {
+class AggregateView : public collectortest::MainFrameTest {
  protected:
   void SetUp() override {
-    fs::create_directories(tmp / "cfg");
-    plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-    plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-    plat::SetPromptService(&prompts);
-    CreateCollectorWorkFolders(Folder());
+    MainFrameTest::SetUp();
     WriteAggregate();
-    manager = new CDocManager;
-    AddCollectorTemplates(manager);
-    frame = new CMainFrame(manager, Folder());
-    frame->SetSize(1100, 800);
-    frame->Show();
+    OpenFrame(wxSize(1100, 800));
   }
-  void TearDown() override {
-    for (auto node = manager->GetDocuments().GetFirst(); node; node = node->GetNext())
-      static_cast<wxDocument*>(node->GetData())->Modify(false);
-    frame->CloseAllFiles();
-    frame->Destroy();
-    kextest::RunEventLoopFor(50);
-    delete manager;
-    plat::SetPromptService(nullptr);
-    plat::SetModuleFileNameOverride(L"");
-    plat::Registry::SetUserStoreFolder(L"");
-  }
-  std::wstring Folder() const { return plat::ToWindowsPath(tmp.path().string()) + L"\\"; }
-  std::wstring TlsPath() const { return Folder() + L"CheckOut\\TLS\\agg.tls"; }
+  std::wstring TlsPath() const { return folder + L"CheckOut\\TLS\\agg.tls"; }
 
   // Three PCs (two brand PCs), six programs and a hidden one, their installations.
   void WriteAggregate() {
@@ -104,21 +83,8 @@ class AggregateView : public ::testing::Test {
     list.SetItemState(focus, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
     kextest::RunEventLoopFor(20);
   }
-  void Shot(const char* name) {
-    const char* dir = std::getenv("KEX_SHOT_DIR");
-    if (!dir || !*dir) return;
-    frame->Update();
-    kextest::RunEventLoopFor(300);
-    const wxRect r = frame->GetScreenRect();
-    wxExecute(wxString::Format(wxString(L"import -window root -crop %dx%d+%d+%d "), r.width, r.height, r.x, r.y) +
-                  wxString::FromUTF8(std::string(dir) + "/" + name + ".png"),
-              wxEXEC_SYNC);
-  }
+  void Shot(const char* name) { collectortest::Shot(*frame, name); }
 
-  kextest::TempDir tmp;
-  plat::ScriptedPrompts prompts;
-  CDocManager* manager = nullptr;
-  CMainFrame* frame = nullptr;
 };
 
 TEST_F(AggregateView, ShowsTheProgramsTickedAndIsNeverSaved) {
@@ -152,8 +118,8 @@ TEST_F(AggregateView, ShowsTheProgramsTickedAndIsNeverSaved) {
 }
 
 TEST_F(AggregateView, AFileThatDoesNotLoadOpensNoDocument) {
-  kextest::WriteFileText(tmp / "CheckOut" / "TLS" / "bad.tls", "random bytes");
-  EXPECT_EQ(frame->OpenDocument(Folder() + L"CheckOut\\TLS\\bad.tls"), nullptr);
+  kextest::WriteFileText(dir / "CheckOut" / "TLS" / "bad.tls", "random bytes");
+  EXPECT_EQ(frame->OpenDocument(folder + L"CheckOut\\TLS\\bad.tls"), nullptr);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], L"TLS 파일을 읽을 수 없습니다.");
   EXPECT_EQ(manager->GetDocuments().GetCount(), 0u);
@@ -213,7 +179,7 @@ TEST_F(AggregateView, MakeResultWritesTheTickedProgramsInListOrderAndOpensIt) {
   EXPECT_EQ(view->OnMakeResult(), nullptr);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], L"선택된 항목이 없습니다.");
-  EXPECT_TRUE(fs::is_empty(tmp / "CheckOut" / "RST"));
+  EXPECT_TRUE(fs::is_empty(dir / "CheckOut" / "RST"));
 
   view->RefreshSwList();         // the ticks as after opening
   list.SortByColumn(5);          // by 설치갯수, ascending
@@ -224,7 +190,7 @@ TEST_F(AggregateView, MakeResultWritesTheTickedProgramsInListOrderAndOpensIt) {
   EXPECT_EQ(prompts.texts.size(), 1u);
 
   // Nothing written: the auditor names the result on its first save.
-  EXPECT_TRUE(fs::is_empty(tmp / "CheckOut" / "RST"));
+  EXPECT_TRUE(fs::is_empty(dir / "CheckOut" / "RST"));
   CFileRST& rst = *dynamic_cast<CRstDoc*>(made)->File();
   EXPECT_EQ(rst.m_pHeader->GetCell(0, L"KestraluxVer"), L"Kestralux2019.20190415");
   EXPECT_LE(rst.m_pBaseInfo->GetRowCount(), 1);  // at most the company panel's default row
@@ -284,7 +250,7 @@ TEST_F(AggregateView, MadeResultIsSavedReopenedAndEditedInPlace) {
   while (base->GetRowCount() > 0) base->DeleteRow(0);
   base->AddRowText(ValidBaseInfoRow(L"3"), L"\t");
   rv->m_corpDlg->LoadFromRst(base);
-  const std::wstring saved = Folder() + L"CheckOut\\RST\\made.rst";
+  const std::wstring saved = folder + L"CheckOut\\RST\\made.rst";
   const std::string native = plat::ResolveNativePath(saved);
   const auto keptAsk = GetRstHost().askSavePath;
   GetRstHost().askSavePath = [&](const std::wstring&, const std::wstring&, const std::wstring&, std::wstring& path) {
@@ -409,7 +375,7 @@ TEST_F(AggregateView, DocumentsInTwoWindows) {
   while (base->GetRowCount() > 0) base->DeleteRow(0);
   base->AddRowText(ValidBaseInfoRow(L"3"), L"\t");
   b->m_corpDlg->LoadFromRst(base);
-  const std::wstring path = Folder() + L"CheckOut\\RST\\two.rst";
+  const std::wstring path = folder + L"CheckOut\\RST\\two.rst";
   const std::string native = plat::ResolveNativePath(path);
   const auto keptAsk = GetRstHost().askSavePath;
   GetRstHost().askSavePath = [&](const std::wstring&, const std::wstring&, const std::wstring&, std::wstring& chosen) {

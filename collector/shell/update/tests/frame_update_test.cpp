@@ -8,13 +8,12 @@
 #include "collector/shell/DataServices.h"
 #include "collector/shell/app/Documents.h"
 #include "collector/shell/app/MainFrame.h"
-#include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/update/core/KeyFileDownload.h"
+#include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/shell/update/tests/HttpsTestServer.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/registry.h"
 #include "platform/testsupport/testsupport.h"
 #include "platform/text.h"
 #include "platform/timeutil.h"
@@ -24,15 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(FrameKeyFileUpdate, TheCommandStoresTheDateAndReloadsWhatDependsOnTheLists) {
-  kextest::TempDir tmp;
+class FrameKeyFileUpdate : public collectortest::MainFrameTest {};
+
+TEST_F(FrameKeyFileUpdate, TheCommandStoresTheDateAndReloadsWhatDependsOnTheLists) {
   updatetest::HttpsTestServer server;
-  fs::create_directories(tmp / "cfg");
-  plat::SetModuleFileNameOverride(plat::ToWindowsPath((tmp / "Kex2025").string()));
-  plat::Registry::SetUserStoreFolder(plat::FromUtf8((tmp / "cfg").string()));
-  const std::wstring folder = plat::ToWindowsPath(tmp.path().string()) + L"\\";
-  CreateCollectorWorkFolders(folder);
-  SetKeyFileFolder(folder);
+  UseKeyFiles();
   for (const wchar_t* name : kDownloadedKeyFiles) {
     const auto bytes = kextest::ReadFileBytes(fs::path(KEX_SAMPLE_DIR) / plat::ToUtf8(name));
     server.Set(plat::ToUtf8(name), {200, std::string(bytes.begin(), bytes.end()), 0});
@@ -40,13 +35,8 @@ TEST(FrameKeyFileUpdate, TheCommandStoresTheDateAndReloadsWhatDependsOnTheLists)
   setenv(plat::kKeyFileServerEnv, server.BaseUrl().c_str(), 1);
   setenv(plat::kCaFileEnv, updatetest::HttpsTestServer::CaFile().c_str(), 1);
   KeyFileDownloadSettings().isConnected = [] { return true; };
-  plat::ScriptedPrompts prompts;
-  plat::SetPromptService(&prompts);
 
-  auto* manager = new CDocManager;
-  AddCollectorTemplates(manager);
-  auto* frame = new CMainFrame(manager, folder);
-  frame->Show();
+  OpenFrame();
   int reloaded = 0;
   bool packagesThere = false;
   frame->onKeyFilesReloaded = [&] {
@@ -64,16 +54,9 @@ TEST(FrameKeyFileUpdate, TheCommandStoresTheDateAndReloadsWhatDependsOnTheLists)
             plat::FormatLocalTime(L"%Y-%m-%d", plat::Now()));
   EXPECT_TRUE(prompts.texts.empty());
 
-  frame->Destroy();
-  kextest::RunEventLoopFor(50);
-  delete manager;
-  UnloadKeyFiles();
-  plat::SetPromptService(nullptr);
   KeyFileDownloadSettings().isConnected = nullptr;
   unsetenv(plat::kKeyFileServerEnv);
   unsetenv(plat::kCaFileEnv);
-  plat::Registry::SetUserStoreFolder(L"");
-  plat::SetModuleFileNameOverride(L"");
 }
 
 }  // namespace
