@@ -112,16 +112,30 @@ class CloseProcess : public ::testing::Test {
     plat::RunProgramAndWait("/usr/bin/xdotool", {"getactivewindow", "getwindowname"}, out);
     return out;
   }
-  // Opens a file through 열기 (Ctrl+O) and the file dialog.
+  // Opens a file through 열기 (Ctrl+O) and the file dialog. On a loaded machine a key can
+  // come before the window in front takes keys: each step is tried once more.
   bool OpenFile(const fs::path& path) {
-    Xdotool({"key", "ctrl+o"});
-    if (!WaitFor([] { return Windows() == 2; }, 10000)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Xdotool({"type", "--delay", "30", path.string()});
-    Xdotool({"key", "Return"});
-    if (!WaitFor([] { return Windows() == 1; }, 10000)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    return true;
+    bool shown = false;
+    for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+      Xdotool({"key", "ctrl+o"});
+      shown = WaitFor([] { return Windows() == 2; }, attempt ? 10000 : 5000);
+    }
+    if (!shown) {
+      ADD_FAILURE() << "the file dialog did not open";
+      return false;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (attempt) Xdotool({"key", "ctrl+a"});  // what the first try left in the name field
+      Xdotool({"type", "--delay", "30", path.string()});
+      Xdotool({"key", "Return"});
+      if (WaitFor([] { return Windows() == 1; }, 10000)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        return true;
+      }
+    }
+    ADD_FAILURE() << "the file dialog did not take " << path;
+    return false;
   }
   // Types into the result view's 점검자 field (where it is with the main window at 0,0
   // sized 1280 x 1000 and the panes at their default width).
