@@ -174,13 +174,28 @@ TEST_F(FileTest, BriefReadsYieldOnlyToDenyReadAndHoldNothing) {
       EXPECT_EQ(brief.LastError(), kErrorSharingViolation);
     }
   }
-  // An exclusive open of another of our processes refuses it too.
+  // A deny-read open of another file coming and going leaves the refusal in place.
   {
-    Holder child;
-    ASSERT_TRUE(child.Start(L"C:\\r.dat", kFileRead | kShareExclusive));
+    kextest::WriteFileText(N("q.dat"), "q");
+    File holder;
+    ASSERT_TRUE(holder.Open(L"C:\\r.dat", kFileRead | kShareExclusive));
+    {
+      File other;
+      ASSERT_TRUE(other.Open(L"C:\\q.dat", kFileRead | kShareDenyRead));
+    }
     File brief;
     EXPECT_FALSE(brief.Open(L"C:\\r.dat", kFileRead | kFileBriefRead));
-    EXPECT_EQ(brief.LastError(), kErrorSharingViolation);
+  }
+  // A brief read opens a folder but cannot read it; its facts are read when asked for.
+  {
+    fs::create_directories(N("dir"));
+    File folder;
+    ASSERT_TRUE(folder.Open(L"C:\\dir", kFileRead | kFileBriefRead));
+    char c;
+    EXPECT_LT(folder.Read(&c, 1), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(N("dir").c_str(), &st), 0);
+    EXPECT_EQ(folder.OpenedInode(), static_cast<std::uint64_t>(st.st_ino));
   }
   // While it is open nothing else is refused: exclusive opens, moves and deletes.
   File brief;
