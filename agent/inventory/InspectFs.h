@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/direntry.h"
+
 namespace invfs {
 
 // ---- paths ----
@@ -45,6 +47,9 @@ inline constexpr char kAttributeXattr[] = "user.kex.attrib";
 // followed); 0 when none are stored or they cannot be read.
 std::uint32_t StoredAttributes(int fd);
 std::uint32_t StoredAttributesOf(const std::string& native);
+// StoredAttributes of an open entry of the device dev: not read on a file system that
+// support knows to keep none, which learns it from the read.
+std::uint32_t StoredAttributes(int fd, std::uint64_t dev, plat::UserAttributeSupport& support);
 
 // ---- dates ----
 // Local date "%04d-%02d-%02d" of seconds since 1970; "0000-00-00" when the time cannot
@@ -120,8 +125,9 @@ class Folder {
   // those with usable names.
   bool List(std::vector<DirEntry>& out, const ListFilter& filter = ListFilter(),
             std::size_t* otherFiles = nullptr) const;
-  // Stored attribute bits of the folder itself (0 when it is not open).
-  std::uint32_t Attributes() const;
+  // Stored attribute bits of the folder itself (0 when it is not open). With support,
+  // not read where its file system is known to keep none (see StoredAttributes).
+  std::uint32_t Attributes(plat::UserAttributeSupport* support = nullptr) const;
   // Valid after a successful Open / OpenChild, and after an OpenChild that failed only
   // because the folder could not be read (HasId then tells).
   const FolderId& Id() const { return id_; }
@@ -136,6 +142,8 @@ class Folder {
 
   int fd_ = -1;
   FolderId id_;
+  dev_t dev_ = 0;  // the device, when hasDev_
+  bool hasDev_ = false;
   bool hasId_ = false;
   bool mountRoot_ = false;
   bool onParentMount_ = false;

@@ -187,11 +187,11 @@ std::wstring DriveRoot(wchar_t letter) { return std::wstring(1, letter) + L":\\"
 // A sub-folder the walk enters: a real folder on the drive's own file system (no link,
 // no mount point), with a name that can be shown, and neither system nor temporary.
 bool OpenSubFolder(const invfs::Folder& parent, const invfs::DirEntry& entry, std::uint64_t rootDev,
-                   bool onMountOnly, invfs::Folder& child) {
+                   bool onMountOnly, plat::UserAttributeSupport& support, invfs::Folder& child) {
   if (entry.kind != invfs::EntryKind::Folder || !invfs::IsUsableName(entry.name)) return false;
   if (!child.OpenChild(parent, entry.name, onMountOnly)) return false;
   if (!child.OnParentMount() && (!child.HasId() || child.IsMountRoot() || child.Id().dev != rootDev)) return false;
-  return !Skipped(child.Attributes());
+  return !Skipped(child.Attributes(&support));
 }
 
 }  // namespace
@@ -285,7 +285,8 @@ void SearchFileJob::Flush() {
   const std::function<void(std::size_t)> examine = [this, &facts](std::size_t i) {
     const Candidate& c = m_pending[i];
     facts[i].ok =
-        plat::EntrySizeAndAttributesAt(c.dir->folder.fd(), c.dir->native, c.name, facts[i].size, facts[i].attributes);
+        plat::EntrySizeAndAttributesAt(c.dir->folder.fd(), c.dir->native, c.name, facts[i].size, facts[i].attributes,
+                                       &m_userAttributes);
   };
   if (m_pool && m_pending.size() > 1) m_pool->Run(m_pending.size(), examine);
   else for (std::size_t i = 0; i < m_pending.size(); ++i) examine(i);
@@ -329,7 +330,7 @@ bool SearchFileJob::SearchFolder(const std::shared_ptr<const OpenFolder>& folder
       if (cancelled) return true;
       if (entry.name.empty()) continue;  // a matched file (its name moved to the batch)
       auto child = std::make_shared<OpenFolder>();
-      if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, child->folder)) continue;
+      if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, m_userAttributes, child->folder)) continue;
       child->native = JoinNative(folder->native, entry.name);
       if (isRoot) Post(WM_SEARCH_STEP);
       auto childPath = std::make_shared<const std::wstring>(*path + plat::FromUtf8(entry.name) + L"\\");
@@ -356,7 +357,7 @@ int SearchFileJob::Run() {
     const bool onMountOnly = invfs::MountKeepsOneDevice(root);
     for (const auto& entry : entries) {
       invfs::Folder child;
-      if (OpenSubFolder(root, entry, root.Id().dev, onMountOnly, child)) ++count;
+      if (OpenSubFolder(root, entry, root.Id().dev, onMountOnly, m_userAttributes, child)) ++count;
     }
   }
   Post(WM_SEARCH_PROGRESS, count);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/direntry.h"
 #include "platform/post.h"
 #include "platform/sync.h"
 
@@ -104,6 +105,7 @@ class SearchFileJob {
   std::size_t m_pendingFolders = 0;  // folders the pending names keep open
   class ExaminePool;
   ExaminePool* m_pool = nullptr;  // during Run
+  plat::UserAttributeSupport m_userAttributes;  // file systems found to keep no stored attributes
 
   plat::WindowHandle m_dialog;
   NamePattern m_pattern;
