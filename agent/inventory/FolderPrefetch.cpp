@@ -95,8 +95,9 @@ PreparedFolder& FolderPrefetch::Batch::Take(std::size_t i) {
       mine = true;
     } else {
       owner_.doneCv_.wait(lock, [&] { return job.state == PrefetchJob::State::Done; });
-      --owner_.ready_;
-      owner_.wake_.notify_one();
+      // A helper waiting for room is woken once half the room is free, not for every
+      // folder taken.
+      if (--owner_.ready_ == kMaxReady / 2) owner_.wake_.notify_one();
     }
     job.state = PrefetchJob::State::Taken;
   } else {
