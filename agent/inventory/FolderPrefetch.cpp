@@ -64,7 +64,6 @@ void FolderPrefetch::Serve() {
     lock.lock();
     job->state = PrefetchJob::State::Done;
     ++ready_;
-    job.reset();  // the batch alone owns it now: a dropped batch closes its folders itself
     doneCv_.notify_all();
   }
 }
