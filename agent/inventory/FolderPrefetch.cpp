@@ -95,9 +95,8 @@ PreparedFolder& FolderPrefetch::Batch::Take(std::size_t i) {
       mine = true;
     } else {
       owner_.doneCv_.wait(lock, [&] { return job.state == PrefetchJob::State::Done; });
-      // A helper waiting for room is woken once half the room is free, not for every
-      // folder taken.
-      if (--owner_.ready_ == kMaxReady / 2) owner_.wake_.notify_one();
+      --owner_.ready_;
+      owner_.wake_.notify_one();
     }
     job.state = PrefetchJob::State::Taken;
   } else {
