@@ -128,54 +128,39 @@ int InspectRun::CheckPauseOrCancel(int& cancel) {
   return 0;
 }
 
-bool InspectRun::MayFollow(const Walk& walk, const std::wstring& parentPath, const invfs::DirEntry& entry,
-                           std::wstring& childPath) const {
-  // A link to a folder is never entered, so a link back to an ancestor cannot
-  // multiply the walk.
-  if (entry.kind != invfs::EntryKind::Folder || !invfs::IsUsableName(entry.name)) return false;
-  childPath = JoinPath(parentPath, plat::FromUtf8(entry.name));
-  if (IsSkippedPath(childPath, m_skipFolders)) return false;
-  return walk.ancestors.size() < kMaxFolderLevels;
-}
-
-bool InspectRun::FollowsOpened(const Walk& walk, const invfs::Folder& child) const {
-  if (child.OnParentMount()) return true;
-  if (!child.HasId()) return false;  // gone meanwhile
-  // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
-  // are linked folders too.
-  if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
-  return std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) == walk.ancestors.end();
-}
-
 bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
                               const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath) const {
-  if (entry.kind == invfs::EntryKind::Folder && !invfs::IsUsableName(entry.name))
+  // A link to a folder is never entered, so a link back to an ancestor cannot
+  // multiply the walk.
+  if (entry.kind != invfs::EntryKind::Folder) return false;
+  if (!invfs::IsUsableName(entry.name)) {
     WriteLog(kLogDebug, L"[Inspect] Name that is not valid text passed over in %s.", parentPath);
-  if (!MayFollow(walk, parentPath, entry, childPath)) return false;
+    return false;
+  }
+  childPath = JoinPath(parentPath, plat::FromUtf8(entry.name));
+  if (IsSkippedPath(childPath, m_skipFolders)) return false;
+  if (walk.ancestors.size() >= kMaxFolderLevels) return false;
   child.OpenChild(parent, entry.name, walk.onMountOnly);
-  if (!FollowsOpened(walk, child)) return false;
+  if (!child.OnParentMount()) {
+    if (!child.HasId()) return false;  // gone meanwhile
+    // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
+    // are linked folders too.
+    if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
+    if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
+  }
   if (child.IsOpen() && (child.Attributes(&m_userAttributes) & invfs::kAttrWalkSkipped)) return false;
   return true;
 }
 
-int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::vector<invfs::DirEntry>& entries,
-                                std::size_t otherFiles, const std::wstring& path, int node,
-                                invfs::FolderPrefetch& prefetch, unsigned long& count, int& cancel) {
-  // The folder was read once, by the caller: its sub-folders are counted and its
-  // candidate files kept for the scan (a drive's root is never scanned).
+int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
+                                unsigned long& count, int& cancel) {
+  // The folder is read once, here: its sub-folders are counted and its candidate
+  // files kept for the scan (a drive's root is never scanned).
+  std::vector<invfs::DirEntry> entries;
+  std::size_t otherFiles = 0;
+  folder.List(entries, invfs::ListFilter{true, CandidateFiles()}, &otherFiles);  // unreadable: nothing
   if (node >= 0 && m_planHasFiles) m_plan[static_cast<std::size_t>(node)].otherFiles = otherFiles;
-  // The sub-folders that may be entered are opened and listed ahead, in walk order.
-  std::vector<invfs::FolderPrefetch::Request> requests;
-  std::vector<std::wstring> childPaths(entries.size());
-  std::vector<int> requestOf(entries.size(), -1);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!MayFollow(walk, path, entries[i], childPaths[i])) continue;
-    requestOf[i] = static_cast<int>(requests.size());
-    requests.push_back({&folder, entries[i].name});
-  }
-  invfs::FolderPrefetch::Batch batch(prefetch, std::move(requests));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const invfs::DirEntry& entry = entries[i];
+  for (const auto& entry : entries) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
@@ -183,27 +168,17 @@ int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const s
       if (node >= 0) KeepPlannedFile(node, entry.name);
       continue;
     }
-    if (entry.kind == invfs::EntryKind::Folder && !invfs::IsUsableName(entry.name))
-      WriteLog(kLogDebug, L"[Inspect] Name that is not valid text passed over in %s.", path);
-    if (requestOf[i] < 0) continue;
-    invfs::PreparedFolder& child = batch.Take(static_cast<std::size_t>(requestOf[i]));
-    if (!FollowsOpened(walk, child.folder) ||
-        (child.folder.IsOpen() && (child.attributes & invfs::kAttrWalkSkipped))) {
-      child.folder.Close();
-      continue;
-    }
-    const std::wstring& childPath = childPaths[i];
+    invfs::Folder child;
+    std::wstring childPath;
+    if (!FollowFolder(walk, folder, path, entry, child, childPath)) continue;
     ++count;
     const int childNode = static_cast<int>(m_plan.size());
     m_plan.push_back(PlannedFolder{entry.name, {}, 0});
     if (node >= 0 && m_planHasFiles) m_plan[static_cast<std::size_t>(node)].entries.push_back({{}, childNode});
     if (FolderDepth(childPath) <= m_countDirDepth) m_plannedQueue.push_back({childPath, childNode});
-    walk.ancestors.push_back(child.folder.Id());
-    const int result = CountSubFolders(walk, child.folder, child.entries, child.otherFiles, childPath, childNode,
-                                       prefetch, count, cancel);
+    walk.ancestors.push_back(child.Id());
+    const int result = CountSubFolders(walk, child, childPath, childNode, count, cancel);
     walk.ancestors.pop_back();
-    child.folder.Close();
-    child.entries = {};
     if (!result) return 0;
     if (cancel) break;
   }
@@ -246,16 +221,7 @@ int InspectRun::CountFolders(int& cancel) {
       walk.rootDev = root->Id().dev;
       walk.ancestors.push_back(root->Id());
       walk.onMountOnly = invfs::MountKeepsOneDevice(*root);
-      const invfs::ListFilter filter{true, CandidateFiles()};
-      std::vector<invfs::DirEntry> entries;
-      std::size_t otherFiles = 0;
-      root->List(entries, filter, &otherFiles);  // unreadable: nothing
-      int counted;
-      {
-        invfs::FolderPrefetch prefetch(invfs::FolderPrefetch::MoreThanOneProcessor(), walk.onMountOnly, walk.rootDev,
-                                       filter, invfs::kAttrWalkSkipped, &m_userAttributes);
-        counted = CountSubFolders(walk, *root, entries, otherFiles, drive.root, -1, prefetch, count, cancel);
-      }
+      const int counted = CountSubFolders(walk, *root, drive.root, -1, count, cancel);
       if (!drive.root.empty())
         m_driveRoots[plat::FoldUpperAZ(drive.root[0])] = DriveRoot{std::move(root), std::move(rootNative)};
       if (!counted) {

@@ -28,7 +28,6 @@ namespace plat {
 class VersionInfo;
 }
 
-#include "agent/inventory/FolderPrefetch.h"
 #include "agent/inventory/InspectFs.h"
 
 // The visible pauses of a run: after each queued folder when DispProgMsg is set, and
@@ -121,16 +120,7 @@ class InspectRun {
   // A sub-folder that a walk follows: opened as child, with its Windows-form path.
   bool FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
                     const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath) const;
-  // The part of FollowFolder before the open: the entry may be entered as childPath.
-  bool MayFollow(const Walk& walk, const std::wstring& parentPath, const invfs::DirEntry& entry,
-                 std::wstring& childPath) const;
-  // The part after it: the opened child lies on the walk's file system, repeats no
-  // ancestor (attributes: its stored bits, read only when it does).
-  bool FollowsOpened(const Walk& walk, const invfs::Folder& child) const;
-  // The counting walk below a listed folder; its sub-folders are opened and listed
-  // ahead through prefetch.
-  int CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::vector<invfs::DirEntry>& entries,
-                      std::size_t otherFiles, const std::wstring& path, int node, invfs::FolderPrefetch& prefetch,
+  int CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
                       unsigned long& count, int& cancel);
   void KeepPlannedFile(int node, const std::string& name);
   int ScanQueuedFolder(const std::wstring& item, int index, int& cancel);
