@@ -205,6 +205,35 @@ void Folder::Close() {
   hasDev_ = false;
 }
 
+void Folder::CloseInto(CloseBatch& batch) {
+  if (fd_ >= 0) batch.Add(fd_);
+  fd_ = -1;
+  Close();
+}
+
+void CloseBatch::Add(int fd) {
+  fds_[count_++] = fd;
+  if (count_ == kHeld) Flush();
+}
+
+void CloseBatch::Flush() {
+  static std::atomic<bool> noCloseRange{false};
+  std::sort(fds_, fds_ + count_);
+  for (int i = 0; i < count_;) {
+    int j = i + 1;
+    while (j < count_ && fds_[j] == fds_[j - 1] + 1) ++j;
+    const bool closedAll = j - i > 1 && !noCloseRange.load(std::memory_order_relaxed) &&
+                           ::syscall(SYS_close_range, static_cast<unsigned>(fds_[i]),
+                                     static_cast<unsigned>(fds_[j - 1]), 0u) == 0;
+    if (!closedAll) {
+      if (j - i > 1 && errno == ENOSYS) noCloseRange = true;
+      for (int k = i; k < j; ++k) ::close(fds_[k]);
+    }
+    i = j;
+  }
+  count_ = 0;
+}
+
 void Folder::ReadId(int dirFd, const char* name, int flags) {
   hasId_ = false;
   mountRoot_ = false;

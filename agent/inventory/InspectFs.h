@@ -97,6 +97,8 @@ struct ListFilter {
   Files files = Files::All;
 };
 
+class CloseBatch;
+
 // One open folder. Listing reads every entry but "." and "..", sorted as NTFS lists them
 // (A-Z case ignored, then by bytes).
 class Folder {
@@ -119,6 +121,8 @@ class Folder {
   bool OnParentMount() const { return onParentMount_; }
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
+  // Closes the folder through the batch.
+  void CloseInto(CloseBatch& batch);
 
   // The entries the filter keeps, sorted as NTFS lists them; devices, pipes and the
   // like never. Files it leaves out are only counted into otherFiles (when given),
@@ -148,6 +152,25 @@ class Folder {
   bool mountRoot_ = false;
   bool onParentMount_ = false;
   mutable bool listed_ = false;  // the read position is past the first entries
+};
+
+// Closes the descriptors of folders a walk is done with a few at a time: those numbered
+// one after another are closed by one close_range. That closes nothing else: every
+// number of such a run is a descriptor the batch holds. At most kHeld are held; the
+// rest is closed when the batch ends.
+class CloseBatch {
+ public:
+  CloseBatch() = default;
+  ~CloseBatch() { Flush(); }
+  CloseBatch(const CloseBatch&) = delete;
+  CloseBatch& operator=(const CloseBatch&) = delete;
+  void Add(int fd);
+  void Flush();
+
+ private:
+  static constexpr int kHeld = 16;
+  int fds_[kHeld] = {};
+  int count_ = 0;
 };
 
 // True when every folder of the open folder's file system has the device of its mount

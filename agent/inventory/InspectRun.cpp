@@ -42,6 +42,8 @@ struct InspectRun::Walk {
   // The file system keeps one device per mount: folders are opened on the walk's
   // mount only and need no identity.
   bool onMountOnly = false;
+  // Folders the walk is done with are closed in runs.
+  invfs::CloseBatch closed;
 };
 
 InspectRun::InspectRun() = default;
@@ -179,6 +181,7 @@ int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const s
     walk.ancestors.push_back(child.Id());
     const int result = CountSubFolders(walk, child, childPath, childNode, count, cancel);
     walk.ancestors.pop_back();
+    child.CloseInto(walk.closed);
     if (!result) return 0;
     if (cancel) break;
   }

@@ -1,5 +1,7 @@
 #include "agent/app/core/FileSearch.h"
 
+#include <sched.h>
+
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
@@ -261,6 +263,13 @@ class SearchFileJob::ExaminePool {
 
 namespace {
 constexpr std::size_t kBatch = 512;
+// The processors this process may run on (its affinity), not all of the machine's.
+unsigned ProcessorsOfThisProcess() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
 // Folders that the names of one batch may keep open.
 constexpr std::size_t kBatchFolders = 64;
 std::string JoinNative(const std::string& folder, const std::string& name) {
@@ -270,8 +279,11 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
 
 // A folder being searched and its native path.
 struct SearchFileJob::OpenFolder {
+  explicit OpenFolder(invfs::CloseBatch& closer) : closer(closer) {}
+  ~OpenFolder() { folder.CloseInto(closer); }
   invfs::Folder folder;
   std::string native;
+  invfs::CloseBatch& closer;  // on the worker, where the last holder lets go
 };
 
 void SearchFileJob::Flush() {
@@ -329,7 +341,7 @@ bool SearchFileJob::SearchFolder(const std::shared_ptr<const OpenFolder>& folder
       if (!Checkpoint(cancelled)) return false;
       if (cancelled) return true;
       if (entry.name.empty()) continue;  // a matched file (its name moved to the batch)
-      auto child = std::make_shared<OpenFolder>();
+      auto child = std::make_shared<OpenFolder>(m_closed);
       if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, m_userAttributes, child->folder)) continue;
       child->native = JoinNative(folder->native, entry.name);
       if (isRoot) Post(WM_SEARCH_STEP);
@@ -364,11 +376,11 @@ int SearchFileJob::Run() {
 
   int failed = 0, cancelled = 0;
   {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = ProcessorsOfThisProcess();
     ExaminePool pool(cores > 1 ? std::min(3u, cores - 1) : 0u);
     m_pool = &pool;
     for (wchar_t letter : m_drives) {
-      auto root = std::make_shared<OpenFolder>();
+      auto root = std::make_shared<OpenFolder>(m_closed);
       root->native = invfs::NativePathOf(DriveRoot(letter));
       // A drive that cannot be opened (gone meanwhile) has nothing to find.
       if (!root->folder.Open(root->native)) continue;
@@ -381,6 +393,7 @@ int SearchFileJob::Run() {
       if (cancelled) break;
     }
     Flush();  // what was found before a failure or a cancel is kept
+    m_closed.Flush();
     m_pool = nullptr;
   }
   Post(WM_SEARCH_END, failed, failed ? 0 : cancelled);
