@@ -54,6 +54,29 @@ ssize_t GetAttributeAt(int dirFd, const char* name, char* buf, std::size_t size)
 
 }  // namespace
 
+bool UserAttributeSupport::MayHave(std::uint64_t dev) const {
+  if (!any_.load(std::memory_order_acquire)) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::uint64_t d : without_)
+    if (d == dev) return false;
+  return true;
+}
+
+void UserAttributeSupport::Note(std::uint64_t dev, int err) {
+  if (err != EOPNOTSUPP) return;  // ENODATA and the like tell of the entry, not of its file system
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::uint64_t d : without_)
+    if (d == dev) return;
+  without_.push_back(dev);
+  any_.store(true, std::memory_order_release);
+}
+
+void UserAttributeSupport::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  without_.clear();
+  any_.store(false, std::memory_order_release);
+}
+
 bool EntrySizeAndAttributes(const std::string& native, std::uint64_t& size, std::uint32_t& attributes) {
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) return false;
@@ -64,10 +87,15 @@ bool EntrySizeAndAttributes(const std::string& native, std::uint64_t& size, std:
 }
 
 bool EntrySizeAndAttributesAt(int dirFd, const std::string& folderNative, const std::string& name,
-                              std::uint64_t& size, std::uint32_t& attributes) {
+                              std::uint64_t& size, std::uint32_t& attributes, UserAttributeSupport* support) {
   struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) return false;
   size = static_cast<std::uint64_t>(st.st_size);
+  const auto dev = static_cast<std::uint64_t>(st.st_dev);
+  if (support && !support->MayHave(dev)) {
+    attributes = 0;
+    return true;
+  }
   char text[32];
   ssize_t n = GetAttributeAt(dirFd, name.c_str(), text, sizeof text - 1);
   if (n < 0 && errno == ENOSYS) {
@@ -75,6 +103,7 @@ bool EntrySizeAndAttributesAt(int dirFd, const std::string& folderNative, const 
                                                                                       : folderNative + "/" + name;
     n = ::getxattr(native.c_str(), kAttrName, text, sizeof text - 1);
   }
+  if (n < 0 && support) support->Note(dev, errno);
   attributes = ParseBits(text, n);
   return true;
 }

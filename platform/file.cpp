@@ -204,6 +204,9 @@ struct ShareCounts {
 };
 std::mutex g_shareMutex;
 std::map<Key, ShareCounts> g_shares;
+// The deny-read opens in g_shares (changed under g_shareMutex): while there are none, a
+// brief read needs no look at the table, and so no identity of its file.
+std::atomic<int> g_denyReadOpens{0};
 
 // Advisory locks announce our opens to other processes: each open holds shared OFD
 // locks on the bytes that stand for its access and its share denials. The bytes lie
@@ -349,10 +352,8 @@ File& File::operator=(File&& o) noexcept {
     flags_ = o.flags_;
     shareKey_[0] = o.shareKey_[0];
     shareKey_[1] = o.shareKey_[1];
-    openedSize_ = o.openedSize_;
-    openedDev_ = o.openedDev_;
-    openedIno_ = o.openedIno_;
-    openedTimes_ = o.openedTimes_;
+    facts_ = o.facts_;
+    factsKnown_ = o.factsKnown_;
     throughLink_ = o.throughLink_;
     o.fd_ = -1;
     o.lockFd_ = -1;
@@ -377,7 +378,7 @@ int OpenFlagsOf(const Mode& mode, unsigned flags) {
 // A brief read holds no share entry: read access only, denying nothing.
 bool IsBriefRead(unsigned flags) {
   return (flags & kFileBriefRead) && (flags & kFileReadWrite) == kFileRead &&
-         !(flags & (kShareExclusive | kFileCreate | kFileTruncate | kFileMustNotExist));
+         !(flags & (kShareExclusive | kFileCreate | kFileTruncate | kFileMustNotExist | kFileRegularOnly));
 }
 
 // Opens the folder `relative` below dirFd (O_PATH) with no link and no mount point on
@@ -499,51 +500,76 @@ bool File::OpenBelow(int dirFd, const std::string& relative, unsigned flags) {
 
 // Takes the open descriptor in when the file, its attributes and the share modes of
 // the other opens allow this open; closes it otherwise.
+bool File::ReadFacts(int fd, OpenedFacts& out) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  out.size = sx.stx_size;
+  out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  out.ino = sx.stx_ino;
+  out.mode = sx.stx_mode;
+  out.times.lastWrite = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  out.times.lastAccess = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  out.times.creation = (sx.stx_mask & STATX_BTIME) ? FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                                   : out.times.lastWrite;
+  return true;
+}
+
+const File::OpenedFacts& File::Facts() const {
+  if (!factsKnown_ && fd_ >= 0) factsKnown_ = ReadFacts(fd_, facts_);
+  return facts_;
+}
+
 bool File::Admit(int fd, const std::string& native, unsigned flags) {
   const Mode mode = ModeOf(flags);
-  struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || S_ISDIR(sx.stx_mode) ||
-      ((flags & kFileRegularOnly) && !S_ISREG(sx.stx_mode))) {
-    ::close(fd);
-    lastError_ = kErrorAccessDenied;
-    return false;
-  }
-  struct stat st {};
-  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-  st.st_ino = sx.stx_ino;
-  st.st_mode = sx.stx_mode;
-  openedSize_ = sx.stx_size;
-  openedDev_ = st.st_dev;
-  openedIno_ = st.st_ino;
-  openedTimes_.lastWrite = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-  openedTimes_.lastAccess = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-  openedTimes_.creation = (sx.stx_mask & STATX_BTIME) ? FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                                                      : openedTimes_.lastWrite;
-  if ((mode.write || (flags & kFileTruncate)) && (ReadStoredAttributes(fd, native, st) & FILE_ATTRIBUTE_READONLY)) {
-    ::close(fd);
-    lastError_ = kErrorAccessDenied;
-    return false;
-  }
-  const Key key = KeyOf(st);
+  facts_ = OpenedFacts();
+  factsKnown_ = false;
   if (IsBriefRead(flags)) {
-    // Refused only by opens that deny reading: those of this process from the table,
-    // those of our other processes from their lock byte.
-    bool conflict;
-    {
-      std::lock_guard<std::mutex> lock(g_shareMutex);
-      auto it = g_shares.find(key);
-      conflict = it != g_shares.end() && it->second.denyRead > 0;
-    }
-    if (conflict || LockHeldByOthers(fd, kLockDenyRead)) {
-      ::close(fd);
-      lastError_ = kErrorSharingViolation;
-      return false;
+    // Refused only by the deny-read opens of this process, looked for only while there
+    // are any.
+    if (g_denyReadOpens.load(std::memory_order_acquire) > 0) {
+      OpenedFacts facts;
+      if (!ReadFacts(fd, facts)) {
+        ::close(fd);
+        lastError_ = kErrorAccessDenied;
+        return false;
+      }
+      bool conflict;
+      {
+        std::lock_guard<std::mutex> lock(g_shareMutex);
+        auto it = g_shares.find(Key{facts.dev, facts.ino});
+        conflict = it != g_shares.end() && it->second.denyRead > 0;
+      }
+      if (conflict) {
+        ::close(fd);
+        lastError_ = kErrorSharingViolation;
+        return false;
+      }
+      facts_ = facts;
+      factsKnown_ = true;
     }
     fd_ = fd;
     flags_ = flags;
     lastError_ = 0;
     return true;
   }
+  OpenedFacts facts;
+  if (!ReadFacts(fd, facts) || S_ISDIR(facts.mode) || ((flags & kFileRegularOnly) && !S_ISREG(facts.mode))) {
+    ::close(fd);
+    lastError_ = kErrorAccessDenied;
+    return false;
+  }
+  facts_ = facts;
+  factsKnown_ = true;
+  struct stat st {};
+  st.st_dev = static_cast<dev_t>(facts.dev);
+  st.st_ino = static_cast<ino_t>(facts.ino);
+  st.st_mode = facts.mode;
+  if ((mode.write || (flags & kFileTruncate)) && (ReadStoredAttributes(fd, native, st) & FILE_ATTRIBUTE_READONLY)) {
+    ::close(fd);
+    lastError_ = kErrorAccessDenied;
+    return false;
+  }
+  const Key key = KeyOf(st);
   // OFD read locks need a readable descriptor.
   int lockFd = fd;
   int ownLockFd = -1;
@@ -568,6 +594,7 @@ bool File::Admit(int fd, const std::string& native, unsigned flags) {
     c.denyRead += mode.denyRead;
     c.denyWrite += mode.denyWrite;
     ++c.opens;
+    if (mode.denyRead) g_denyReadOpens.fetch_add(1, std::memory_order_release);
   }
   fd_ = fd;
   lockFd_ = ownLockFd;
@@ -599,6 +626,7 @@ void File::Release() {
     c.denyRead -= mode.denyRead;
     c.denyWrite -= mode.denyWrite;
     if (--c.opens <= 0) g_shares.erase(it);
+    if (mode.denyRead) g_denyReadOpens.fetch_sub(1, std::memory_order_release);
   }
   // Closing drops the OFD locks; done under the table's lock so that an open in this
   // process never sees the locks of an entry already gone from the table.

@@ -31,9 +31,11 @@ enum FileFlags : unsigned {
   kFileTruncate = 1u << 3,      // with kFileCreate: CREATE_ALWAYS
   kFileMustNotExist = 1u << 4,  // CREATE_NEW
   // With kFileRead and deny-none: a brief read (a scan reading a header). It is
-  // refused like any read by the deny-read opens of this and our other processes, but
-  // takes no share entry and no lock of its own, so that it costs one lock test
-  // instead of the whole lock exchange; other opens, deletes and moves do not see it.
+  // refused like any read by the deny-read opens of this process, but takes no share
+  // entry and no lock, and reads nothing of the file at the open: it costs the open
+  // alone. Other opens, deletes and moves do not see it, nor does it look for the
+  // locks of our other processes. A folder is not refused by the open (reading it
+  // fails); the opened facts below are read when first asked for.
   kFileBriefRead = 1u << 5,
   // The path itself must be (or is created as) a regular file: a symbolic link there is
   // not followed, and it, a pipe or a device is refused with 5. For folders that other
@@ -144,25 +146,35 @@ class File {
   std::uint32_t LastError() const { return lastError_; }
   int fd() const { return fd_; }
   // What the open itself read of the file: its size, identity and times at that moment
-  // (before anything was read from it), without another call.
-  std::uint64_t OpenedSize() const { return openedSize_; }
-  std::uint64_t OpenedDevice() const { return openedDev_; }
-  std::uint64_t OpenedInode() const { return openedIno_; }
-  const FileTimes& OpenedTimes() const { return openedTimes_; }
+  // (before anything was read from it), without another call. A brief read reads them
+  // with one call when one of them is first asked for: ask before reading the file
+  // when its last-access time matters.
+  std::uint64_t OpenedSize() const { return Facts().size; }
+  std::uint64_t OpenedDevice() const { return Facts().dev; }
+  std::uint64_t OpenedInode() const { return Facts().ino; }
+  const FileTimes& OpenedTimes() const { return Facts().times; }
   // True when the last component of the path opened was a symbolic link.
   bool OpenedThroughLink() const { return throughLink_; }
 
  private:
+  struct OpenedFacts {
+    std::uint64_t size = 0, dev = 0, ino = 0;
+    std::uint32_t mode = 0;
+    FileTimes times;
+  };
   bool Admit(int fd, const std::string& native, unsigned flags);
   void Release();
+  // Reads the facts of fd with one statx; false when it cannot.
+  static bool ReadFacts(int fd, OpenedFacts& out);
+  const OpenedFacts& Facts() const;
 
   int fd_ = -1;
   int lockFd_ = -1;  // a second descriptor for the share locks when fd_ is write-only
   std::uint32_t lastError_ = 0;
   unsigned flags_ = 0;
   std::uint64_t shareKey_[2] = {0, 0};
-  std::uint64_t openedSize_ = 0, openedDev_ = 0, openedIno_ = 0;
-  FileTimes openedTimes_;
+  mutable OpenedFacts facts_;
+  mutable bool factsKnown_ = false;
   bool throughLink_ = false;
 };
 

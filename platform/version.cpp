@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -64,18 +65,24 @@ class MemorySource : public Source {
 };
 
 // Reads through one page-sized window with pread: headers, the section table and the
-// resource directories of a normal file take a handful of calls.
+// resource directories of a normal file take a handful of calls. The size is not asked
+// of the file: a read that comes back short has found its end.
 class FileSource : public Source {
  public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd) { size_ = size; }
+  explicit FileSource(int fd) : fd_(fd) { size_ = UINT64_MAX; }
 
  protected:
   bool ReadIn(std::uint64_t off, void* dst, std::size_t len) override {
-    if (len > kWindow) return PreadAll(off, static_cast<std::uint8_t*>(dst), len) == len;
+    if (len > kWindow) {
+      const std::size_t got = PreadAll(off, static_cast<std::uint8_t*>(dst), len);
+      if (got < len) size_ = off + got;
+      return got == len;
+    }
     if (!(winLen_ && off >= winOff_ && off + len <= winOff_ + winLen_)) {
       std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - off));
       winOff_ = off;
       winLen_ = PreadAll(off, win_, want);
+      if (winLen_ < want) size_ = off + winLen_;
       if (winLen_ < len) {
         winLen_ = 0;
         return false;
@@ -86,18 +93,13 @@ class FileSource : public Source {
   }
 
  private:
+  // A regular file reads short only at its end.
   std::size_t PreadAll(std::uint64_t off, std::uint8_t* dst, std::size_t len) {
-    std::size_t done = 0;
-    while (done < len) {
-      ssize_t r = ::pread(fd_, dst + done, len - done, static_cast<off_t>(off + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      if (r == 0) break;
-      done += static_cast<std::size_t>(r);
+    for (;;) {
+      const ssize_t r = ::pread(fd_, dst, len, static_cast<off_t>(off));
+      if (r >= 0) return static_cast<std::size_t>(r);
+      if (errno != EINTR) return 0;
     }
-    return done;
   }
 
   int fd_;
@@ -214,7 +216,7 @@ class PeReader {
 struct VerNode {
   std::size_t start = 0, end = 0;  // end = start + wLength
   std::uint16_t valueLength = 0;
-  std::u16string key;
+  std::size_t keyAt = 0, keyEnd = 0;  // the key's UTF-16 units, without the terminator
   std::size_t valueAt = 0;     // aligned start of the value
   std::size_t childrenAt = 0;  // aligned start of the first child
 };
@@ -230,15 +232,15 @@ bool ParseVerNode(const std::vector<std::uint8_t>& b, std::size_t start, std::si
   n.start = start;
   n.end = start + len;
   n.valueLength = U16(&b[start + 2]);
-  n.key.clear();
-  std::size_t p = start + 6;
+  n.keyAt = start + 6;
+  std::size_t p = n.keyAt;
   for (;;) {
     if (p + 2 > n.end) return false;  // key without its terminator
-    char16_t c = static_cast<char16_t>(U16(&b[p]));
+    const std::uint16_t c = U16(&b[p]);
     p += 2;
     if (c == 0) break;
-    n.key.push_back(c);
   }
+  n.keyEnd = p - 2;
   n.valueAt = std::min(Align4(p), n.end);
   // Text values count UTF-16 units, binary ones bytes.
   std::size_t valueBytes = binaryValue ? n.valueLength : 2u * n.valueLength;
@@ -246,7 +248,42 @@ bool ParseVerNode(const std::vector<std::uint8_t>& b, std::size_t start, std::si
   return true;
 }
 
-bool KeyIs(const std::u16string& key, std::wstring_view want) { return EqualsNoCaseAZ(FromUtf16(key), want); }
+// The UTF-16LE text in b[at, end) up to its first NUL (as FromUtf16 reads it: a lone
+// surrogate becomes U+FFFD).
+std::wstring WideText(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t end) {
+  std::size_t units = 0;
+  while (at + 2 * units + 2 <= end && U16(&b[at + 2 * units]) != 0) ++units;
+  std::wstring out;
+  out.reserve(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t c = U16(&b[at + 2 * i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+      const std::uint32_t low = U16(&b[at + 2 * i + 2]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+        out.push_back(static_cast<wchar_t>(c));
+        continue;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    out.push_back(static_cast<wchar_t>(c));
+  }
+  return out;
+}
+
+std::wstring KeyText(const std::vector<std::uint8_t>& b, const VerNode& n) { return WideText(b, n.keyAt, n.keyEnd); }
+
+// The key against an ASCII name, A-Z case ignored.
+bool KeyIs(const std::vector<std::uint8_t>& b, const VerNode& n, std::wstring_view want) {
+  if ((n.keyEnd - n.keyAt) / 2 != want.size()) return false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const std::uint32_t c = U16(&b[n.keyAt + 2 * i]);
+    const auto fold = [](std::uint32_t x) { return x >= 'A' && x <= 'Z' ? x + 32 : x; };
+    if (fold(c) != fold(static_cast<std::uint32_t>(want[i]))) return false;
+  }
+  return true;
+}
 
 std::mutex g_ownMutex;
 std::optional<OwnVersionRecord> g_own;
@@ -381,7 +418,7 @@ bool VersionInfo::Load(const std::wstring& path) {
 bool VersionInfo::Load(const File& file, const std::function<std::wstring()>& path) {
   *this = VersionInfo();
   if (file.IsOpen()) {
-    FileSource src(file.fd(), file.OpenedSize());
+    FileSource src(file.fd());
     PeReader pe(src);
     std::vector<std::uint8_t> block;
     if (pe.ReadVersionBlock(block) && ParseBlock(block)) return true;
@@ -434,7 +471,7 @@ void VersionInfo::FromRecord(const OwnVersionRecord& r) {
 
 bool VersionInfo::ParseBlock(const std::vector<std::uint8_t>& b) {
   VerNode root;
-  if (!ParseVerNode(b, 0, b.size(), true, root) || !KeyIs(root.key, L"VS_VERSION_INFO")) return false;
+  if (!ParseVerNode(b, 0, b.size(), true, root) || !KeyIs(b, root, L"VS_VERSION_INFO")) return false;
   if (root.valueLength >= kFixedSize && root.valueAt + kFixedSize <= root.end &&
       U32(&b[root.valueAt]) == kFixedSignature) {
     const std::uint8_t* f = &b[root.valueAt];
@@ -450,30 +487,24 @@ bool VersionInfo::ParseBlock(const std::vector<std::uint8_t>& b) {
   // Children of the root; a malformed node ends its level, what came before stays.
   VerNode info;
   for (std::size_t at = root.childrenAt; ParseVerNode(b, at, root.end, true, info); at = Align4(info.end)) {
-    if (KeyIs(info.key, L"StringFileInfo")) {
+    if (KeyIs(b, info, L"StringFileInfo")) {
       VerNode table;
       for (std::size_t t = info.childrenAt; ParseVerNode(b, t, info.end, false, table); t = Align4(table.end)) {
         Block block;
-        block.name = FromUtf16(table.key);
+        block.name = KeyText(b, table);
         VerNode str;
         for (std::size_t s = table.childrenAt; ParseVerNode(b, s, table.end, false, str); s = Align4(str.end)) {
           // The value runs to its terminator; some writers count wValueLength in bytes,
           // so the end of the node bounds it rather than the count.
-          std::u16string text;
-          if (str.valueLength != 0)
-            for (std::size_t p = str.valueAt; p + 2 <= str.end; p += 2) {
-              char16_t c = static_cast<char16_t>(U16(&b[p]));
-              if (c == 0) break;
-              text.push_back(c);
-            }
-          block.values.emplace_back(FromUtf16(str.key), FromUtf16(text));
+          block.values.emplace_back(KeyText(b, str),
+                                    str.valueLength != 0 ? WideText(b, str.valueAt, str.end) : std::wstring());
         }
         blocks_.push_back(std::move(block));
       }
-    } else if (KeyIs(info.key, L"VarFileInfo")) {
+    } else if (KeyIs(b, info, L"VarFileInfo")) {
       VerNode var;
       for (std::size_t v = info.childrenAt; ParseVerNode(b, v, info.end, true, var); v = Align4(var.end)) {
-        if (!KeyIs(var.key, L"Translation")) continue;
+        if (!KeyIs(b, var, L"Translation")) continue;
         std::size_t bytes = std::min<std::size_t>(var.valueLength, var.end - var.valueAt);
         for (std::size_t p = var.valueAt; p + 4 <= var.valueAt + bytes; p += 4) {
           // Stored as language word then code page word.

@@ -126,6 +126,14 @@ std::uint32_t StoredAttributes(int fd) {
   return n > 0 ? ParseAttributeText(text, n) : 0;
 }
 
+std::uint32_t StoredAttributes(int fd, std::uint64_t dev, plat::UserAttributeSupport& support) {
+  if (fd < 0 || !support.MayHave(dev)) return 0;
+  char text[32];
+  const ssize_t n = ::fgetxattr(fd, kAttributeXattr, text, sizeof text);
+  if (n < 0) support.Note(dev, errno);
+  return n > 0 ? ParseAttributeText(text, n) : 0;
+}
+
 std::uint32_t StoredAttributesOf(const std::string& native) {
   char text[32];
   const ssize_t n = ::lgetxattr(native.c_str(), kAttributeXattr, text, sizeof text);
@@ -194,6 +202,36 @@ void Folder::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   listed_ = false;
+  hasDev_ = false;
+}
+
+void Folder::CloseInto(CloseBatch& batch) {
+  if (fd_ >= 0) batch.Add(fd_);
+  fd_ = -1;
+  Close();
+}
+
+void CloseBatch::Add(int fd) {
+  fds_[count_++] = fd;
+  if (count_ == kHeld) Flush();
+}
+
+void CloseBatch::Flush() {
+  static std::atomic<bool> noCloseRange{false};
+  std::sort(fds_, fds_ + count_);
+  for (int i = 0; i < count_;) {
+    int j = i + 1;
+    while (j < count_ && fds_[j] == fds_[j - 1] + 1) ++j;
+    const bool closedAll = j - i > 1 && !noCloseRange.load(std::memory_order_relaxed) &&
+                           ::syscall(SYS_close_range, static_cast<unsigned>(fds_[i]),
+                                     static_cast<unsigned>(fds_[j - 1]), 0u) == 0;
+    if (!closedAll) {
+      if (j - i > 1 && errno == ENOSYS) noCloseRange = true;
+      for (int k = i; k < j; ++k) ::close(fds_[k]);
+    }
+    i = j;
+  }
+  count_ = 0;
 }
 
 void Folder::ReadId(int dirFd, const char* name, int flags) {
@@ -203,6 +241,8 @@ void Folder::ReadId(int dirFd, const char* name, int flags) {
   if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO, &sx) != 0 || !S_ISDIR(sx.stx_mode))
     return;
   id_ = FolderId{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  dev_ = id_.dev;
+  hasDev_ = true;
   hasId_ = true;
   mountRoot_ = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
@@ -230,6 +270,8 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
     fd_ = static_cast<int>(::syscall(SYS_openat2, parent.fd_, name.c_str(), &how, sizeof how));
     if (fd_ >= 0) {
       onParentMount_ = true;
+      dev_ = parent.dev_;
+      hasDev_ = parent.hasDev_;
       return true;
     }
     // A mount point, a link, or gone: passed over. Other failures (no permission, no
@@ -245,7 +287,10 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
   return fd_ >= 0;
 }
 
-std::uint32_t Folder::Attributes() const { return StoredAttributes(fd_); }
+std::uint32_t Folder::Attributes(plat::UserAttributeSupport* support) const {
+  if (!support || !hasDev_) return StoredAttributes(fd_);
+  return StoredAttributes(fd_, static_cast<std::uint64_t>(dev_), *support);
+}
 
 bool MountKeepsOneDevice(const Folder& folder) {
   struct statfs fs {};

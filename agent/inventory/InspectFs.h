@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/direntry.h"
+
 namespace invfs {
 
 // ---- paths ----
@@ -45,6 +47,9 @@ inline constexpr char kAttributeXattr[] = "user.kex.attrib";
 // followed); 0 when none are stored or they cannot be read.
 std::uint32_t StoredAttributes(int fd);
 std::uint32_t StoredAttributesOf(const std::string& native);
+// StoredAttributes of an open entry of the device dev: not read on a file system that
+// support knows to keep none, which learns it from the read.
+std::uint32_t StoredAttributes(int fd, std::uint64_t dev, plat::UserAttributeSupport& support);
 
 // ---- dates ----
 // Local date "%04d-%02d-%02d" of seconds since 1970; "0000-00-00" when the time cannot
@@ -92,6 +97,8 @@ struct ListFilter {
   Files files = Files::All;
 };
 
+class CloseBatch;
+
 // One open folder. Listing reads every entry but "." and "..", sorted as NTFS lists them
 // (A-Z case ignored, then by bytes).
 class Folder {
@@ -114,14 +121,17 @@ class Folder {
   bool OnParentMount() const { return onParentMount_; }
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
+  // Closes the folder through the batch.
+  void CloseInto(CloseBatch& batch);
 
   // The entries the filter keeps, sorted as NTFS lists them; devices, pipes and the
   // like never. Files it leaves out are only counted into otherFiles (when given),
   // those with usable names.
   bool List(std::vector<DirEntry>& out, const ListFilter& filter = ListFilter(),
             std::size_t* otherFiles = nullptr) const;
-  // Stored attribute bits of the folder itself (0 when it is not open).
-  std::uint32_t Attributes() const;
+  // Stored attribute bits of the folder itself (0 when it is not open). With support,
+  // not read where its file system is known to keep none (see StoredAttributes).
+  std::uint32_t Attributes(plat::UserAttributeSupport* support = nullptr) const;
   // Valid after a successful Open / OpenChild, and after an OpenChild that failed only
   // because the folder could not be read (HasId then tells).
   const FolderId& Id() const { return id_; }
@@ -136,10 +146,31 @@ class Folder {
 
   int fd_ = -1;
   FolderId id_;
+  dev_t dev_ = 0;  // the device, when hasDev_
+  bool hasDev_ = false;
   bool hasId_ = false;
   bool mountRoot_ = false;
   bool onParentMount_ = false;
   mutable bool listed_ = false;  // the read position is past the first entries
+};
+
+// Closes the descriptors of folders a walk is done with a few at a time: those numbered
+// one after another are closed by one close_range. That closes nothing else: every
+// number of such a run is a descriptor the batch holds. At most kHeld are held; the
+// rest is closed when the batch ends.
+class CloseBatch {
+ public:
+  CloseBatch() = default;
+  ~CloseBatch() { Flush(); }
+  CloseBatch(const CloseBatch&) = delete;
+  CloseBatch& operator=(const CloseBatch&) = delete;
+  void Add(int fd);
+  void Flush();
+
+ private:
+  static constexpr int kHeld = 16;
+  int fds_[kHeld] = {};
+  int count_ = 0;
 };
 
 // True when every folder of the open folder's file system has the device of its mount

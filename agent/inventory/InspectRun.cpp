@@ -42,6 +42,8 @@ struct InspectRun::Walk {
   // The file system keeps one device per mount: folders are opened on the walk's
   // mount only and need no identity.
   bool onMountOnly = false;
+  // Folders the walk is done with are closed in runs.
+  invfs::CloseBatch closed;
 };
 
 InspectRun::InspectRun() = default;
@@ -148,7 +150,7 @@ bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, con
     if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
     if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
   }
-  if (child.IsOpen() && (child.Attributes() & invfs::kAttrWalkSkipped)) return false;
+  if (child.IsOpen() && (child.Attributes(&m_userAttributes) & invfs::kAttrWalkSkipped)) return false;
   return true;
 }
 
@@ -179,6 +181,7 @@ int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const s
     walk.ancestors.push_back(child.Id());
     const int result = CountSubFolders(walk, child, childPath, childNode, count, cancel);
     walk.ancestors.pop_back();
+    child.CloseInto(walk.closed);
     if (!result) return 0;
     if (cancel) break;
   }
@@ -294,15 +297,19 @@ void InspectRun::HandleFile(const std::wstring& folderPath, int dirFd, const std
     if (!(invfs::StoredAttributesOf(nativePath()) & invfs::kAttrWalkSkipped)) ++m_pRunConfig->m_nFilesExamined;
     return;
   }
-  // The stored attributes are those of the entry itself: a link has none.
-  if (!file.OpenedThroughLink() && (invfs::StoredAttributes(file.fd()) & invfs::kAttrWalkSkipped)) return;
-  ++m_pRunConfig->m_nFilesExamined;
   // The times as the folder search reports them: as the open found them, before the
-  // file is read, which may change its last-access time.
+  // file is read, which may change its last-access time. They are read first, with the
+  // device that tells whether the file system keeps stored attributes.
+  const plat::FileTimes& openedTimes = file.OpenedTimes();
+  // The stored attributes are those of the entry itself: a link has none.
+  if (!file.OpenedThroughLink() &&
+      (invfs::StoredAttributes(file.fd(), file.OpenedDevice(), m_userAttributes) & invfs::kAttrWalkSkipped))
+    return;
+  ++m_pRunConfig->m_nFilesExamined;
   FileTimes times;
   times.valid = true;
-  times.created = plat::FileTimeToUnix(file.OpenedTimes().creation);
-  times.accessed = plat::FileTimeToUnix(file.OpenedTimes().lastAccess);
+  times.created = plat::FileTimeToUnix(openedTimes.creation);
+  times.accessed = plat::FileTimeToUnix(openedTimes.lastAccess);
   plat::VersionInfo info;
   if (!info.Load(file, [&] { return plat::FromUtf8(nativePath()); })) return;
   file.Close();
@@ -532,6 +539,7 @@ int InspectRun::Run() {
   m_dispProgMsgDetail = m_pSettings->DispProgMsgDetail != 0;
   m_isExist = m_pSettings->IsExist != 0;
   m_ended = false;
+  m_userAttributes.Clear();
 
   Post(WM_RUN_BEGIN, 0, 0);
   int cancel = 0;

@@ -182,6 +182,8 @@ class InspectRun {
   std::map<wchar_t, DriveRoot> m_driveRoots;
   bool m_planHasFiles = true;
   std::size_t m_plannedFiles = 0;
+  // File systems found, in this run, to keep no stored attributes.
+  mutable plat::UserAttributeSupport m_userAttributes;
   // Folders of depth 1 .. CountDirDepth in the order the counting walk met them (the
   // queue of the collecting phase), and their plan indexes once queued.
   std::vector<std::pair<std::wstring, int>> m_plannedQueue;

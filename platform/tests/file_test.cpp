@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/direntry.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -174,13 +175,28 @@ TEST_F(FileTest, BriefReadsYieldOnlyToDenyReadAndHoldNothing) {
       EXPECT_EQ(brief.LastError(), kErrorSharingViolation);
     }
   }
-  // An exclusive open of another of our processes refuses it too.
+  // A deny-read open of another file coming and going leaves the refusal in place.
   {
-    Holder child;
-    ASSERT_TRUE(child.Start(L"C:\\r.dat", kFileRead | kShareExclusive));
+    kextest::WriteFileText(N("q.dat"), "q");
+    File holder;
+    ASSERT_TRUE(holder.Open(L"C:\\r.dat", kFileRead | kShareExclusive));
+    {
+      File other;
+      ASSERT_TRUE(other.Open(L"C:\\q.dat", kFileRead | kShareDenyRead));
+    }
     File brief;
     EXPECT_FALSE(brief.Open(L"C:\\r.dat", kFileRead | kFileBriefRead));
-    EXPECT_EQ(brief.LastError(), kErrorSharingViolation);
+  }
+  // A brief read opens a folder but cannot read it; its facts are read when asked for.
+  {
+    fs::create_directories(N("dir"));
+    File folder;
+    ASSERT_TRUE(folder.Open(L"C:\\dir", kFileRead | kFileBriefRead));
+    char c;
+    EXPECT_LT(folder.Read(&c, 1), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(N("dir").c_str(), &st), 0);
+    EXPECT_EQ(folder.OpenedInode(), static_cast<std::uint64_t>(st.st_ino));
   }
   // While it is open nothing else is refused: exclusive opens, moves and deletes.
   File brief;
@@ -207,6 +223,37 @@ TEST_F(FileTest, BriefReadsYieldOnlyToDenyReadAndHoldNothing) {
   EXPECT_EQ(GetLastError(), kErrorSharingViolation);
   EXPECT_FALSE(MoveFileW(L"C:\\h.dat", L"C:\\i.dat"));
   EXPECT_EQ(GetLastError(), kErrorSharingViolation);
+}
+
+// Only "not supported" tells that a file system keeps no stored attributes; an entry
+// without one (or one that cannot be read) says nothing of the others.
+TEST_F(FileTest, AttributeReadsStopOnlyWhereTheFileSystemHasNone) {
+  kextest::WriteFileText(N("plain.txt"), "p");
+  kextest::WriteFileText(N("system.txt"), "s");
+  ASSERT_EQ(::lsetxattr(N("system.txt").c_str(), "user.kex.attrib", "0x4", 3, 0), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(N("plain.txt").c_str(), &st), 0);
+  const auto dev = static_cast<std::uint64_t>(st.st_dev);
+  const int dir = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  UserAttributeSupport support;
+  std::uint64_t size = 0;
+  std::uint32_t bits = 1;
+  ASSERT_TRUE(EntrySizeAndAttributesAt(dir, dir_.path().string(), "plain.txt", size, bits, &support));
+  EXPECT_EQ(bits, 0u);
+  for (int err : {ENODATA, EPERM, EACCES, ERANGE}) support.Note(dev, err);
+  ASSERT_TRUE(EntrySizeAndAttributesAt(dir, dir_.path().string(), "system.txt", size, bits, &support));
+  EXPECT_EQ(bits, 0x4u);
+  EXPECT_EQ(size, 1u);
+  // Once the device answered so, its entries are not asked; other devices still are.
+  support.Note(dev, EOPNOTSUPP);
+  EXPECT_FALSE(support.MayHave(dev));
+  EXPECT_TRUE(support.MayHave(dev + 1));
+  ASSERT_TRUE(EntrySizeAndAttributesAt(dir, dir_.path().string(), "system.txt", size, bits, &support));
+  EXPECT_EQ(bits, 0u);
+  support.Clear();
+  EXPECT_TRUE(support.MayHave(dev));
+  ::close(dir);
 }
 
 TEST_F(FileTest, OpenBelowRefusesLinksOnTheWay) {

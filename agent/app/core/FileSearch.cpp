@@ -1,5 +1,7 @@
 #include "agent/app/core/FileSearch.h"
 
+#include <sched.h>
+
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
@@ -187,11 +189,11 @@ std::wstring DriveRoot(wchar_t letter) { return std::wstring(1, letter) + L":\\"
 // A sub-folder the walk enters: a real folder on the drive's own file system (no link,
 // no mount point), with a name that can be shown, and neither system nor temporary.
 bool OpenSubFolder(const invfs::Folder& parent, const invfs::DirEntry& entry, std::uint64_t rootDev,
-                   bool onMountOnly, invfs::Folder& child) {
+                   bool onMountOnly, plat::UserAttributeSupport& support, invfs::Folder& child) {
   if (entry.kind != invfs::EntryKind::Folder || !invfs::IsUsableName(entry.name)) return false;
   if (!child.OpenChild(parent, entry.name, onMountOnly)) return false;
   if (!child.OnParentMount() && (!child.HasId() || child.IsMountRoot() || child.Id().dev != rootDev)) return false;
-  return !Skipped(child.Attributes());
+  return !Skipped(child.Attributes(&support));
 }
 
 }  // namespace
@@ -261,6 +263,13 @@ class SearchFileJob::ExaminePool {
 
 namespace {
 constexpr std::size_t kBatch = 512;
+// The processors this process may run on (its affinity), not all of the machine's.
+unsigned ProcessorsOfThisProcess() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
 // Folders that the names of one batch may keep open.
 constexpr std::size_t kBatchFolders = 64;
 std::string JoinNative(const std::string& folder, const std::string& name) {
@@ -270,8 +279,11 @@ std::string JoinNative(const std::string& folder, const std::string& name) {
 
 // A folder being searched and its native path.
 struct SearchFileJob::OpenFolder {
+  explicit OpenFolder(invfs::CloseBatch& closer) : closer(closer) {}
+  ~OpenFolder() { folder.CloseInto(closer); }
   invfs::Folder folder;
   std::string native;
+  invfs::CloseBatch& closer;  // on the worker, where the last holder lets go
 };
 
 void SearchFileJob::Flush() {
@@ -285,7 +297,8 @@ void SearchFileJob::Flush() {
   const std::function<void(std::size_t)> examine = [this, &facts](std::size_t i) {
     const Candidate& c = m_pending[i];
     facts[i].ok =
-        plat::EntrySizeAndAttributesAt(c.dir->folder.fd(), c.dir->native, c.name, facts[i].size, facts[i].attributes);
+        plat::EntrySizeAndAttributesAt(c.dir->folder.fd(), c.dir->native, c.name, facts[i].size, facts[i].attributes,
+                                       &m_userAttributes);
   };
   if (m_pool && m_pending.size() > 1) m_pool->Run(m_pending.size(), examine);
   else for (std::size_t i = 0; i < m_pending.size(); ++i) examine(i);
@@ -328,8 +341,8 @@ bool SearchFileJob::SearchFolder(const std::shared_ptr<const OpenFolder>& folder
       if (!Checkpoint(cancelled)) return false;
       if (cancelled) return true;
       if (entry.name.empty()) continue;  // a matched file (its name moved to the batch)
-      auto child = std::make_shared<OpenFolder>();
-      if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, child->folder)) continue;
+      auto child = std::make_shared<OpenFolder>(m_closed);
+      if (!OpenSubFolder(folder->folder, entry, rootDev, onMountOnly, m_userAttributes, child->folder)) continue;
       child->native = JoinNative(folder->native, entry.name);
       if (isRoot) Post(WM_SEARCH_STEP);
       auto childPath = std::make_shared<const std::wstring>(*path + plat::FromUtf8(entry.name) + L"\\");
@@ -356,18 +369,18 @@ int SearchFileJob::Run() {
     const bool onMountOnly = invfs::MountKeepsOneDevice(root);
     for (const auto& entry : entries) {
       invfs::Folder child;
-      if (OpenSubFolder(root, entry, root.Id().dev, onMountOnly, child)) ++count;
+      if (OpenSubFolder(root, entry, root.Id().dev, onMountOnly, m_userAttributes, child)) ++count;
     }
   }
   Post(WM_SEARCH_PROGRESS, count);
 
   int failed = 0, cancelled = 0;
   {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = ProcessorsOfThisProcess();
     ExaminePool pool(cores > 1 ? std::min(3u, cores - 1) : 0u);
     m_pool = &pool;
     for (wchar_t letter : m_drives) {
-      auto root = std::make_shared<OpenFolder>();
+      auto root = std::make_shared<OpenFolder>(m_closed);
       root->native = invfs::NativePathOf(DriveRoot(letter));
       // A drive that cannot be opened (gone meanwhile) has nothing to find.
       if (!root->folder.Open(root->native)) continue;
@@ -380,6 +393,7 @@ int SearchFileJob::Run() {
       if (cancelled) break;
     }
     Flush();  // what was found before a failure or a cancel is kept
+    m_closed.Flush();
     m_pool = nullptr;
   }
   Post(WM_SEARCH_END, failed, failed ? 0 : cancelled);

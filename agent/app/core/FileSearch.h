@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "agent/inventory/InspectFs.h"
+#include "platform/direntry.h"
 #include "platform/post.h"
 #include "platform/sync.h"
 
@@ -104,6 +106,8 @@ class SearchFileJob {
   std::size_t m_pendingFolders = 0;  // folders the pending names keep open
   class ExaminePool;
   ExaminePool* m_pool = nullptr;  // during Run
+  plat::UserAttributeSupport m_userAttributes;  // file systems found to keep no stored attributes
+  invfs::CloseBatch m_closed;                   // folders done with, closed a few at a time
 
   plat::WindowHandle m_dialog;
   NamePattern m_pattern;
