@@ -853,6 +853,31 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+// Copies the rest of the open source `in` (src, described by st) into `out`, the new
+// file at temp, with the source's stored attributes and times, and syncs it. errno
+// value, 0 on success.
+int CopyContents(int in, const std::string& src, const struct stat& st, int out, const std::string& temp) {
+  int err = 0;
+  std::vector<char> buf(65536);
+  for (;;) {
+    ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) break;
+    if (!WriteAll(out, buf.data(), static_cast<std::size_t>(r))) return errno;
+  }
+  if (std::uint32_t bits = ReadStoredAttributes(in, src, st)) {
+    struct stat ost {};
+    ::fstat(out, &ost);
+    WriteStoredAttributes(out, temp, ost, bits);
+  }
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(out, times);
+  if (int e = InjectedFault("fsync")) err = e;
+  else if (::fsync(out) != 0) err = errno;
+  return err;
+}
+
 // Moves a file to another file system: copy beside the target, link it in place
 // (which never replaces), then remove the source. errno value, 0 on success.
 int CopyAcross(const std::string& src, const std::string& dst, const struct stat& st) {
@@ -865,26 +890,8 @@ int CopyAcross(const std::string& src, const std::string& dst, const struct stat
     ::close(in);
     return err;
   }
-  int err = 0;
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(in, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) { err = errno; break; }
-    if (r == 0) break;
-    if (!WriteAll(out, buf, static_cast<std::size_t>(r))) { err = errno; break; }
-  }
-  if (!err) {
-    if (std::uint32_t bits = ReadStoredAttributes(in, src, st)) {
-      struct stat ost {};
-      ::fstat(out, &ost);
-      WriteStoredAttributes(out, temp, ost, bits);
-    }
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    ::fchmod(out, st.st_mode & 07777);
-    if (::fsync(out) != 0) err = errno;
-  }
+  ::fchmod(out, st.st_mode & 07777);
+  int err = CopyContents(in, src, st, out, temp);
   ::close(in);
   ::close(out);
   if (!err && ::link(temp.c_str(), dst.c_str()) != 0) err = errno;
@@ -1037,26 +1044,7 @@ std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to
     ::close(in);
     return ErrorFromErrno(err, dst);
   }
-  int err = 0;
-  std::vector<char> buf(65536);
-  for (;;) {
-    ssize_t r = ::read(in, buf.data(), buf.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) { err = errno; break; }
-    if (r == 0) break;
-    if (!WriteAll(out, buf.data(), static_cast<std::size_t>(r))) { err = errno; break; }
-  }
-  if (!err) {
-    if (std::uint32_t bits = ReadStoredAttributes(in, src, st)) {
-      struct stat ost {};
-      ::fstat(out, &ost);
-      WriteStoredAttributes(out, temp, ost, bits);
-    }
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    if (int e = InjectedFault("fsync")) err = e;
-    else if (::fsync(out) != 0) err = errno;
-  }
+  int err = CopyContents(in, src, st, out, temp);
   ::close(in);
   ::close(out);
   // A link never replaces what is there, and never follows a link in its place; a file

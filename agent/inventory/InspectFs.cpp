@@ -275,7 +275,7 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
       return true;
     }
     // A mount point, a link, or gone: passed over. Other failures (no permission, no
-    // openat2) are told apart below, as without the rule.
+    // openat2) are told apart by the plain open below.
     if (errno == EXDEV || errno == ELOOP || errno == ENOENT || errno == ENOTDIR) return false;
     if (errno == ENOSYS) noOpenat2 = true;
   }

@@ -43,6 +43,20 @@ class AnswerHook : public wxModalDialogHook {
   int answer_;
 };
 
+// Lets every modal dialog show and keeps the one on the screen.
+class ShownDialog : public wxModalDialogHook {
+ public:
+  ShownDialog() { Register(); }
+  wxDialog* shown = nullptr;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    shown = dialog;
+    return wxID_NONE;  // show it
+  }
+  void Exit(wxDialog*) override { shown = nullptr; }
+};
+
 }  // namespace
 
 TEST(WxPrompts, MapsButtonSetsIconsAndAnswers) {
@@ -112,18 +126,7 @@ TEST(WxPrompts, AsksOnTheUiThreadFromAnyThread) {
 // The dialog really shows, with the icon of its type (none for a plain box) and the
 // whole caption: a timer checks it once it is up and presses a button.
 TEST(WxPrompts, ShowsARealDialogWithItsIconAndWholeCaption) {
-  class Watch : public wxModalDialogHook {
-   public:
-    wxDialog* shown = nullptr;
-
-   protected:
-    int Enter(wxDialog* dialog) override {
-      shown = dialog;
-      return wxID_NONE;  // show it
-    }
-    void Exit(wxDialog*) override { shown = nullptr; }
-  } watch;
-  watch.Register();
+  ShownDialog watch;
 
   const wxString caption(L"케스트랄럭스 2025 - 점검용");
   const struct {
@@ -177,18 +180,7 @@ TEST(WxPrompts, ShowsARealDialogWithItsIconAndWholeCaption) {
 // A box belongs to the window that asks: it is centred on it (not on the screen's
 // corner), and a CR LF of the text is one line break.
 TEST(WxPrompts, CentresOnTheAskingWindowWithOneBreakPerLine) {
-  class Watch : public wxModalDialogHook {
-   public:
-    wxDialog* shown = nullptr;
-
-   protected:
-    int Enter(wxDialog* dialog) override {
-      shown = dialog;
-      return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { shown = nullptr; }
-  } watch;
-  watch.Register();
+  ShownDialog watch;
 
   auto* frame = new wxFrame(nullptr, wxID_ANY, wxString(L"asking"), wxPoint(420, 300), wxSize(500, 360));
   auto* field = new wxTextCtrl(frame, wxID_ANY);

@@ -86,6 +86,24 @@ class KvdView : public collectortest::MainFrameTest {
     if (doc) kextest::RunEventLoopFor(30);
     return doc;
   }
+  // A new document made as the user makes one: "KVD 만들기" in the first choice, then the
+  // user dialog filled with these texts (an assembled PC).
+  CKvdDoc* NewDocument(const std::wstring& computer, const std::wstring& company, const std::wstring& user) {
+    steps.steps.push_back([](wxDialog& d) {
+      auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&d);
+      ASSERT_NE(choice, nullptr);
+      choice->SetSelection(0);
+      choice->EndModal(wxID_OK);
+    });
+    steps.steps.push_back([computer, company, user](wxDialog& d) {
+      Type(d, IDC_USER_EDIT_COMPUTER, computer);
+      Type(d, IDC_USER_EDIT_COMPANY, company);
+      Type(d, IDC_USER_EDIT_USER, user);
+      static_cast<wxRadioButton*>(d.FindWindow(IDC_USER_RADIO_ASSEMBLED))->SetValue(true);
+      Press(d, wxID_OK);
+    });
+    return dynamic_cast<CKvdDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
+  }
   static CKvdView* ViewOf(CKvdDoc* doc) { return static_cast<CKvdView*>(doc->GetFirstView()); }
   // Another window on a document, as 창 > 다음 창 makes it with that document in front.
   CKvdView* NextWindow(CKvdDoc* doc) {
@@ -336,21 +354,7 @@ TEST_F(KvdView, RowsDraggedToAnotherDocument) {
 }
 
 TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
-  // The new-document choice ("KVD 만들기" first), then the user dialog.
-  steps.steps.push_back([](wxDialog& d) {
-    auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&d);
-    ASSERT_NE(choice, nullptr);
-    choice->SetSelection(0);
-    choice->EndModal(wxID_OK);
-  });
-  steps.steps.push_back([](wxDialog& d) {
-    Type(d, IDC_USER_EDIT_COMPUTER, L"PC-9");
-    Type(d, IDC_USER_EDIT_COMPANY, L"총무/팀");
-    Type(d, IDC_USER_EDIT_USER, L"홍길동");
-    static_cast<wxRadioButton*>(d.FindWindow(IDC_USER_RADIO_ASSEMBLED))->SetValue(true);
-    Press(d, wxID_OK);
-  });
-  auto* doc = dynamic_cast<CKvdDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
+  CKvdDoc* doc = NewDocument(L"PC-9", L"총무/팀", L"홍길동");
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->m_bDirty);
   // Its window is named as a new document of its kind, in Korean.
@@ -665,20 +669,7 @@ TEST_F(KvdView, TwoWindowsShowEveryEditAndOnlyTheLastAsks) {
 }
 
 TEST_F(KvdView, NewDocumentInTwoWindowsSavesAndSavesAgainOntoItsFile) {
-  steps.steps.push_back([](wxDialog& d) {
-    auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&d);
-    ASSERT_NE(choice, nullptr);
-    choice->SetSelection(0);
-    choice->EndModal(wxID_OK);
-  });
-  steps.steps.push_back([](wxDialog& d) {
-    Type(d, IDC_USER_EDIT_COMPUTER, L"PC");
-    Type(d, IDC_USER_EDIT_COMPANY, L"G");
-    Type(d, IDC_USER_EDIT_USER, L"U");
-    static_cast<wxRadioButton*>(d.FindWindow(IDC_USER_RADIO_ASSEMBLED))->SetValue(true);
-    Press(d, wxID_OK);
-  });
-  auto* doc = dynamic_cast<CKvdDoc*>(manager->CreateDocument(wxString(), wxDOC_NEW));
+  CKvdDoc* doc = NewDocument(L"PC", L"G", L"U");
   ASSERT_NE(doc, nullptr);
   prompts.texts.clear();
   CKvdView* second = NextWindow(doc);
