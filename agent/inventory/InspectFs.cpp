@@ -203,6 +203,7 @@ void Folder::Close() {
   fd_ = -1;
   listed_ = false;
   hasDev_ = false;
+  endMarked_ = false;
 }
 
 void Folder::CloseInto(CloseBatch& batch) {
@@ -272,6 +273,7 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
       onParentMount_ = true;
       dev_ = parent.dev_;
       hasDev_ = parent.hasDev_;
+      endMarked_ = parent.endMarked_;
       return true;
     }
     // A mount point, a link, or gone: passed over. Other failures (no permission, no
@@ -284,6 +286,8 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
     ReadId(fd_, "", AT_EMPTY_PATH);
   else
     ReadId(parent.fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
+  // One device is one file system.
+  endMarked_ = parent.endMarked_ && parent.hasDev_ && hasDev_ && dev_ == parent.dev_;
   return fd_ >= 0;
 }
 
@@ -292,9 +296,10 @@ std::uint32_t Folder::Attributes(plat::UserAttributeSupport* support) const {
   return StoredAttributes(fd_, static_cast<std::uint64_t>(dev_), *support);
 }
 
-bool MountKeepsOneDevice(const Folder& folder) {
+bool MountKeepsOneDevice(Folder& folder) {
   struct statfs fs {};
   if (folder.fd() < 0 || ::fstatfs(folder.fd(), &fs) != 0) return false;
+  folder.endMarked_ = static_cast<unsigned long>(fs.f_type) == EXT4_SUPER_MAGIC;
   switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC:  // also ext2 and ext3
     case XFS_SUPER_MAGIC:
@@ -325,6 +330,9 @@ EntryKind KindOf(int dirFd, const char* name, unsigned char type) {
   }
 }
 
+// The position ext4 gives the end of a hashed folder's listing.
+constexpr std::int64_t kExt4ListingEnd = 0x7FFFFFFFFFFFFFFF;
+
 bool KeepsFile(const ListFilter& filter, std::string_view name) {
   switch (filter.files) {
     case ListFilter::Files::None: return false;
@@ -342,12 +350,16 @@ bool Folder::List(std::vector<DirEntry>& out, const ListFilter& filter, std::siz
   if (fd_ < 0 || (listed_ && ::lseek(fd_, 0, SEEK_SET) < 0)) return false;
   listed_ = true;
   alignas(8) char buffer[32768];
-  for (;;) {
+  for (bool end = false; !end;) {
     const ssize_t n = ::getdents64(fd_, buffer, sizeof buffer);
     if (n <= 0) break;  // the end, or a folder that cannot be read further
     for (ssize_t pos = 0; pos < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + pos);
       pos += e->d_reclen;
+      // ext4 gives the last record of a read that reached the end the position of the
+      // end, which no entry can have; a read cut short (full buffer, a signal) gives the
+      // next entry's.
+      if (pos >= n && endMarked_ && static_cast<std::int64_t>(e->d_off) == kExt4ListingEnd) end = true;
       const char* name = e->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
       const unsigned char type = e->d_type;
