@@ -97,7 +97,17 @@ std::wstring LocalDateText(std::int64_t t) {
   const time_t value = static_cast<time_t>(t);
   struct tm local {};
   if (static_cast<std::int64_t>(value) != t || !::localtime_r(&value, &local)) return L"0000-00-00";
-  return plat::Format(L"%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const int year = local.tm_year + 1900;
+  if (year < 0 || year > 9999) return plat::Format(L"%04d-%02d-%02d", year, local.tm_mon + 1, local.tm_mday);
+  // "%04d-%02d-%02d", written out (a scan writes two per row).
+  wchar_t text[10];
+  const int digits[] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, (local.tm_mon + 1) / 10,
+                        (local.tm_mon + 1) % 10, local.tm_mday / 10, local.tm_mday % 10};
+  for (int i = 0, at = 0; i < 8; ++i) {
+    if (i == 4 || i == 6) text[at++] = L'-';
+    text[at++] = static_cast<wchar_t>(L'0' + digits[i]);
+  }
+  return std::wstring(text, 10);
 }
 
 bool GetFileTimes(const std::string& native, std::int64_t& created, std::int64_t& accessed) {

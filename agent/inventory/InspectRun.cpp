@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -476,8 +477,10 @@ int InspectRun::CountFolders(int& cancel) {
         });
         if (m_walkFailed) counted = 0;
       }
-      PlanEntries(fragment, 0, -1);
       count = FollowedIn(fragment);
+      m_plan.reserve(m_plan.size() + count);
+      m_plannedQueue.reserve(m_plannedQueue.size() + count);
+      PlanEntries(fragment, 0, -1);
       if (!drive.root.empty())
         m_driveRoots[plat::FoldUpperAZ(drive.root[0])] = DriveRoot{std::move(root), std::move(rootNative)};
       if (!counted) {
@@ -626,10 +629,7 @@ class InspectRun::ScanReadAhead {
     if (claim.compare_exchange_strong(free, kScan)) return nullptr;
     Slot& slot = SlotOf(position);
     for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(m_);
-        if (slot.done) return &slot.reads;
-      }
+      if (slot.done.load(std::memory_order_acquire)) return &slot.reads;
       // While a helper still reads this folder, the scan reads the next one nobody took.
       int item = next_.load();
       if (item < static_cast<int>(claims_.size()) && item <= position + kAhead &&
@@ -637,9 +637,13 @@ class InspectRun::ScanReadAhead {
         ReadItem(item);
         continue;
       }
+      // The helper is usually within microseconds of done: a sleep would cost more.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+      while (!slot.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+      }
       std::unique_lock<std::mutex> lock(m_);
       scanWaitsFor_ = position;
-      cv_.wait(lock, [&] { return slot.done; });
+      cv_.wait(lock, [&] { return slot.done.load(); });
       scanWaitsFor_ = -1;
       return &slot.reads;
     }
@@ -650,14 +654,14 @@ class InspectRun::ScanReadAhead {
     Slot& slot = SlotOf(position);
     std::lock_guard<std::mutex> lock(m_);
     slot.reads = ItemReads();
-    slot.done = false;
+    slot.done.store(false);
   }
 
  private:
   enum : std::uint8_t { kFree, kScan, kHelper };
   struct Slot {
     ItemReads reads;
-    bool done = false;  // under m_
+    std::atomic<bool> done{false};  // set under m_
   };
   Slot& SlotOf(int position) { return slots_[static_cast<std::size_t>(position) % slots_.size()]; }
 
@@ -686,7 +690,7 @@ class InspectRun::ScanReadAhead {
     bool awaited = false;
     {
       std::lock_guard<std::mutex> lock(m_);
-      slot.done = true;
+      slot.done.store(true, std::memory_order_release);
       awaited = scanWaitsFor_ == item;
     }
     if (awaited) cv_.notify_all();

@@ -76,7 +76,7 @@ class InspectRun {
   // maxWalkHelpers helper threads (no more than the processors it may run on, less
   // one), and the scan then reads candidate files ahead on as many; a small tree is
   // walked and scanned by the worker alone.
-  std::size_t walkHelpersAfterFolders = 256;
+  std::size_t walkHelpersAfterFolders = 64;
   unsigned maxWalkHelpers = 3;
 
   // Inserts every member of the set into the run's own copy.
