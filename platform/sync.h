@@ -101,6 +101,10 @@ class TaskQueue {
   std::thread thread_;
 };
 
+// The processors this process may run on (its affinity), not all of the machine's;
+// at least 1.
+unsigned ProcessorsOfThisProcess();
+
 // Sleep in milliseconds.
 void SleepMs(std::uint32_t ms);
 // The calling thread's id as a number (for "Started(%lu)." log lines).

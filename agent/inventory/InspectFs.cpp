@@ -97,7 +97,17 @@ std::wstring LocalDateText(std::int64_t t) {
   const time_t value = static_cast<time_t>(t);
   struct tm local {};
   if (static_cast<std::int64_t>(value) != t || !::localtime_r(&value, &local)) return L"0000-00-00";
-  return plat::Format(L"%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const int year = local.tm_year + 1900;
+  if (year < 0 || year > 9999) return plat::Format(L"%04d-%02d-%02d", year, local.tm_mon + 1, local.tm_mday);
+  // "%04d-%02d-%02d", written out (a scan writes two per row).
+  wchar_t text[10];
+  const int digits[] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, (local.tm_mon + 1) / 10,
+                        (local.tm_mon + 1) % 10, local.tm_mday / 10, local.tm_mday % 10};
+  for (int i = 0, at = 0; i < 8; ++i) {
+    if (i == 4 || i == 6) text[at++] = L'-';
+    text[at++] = static_cast<wchar_t>(L'0' + digits[i]);
+  }
+  return std::wstring(text, 10);
 }
 
 bool GetFileTimes(const std::string& native, std::int64_t& created, std::int64_t& accessed) {
@@ -203,6 +213,7 @@ void Folder::Close() {
   fd_ = -1;
   listed_ = false;
   hasDev_ = false;
+  endMarked_ = false;
 }
 
 void Folder::CloseInto(CloseBatch& batch) {
@@ -272,6 +283,7 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
       onParentMount_ = true;
       dev_ = parent.dev_;
       hasDev_ = parent.hasDev_;
+      endMarked_ = parent.endMarked_;
       return true;
     }
     // A mount point, a link, or gone: passed over. Other failures (no permission, no
@@ -284,6 +296,8 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
     ReadId(fd_, "", AT_EMPTY_PATH);
   else
     ReadId(parent.fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
+  // One device is one file system.
+  endMarked_ = parent.endMarked_ && parent.hasDev_ && hasDev_ && dev_ == parent.dev_;
   return fd_ >= 0;
 }
 
@@ -292,9 +306,10 @@ std::uint32_t Folder::Attributes(plat::UserAttributeSupport* support) const {
   return StoredAttributes(fd_, static_cast<std::uint64_t>(dev_), *support);
 }
 
-bool MountKeepsOneDevice(const Folder& folder) {
+bool MountKeepsOneDevice(Folder& folder) {
   struct statfs fs {};
   if (folder.fd() < 0 || ::fstatfs(folder.fd(), &fs) != 0) return false;
+  folder.endMarked_ = static_cast<unsigned long>(fs.f_type) == EXT4_SUPER_MAGIC;
   switch (static_cast<unsigned long>(fs.f_type)) {
     case EXT4_SUPER_MAGIC:  // also ext2 and ext3
     case XFS_SUPER_MAGIC:
@@ -325,6 +340,9 @@ EntryKind KindOf(int dirFd, const char* name, unsigned char type) {
   }
 }
 
+// The position ext4 gives the end of a hashed folder's listing.
+constexpr std::int64_t kExt4ListingEnd = 0x7FFFFFFFFFFFFFFF;
+
 bool KeepsFile(const ListFilter& filter, std::string_view name) {
   switch (filter.files) {
     case ListFilter::Files::None: return false;
@@ -342,12 +360,16 @@ bool Folder::List(std::vector<DirEntry>& out, const ListFilter& filter, std::siz
   if (fd_ < 0 || (listed_ && ::lseek(fd_, 0, SEEK_SET) < 0)) return false;
   listed_ = true;
   alignas(8) char buffer[32768];
-  for (;;) {
+  for (bool end = false; !end;) {
     const ssize_t n = ::getdents64(fd_, buffer, sizeof buffer);
     if (n <= 0) break;  // the end, or a folder that cannot be read further
     for (ssize_t pos = 0; pos < n;) {
       const auto* e = reinterpret_cast<const dirent64*>(buffer + pos);
       pos += e->d_reclen;
+      // ext4 gives the last record of a read that reached the end the position of the
+      // end, which no entry can have; a read cut short (full buffer, a signal) gives the
+      // next entry's.
+      if (pos >= n && endMarked_ && static_cast<std::int64_t>(e->d_off) == kExt4ListingEnd) end = true;
       const char* name = e->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
       const unsigned char type = e->d_type;

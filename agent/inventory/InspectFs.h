@@ -151,13 +151,19 @@ class Folder {
   bool hasId_ = false;
   bool mountRoot_ = false;
   bool onParentMount_ = false;
+  // The file system marks the last record of a listing that reached the end (ext4):
+  // a listing then needs no further read to learn that it is complete.
+  bool endMarked_ = false;
   mutable bool listed_ = false;  // the read position is past the first entries
+
+  friend bool MountKeepsOneDevice(Folder& folder);
 };
 
 // Closes the descriptors of folders a walk is done with a few at a time: those numbered
 // one after another are closed by one close_range. That closes nothing else: every
 // number of such a run is a descriptor the batch holds. At most kHeld are held; the
-// rest is closed when the batch ends.
+// rest is closed when the batch ends. One thread's: threads that walk together each
+// keep their own (a shared one would cost more in its lock than it saves).
 class CloseBatch {
  public:
   CloseBatch() = default;
@@ -175,8 +181,9 @@ class CloseBatch {
 
 // True when every folder of the open folder's file system has the device of its mount
 // (ext2/3/4, XFS, tmpfs), so that a walk that stays on one mount stays on one device;
-// not so where sub-volumes have devices of their own.
-bool MountKeepsOneDevice(const Folder& folder);
+// not so where sub-volumes have devices of their own. The folder, and the folders a
+// walk opens below it on its device, learn here how their listings end.
+bool MountKeepsOneDevice(Folder& folder);
 
 // Sort order of names as NTFS lists them: A-Z case ignored, then bytes.
 bool NameLess(std::string_view a, std::string_view b);

@@ -3,6 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentMessages.h"
@@ -45,8 +51,6 @@ struct InspectRun::Walk {
   // Folders the walk is done with are closed in runs.
   invfs::CloseBatch closed;
 };
-
-InspectRun::InspectRun() = default;
 
 void InspectRun::SetSkipFolders(const SkipFolderSet& folders) {
   for (const auto& f : folders) m_skipFolders.insert(f);
@@ -115,8 +119,13 @@ int InspectRun::CheckPauseOrCancel(int& cancel) {
   m_bStopRequested = 0;
   m_csStop.Unlock();
   WriteLog(kLogDebug, L"[Inspect] Stopped.");
+  // Helpers of the counting walk hold while the answer is awaited, and end with any
+  // answer but resume.
+  if (m_walkPool) m_walkPool->Hold(true);
   plat::Event* events[] = {&m_resumeEvent, &m_cancelEvent};
   const std::uint32_t result = waitOverride ? waitOverride() : plat::WaitForAny(events, 2, plat::kInfinite);
+  if (m_walkPool && result != plat::kWaitObject0) m_walkPool->Abort();
+  if (m_walkPool) m_walkPool->Hold(false);
   if (result == plat::kWaitObject0) {
     WriteLog(kLogDebug, L"[Inspect] Resumed.");
     return 1;
@@ -131,7 +140,8 @@ int InspectRun::CheckPauseOrCancel(int& cancel) {
 }
 
 bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
-                              const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath) const {
+                              const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath,
+                              std::size_t ancestorCount) const {
   // A link to a folder is never entered, so a link back to an ancestor cannot
   // multiply the walk.
   if (entry.kind != invfs::EntryKind::Folder) return false;
@@ -141,65 +151,288 @@ bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, con
   }
   childPath = JoinPath(parentPath, plat::FromUtf8(entry.name));
   if (IsSkippedPath(childPath, m_skipFolders)) return false;
-  if (walk.ancestors.size() >= kMaxFolderLevels) return false;
+  const std::size_t ancestors = std::min(ancestorCount, walk.ancestors.size());
+  if (ancestors >= kMaxFolderLevels) return false;
+  const auto ancestorsEnd = walk.ancestors.begin() + static_cast<std::ptrdiff_t>(ancestors);
   child.OpenChild(parent, entry.name, walk.onMountOnly);
   if (!child.OnParentMount()) {
     if (!child.HasId()) return false;  // gone meanwhile
     // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
     // are linked folders too.
     if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
-    if (std::find(walk.ancestors.begin(), walk.ancestors.end(), child.Id()) != walk.ancestors.end()) return false;
+    if (std::find(walk.ancestors.begin(), ancestorsEnd, child.Id()) != ancestorsEnd) return false;
   }
   if (child.IsOpen() && (child.Attributes(&m_userAttributes) & invfs::kAttrWalkSkipped)) return false;
   return true;
 }
 
-int InspectRun::CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
-                                unsigned long& count, int& cancel) {
+// What reading one candidate file found.
+struct InspectRun::FileRead {
+  bool examined = false;  // counted as examined
+  bool hasTexts = false;  // it has version information, and texts holds it
+  FileTimes times;
+  VersionTexts texts;
+};
+
+// The reads of one queued folder's files, made ahead of the scan (see ScanReadAhead).
+class InspectRun::ItemReads {
+ public:
+  void Add(const std::string& name, FileRead read) {
+    names_.push_back(name);
+    reads_.push_back(std::move(read));
+  }
+  // The read of the next file of the folder; false when it is not the file expected
+  // (the scan then reads it itself).
+  bool Next(const std::string& name, FileRead& read) {
+    if (next_ >= reads_.size() || names_[next_] != name) return false;
+    read = std::move(reads_[next_++]);
+    return true;
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<FileRead> reads_;
+  std::size_t next_ = 0;
+};
+
+InspectRun::InspectRun() = default;
+InspectRun::~InspectRun() = default;
+
+// ---- the counting walk ----
+// The walk can spread over helper threads. Each thread walks a sub-tree into a
+// fragment of its own: the folders it followed, in its own order, each with its
+// candidate files and sub-folders in the order of the listing; a sub-folder handed to
+// another thread is a reference to that thread's fragment. The fragments are joined
+// into the plan afterwards, in the order a single walk would have met the folders.
+
+struct InspectRun::WalkNode {
+  std::string name;
+  // A candidate file (child -1), a sub-folder of this fragment (child >= 0) or the
+  // handed-over sub-folder whose fragment is handed[-2 - child].
+  std::vector<PlannedEntry> entries;
+  std::size_t otherFiles = 0;
+  bool queued = false;  // of depth 1 .. CountDirDepth: queued, under this path
+  std::wstring queuedPath;
+};
+
+struct InspectRun::Fragment {
+  std::vector<WalkNode> nodes;  // [0]: the sub-tree's folder (or the drive's root)
+  std::vector<std::unique_ptr<Fragment>> handed;
+  unsigned long count = 0;  // folders followed by this fragment's walker
+  bool driveRoot = false;   // nodes[0] is a drive's root: never planned itself
+  bool filesDropped = false;
+};
+
+// One folder being listed by a walker, for hand-overs of the entries still ahead.
+struct InspectRun::WalkFrame {
+  const invfs::Folder& folder;
+  const std::wstring& path;
+  const std::vector<invfs::DirEntry>& entries;
+  std::size_t ancestors;  // the walk's ancestors while inside this folder
+  std::size_t current = 0;
+  std::size_t lookedTo = 0;  // entries before it have been looked at ahead
+  // Per entry looked at ahead: kPassed, or the index of the fragment handed over.
+  std::vector<int> ahead;
+};
+
+struct InspectRun::Walker {
+  Fragment* fragment;
+  bool onHelper;
+  int* cancel;  // the run's on its own thread; the helper's own on a helper
+  std::vector<WalkFrame*> frames;
+};
+
+class InspectRun::SubTreeTask : public WalkPool::Task {
+ public:
+  SubTreeTask(InspectRun& run, const Walk& walk) : run(run), rootDev(walk.rootDev), onMountOnly(walk.onMountOnly) {}
+  bool Run(bool onHelper) override { return run.WalkSubTree(*this, onHelper); }
+
+  InspectRun& run;
+  dev_t rootDev;
+  bool onMountOnly;
+  std::vector<invfs::FolderId> ancestors;  // down to the folder itself
+  std::unique_ptr<invfs::Folder> folder;
+  std::wstring path;
+  Fragment* fragment = nullptr;
+};
+
+namespace {
+constexpr int kNotAhead = -1, kPassed = -2;
+}
+
+InspectRun::WalkNode InspectRun::NewWalkNode(const std::string& name, const std::wstring& path) const {
+  WalkNode node;
+  node.name = name;
+  if (FolderDepth(path) <= m_countDirDepth) {
+    node.queued = true;
+    node.queuedPath = path;
+  }
+  return node;
+}
+
+int InspectRun::WalkCheckpoint(Walker& w) {
+  if (!w.onHelper) return CheckPauseOrCancel(*w.cancel);
+  if (!m_walkPool->Checkpoint()) *w.cancel = 1;
+  return 1;
+}
+
+void InspectRun::StartWalkHelpersWhenDue() {
+  if (m_walkHelpersTried || ++m_walkFollowed < walkHelpersAfterFolders) return;
+  m_walkHelpersTried = true;
+  const unsigned processors = plat::ProcessorsOfThisProcess();
+  const unsigned helpers = std::min(maxWalkHelpers, processors - 1);
+  if (helpers == 0) return;
+  m_walkPool = std::make_unique<WalkPool>(helpers);
+  m_helpers = m_walkPool->Helpers();
+  if (m_helpers == 0) m_walkPool.reset();
+}
+
+int InspectRun::CountSubFolders(Walker& w, Walk& walk, const invfs::Folder& folder, const std::wstring& path,
+                                int node) {
   // The folder is read once, here: its sub-folders are counted and its candidate
   // files kept for the scan (a drive's root is never scanned).
   std::vector<invfs::DirEntry> entries;
   std::size_t otherFiles = 0;
   folder.List(entries, invfs::ListFilter{true, CandidateFiles()}, &otherFiles);  // unreadable: nothing
-  if (node >= 0 && m_planHasFiles) m_plan[static_cast<std::size_t>(node)].otherFiles = otherFiles;
-  for (const auto& entry : entries) {
-    if (cancel) break;
-    if (!CheckPauseOrCancel(cancel)) return 0;
-    if (cancel) break;
+  Fragment& fragment = *w.fragment;
+  const bool keepFiles = node != 0 || !fragment.driveRoot;
+  if (keepFiles && m_planHasFiles.load(std::memory_order_relaxed))
+    fragment.nodes[static_cast<std::size_t>(node)].otherFiles = otherFiles;
+  WalkFrame frame{folder, path, entries, walk.ancestors.size(), 0, 0, {}};
+  w.frames.push_back(&frame);
+  int result = 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const invfs::DirEntry& entry = entries[i];
+    frame.current = i;
+    if (*w.cancel) break;
+    if (!WalkCheckpoint(w)) {
+      result = 0;
+      break;
+    }
+    if (*w.cancel) break;
     if (IsFileEntry(entry)) {
-      if (node >= 0) KeepPlannedFile(node, entry.name);
+      if (keepFiles) KeepPlannedFile(fragment, node, entry.name);
+      continue;
+    }
+    const int ahead = frame.ahead.empty() ? kNotAhead : frame.ahead[i];
+    if (ahead == kPassed) continue;
+    if (ahead >= 0) {
+      fragment.nodes[static_cast<std::size_t>(node)].entries.push_back({{}, -2 - ahead});
       continue;
     }
     invfs::Folder child;
     std::wstring childPath;
     if (!FollowFolder(walk, folder, path, entry, child, childPath)) continue;
-    ++count;
-    const int childNode = static_cast<int>(m_plan.size());
-    m_plan.push_back(PlannedFolder{entry.name, {}, 0});
-    if (node >= 0 && m_planHasFiles) m_plan[static_cast<std::size_t>(node)].entries.push_back({{}, childNode});
-    if (FolderDepth(childPath) <= m_countDirDepth) m_plannedQueue.push_back({childPath, childNode});
+    ++fragment.count;
+    const int childNode = static_cast<int>(fragment.nodes.size());
+    fragment.nodes.push_back(NewWalkNode(entry.name, childPath));
+    fragment.nodes[static_cast<std::size_t>(node)].entries.push_back({{}, childNode});
+    if (!w.onHelper) StartWalkHelpersWhenDue();
+    if (m_walkPool && m_walkPool->WantsWork()) HandOffAhead(w, walk);
     walk.ancestors.push_back(child.Id());
-    const int result = CountSubFolders(walk, child, childPath, childNode, count, cancel);
+    const int counted = CountSubFolders(w, walk, child, childPath, childNode);
     walk.ancestors.pop_back();
     child.CloseInto(walk.closed);
-    if (!result) return 0;
-    if (cancel) break;
+    if (!counted) {
+      result = 0;
+      break;
+    }
+    if (*w.cancel) break;
   }
-  return 1;
+  w.frames.pop_back();
+  return result;
 }
 
-void InspectRun::KeepPlannedFile(int node, const std::string& name) {
-  if (!m_planHasFiles) return;
-  if (++m_plannedFiles > maxPlannedFiles) {
+void InspectRun::HandOffAhead(Walker& w, const Walk& walk) {
+  // The shallowest folder not yet begun is the largest piece of work at hand.
+  for (WalkFrame* frame : w.frames) {
+    for (std::size_t i = std::max(frame->lookedTo, frame->current + 1); i < frame->entries.size(); ++i) {
+      if (!m_walkPool->WantsWork()) return;
+      frame->lookedTo = i + 1;
+      const invfs::DirEntry& entry = frame->entries[i];
+      if (!IsFolderEntry(entry)) continue;
+      if (frame->ahead.empty()) frame->ahead.assign(frame->entries.size(), kNotAhead);
+      auto task = std::make_unique<SubTreeTask>(*this, walk);
+      task->folder = std::make_unique<invfs::Folder>();
+      if (!FollowFolder(walk, frame->folder, frame->path, entry, *task->folder, task->path, frame->ancestors)) {
+        frame->ahead[i] = kPassed;
+        continue;
+      }
+      Fragment& fragment = *w.fragment;
+      ++fragment.count;
+      auto handed = std::make_unique<Fragment>();
+      handed->nodes.push_back(NewWalkNode(entry.name, task->path));
+      task->fragment = handed.get();
+      const auto ancestorsEnd = walk.ancestors.begin() + static_cast<std::ptrdiff_t>(frame->ancestors);
+      task->ancestors.assign(walk.ancestors.begin(), ancestorsEnd);
+      task->ancestors.push_back(task->folder->Id());
+      frame->ahead[i] = static_cast<int>(fragment.handed.size());
+      fragment.handed.push_back(std::move(handed));
+      m_walkPool->Hand(std::move(task));
+      return;  // the next thread that waits finds the next
+    }
+  }
+}
+
+bool InspectRun::WalkSubTree(SubTreeTask& task, bool onHelper) {
+  Walk walk;
+  walk.rootDev = task.rootDev;
+  walk.onMountOnly = task.onMountOnly;
+  walk.ancestors = std::move(task.ancestors);
+  int helperCancel = 0;
+  Walker w{task.fragment, onHelper, onHelper ? &helperCancel : m_countCancel, {}};
+  const int counted = CountSubFolders(w, walk, *task.folder, task.path, 0);
+  task.folder->CloseInto(walk.closed);
+  if (onHelper) return true;
+  if (!counted) m_walkFailed = true;
+  return counted && !*m_countCancel;
+}
+
+void InspectRun::KeepPlannedFile(Fragment& fragment, int node, const std::string& name) {
+  if (!m_planHasFiles.load(std::memory_order_relaxed) ||
+      m_plannedFiles.fetch_add(1, std::memory_order_relaxed) + 1 > maxPlannedFiles) {
     // Too many to keep: the scan reads the folders again instead.
     m_planHasFiles = false;
-    for (auto& planned : m_plan) {
-      planned.entries = {};
-      planned.otherFiles = 0;
+    if (!fragment.filesDropped) {
+      fragment.filesDropped = true;
+      for (auto& planned : fragment.nodes) {
+        std::erase_if(planned.entries, [](const PlannedEntry& e) { return e.child == -1; });
+        planned.entries.shrink_to_fit();
+        planned.otherFiles = 0;
+      }
     }
     return;
   }
-  m_plan[static_cast<std::size_t>(node)].entries.push_back({name, -1});
+  fragment.nodes[static_cast<std::size_t>(node)].entries.push_back({name, -1});
+}
+
+int InspectRun::PlanFolder(Fragment& fragment, int local) {
+  WalkNode& walked = fragment.nodes[static_cast<std::size_t>(local)];
+  const int node = static_cast<int>(m_plan.size());
+  m_plan.push_back(PlannedFolder{std::move(walked.name), {}, m_planHasFiles ? walked.otherFiles : 0});
+  if (walked.queued) m_plannedQueue.push_back({std::move(walked.queuedPath), node});
+  PlanEntries(fragment, local, node);
+  return node;
+}
+
+void InspectRun::PlanEntries(Fragment& fragment, int local, int node) {
+  std::vector<PlannedEntry> entries = std::move(fragment.nodes[static_cast<std::size_t>(local)].entries);
+  const bool keep = node >= 0 && m_planHasFiles;
+  for (auto& entry : entries) {
+    if (entry.child == -1) {
+      if (keep) m_plan[static_cast<std::size_t>(node)].entries.push_back(std::move(entry));
+      continue;
+    }
+    const int child = entry.child >= 0 ? PlanFolder(fragment, entry.child)
+                                       : PlanFolder(*fragment.handed[static_cast<std::size_t>(-2 - entry.child)], 0);
+    if (keep) m_plan[static_cast<std::size_t>(node)].entries.push_back({{}, child});
+  }
+}
+
+unsigned long InspectRun::FollowedIn(const Fragment& fragment) {
+  unsigned long count = fragment.count;
+  for (const auto& handed : fragment.handed) count += FollowedIn(*handed);
+  return count;
 }
 
 int InspectRun::CountFolders(int& cancel) {
@@ -212,6 +445,11 @@ int InspectRun::CountFolders(int& cancel) {
   m_driveRoots.clear();
   m_planHasFiles = true;
   m_plannedFiles = 0;
+  m_walkFollowed = 0;
+  m_walkHelpersTried = false;
+  m_walkFailed = false;
+  m_helpers = 0;
+  m_countCancel = &cancel;
   int result = 1;
   unsigned long total = 0;
   for (const auto& [letter, drive] : drives) {
@@ -224,7 +462,25 @@ int InspectRun::CountFolders(int& cancel) {
       walk.rootDev = root->Id().dev;
       walk.ancestors.push_back(root->Id());
       walk.onMountOnly = invfs::MountKeepsOneDevice(*root);
-      const int counted = CountSubFolders(walk, *root, drive.root, -1, count, cancel);
+      Fragment fragment;
+      fragment.driveRoot = true;
+      fragment.nodes.emplace_back();
+      Walker w{&fragment, false, &cancel, {}};
+      int counted = CountSubFolders(w, walk, *root, drive.root, 0);
+      if (m_walkPool) {
+        // What the helpers still walk is waited for here; the pause and cancel
+        // requests are still answered meanwhile.
+        if (!counted || cancel) m_walkPool->Abort();
+        m_walkPool->Drain([&] {
+          if (!CheckPauseOrCancel(cancel)) m_walkFailed = true;
+          return !m_walkFailed && !cancel;
+        });
+        if (m_walkFailed) counted = 0;
+      }
+      count = FollowedIn(fragment);
+      m_plan.reserve(m_plan.size() + count);
+      m_plannedQueue.reserve(m_plannedQueue.size() + count);
+      PlanEntries(fragment, 0, -1);
       if (!drive.root.empty())
         m_driveRoots[plat::FoldUpperAZ(drive.root[0])] = DriveRoot{std::move(root), std::move(rootNative)};
       if (!counted) {
@@ -235,6 +491,8 @@ int InspectRun::CountFolders(int& cancel) {
     if (cancel) break;
     total += count;
   }
+  m_walkPool.reset();
+  m_countCancel = nullptr;
   m_pRunConfig->m_nFolderCount = static_cast<int>(total);
   Post(WM_COUNT_FOLDERS_END, total, cancel);
   return result;
@@ -280,6 +538,15 @@ void InspectRun::HandleFile(const std::wstring& folderPath, int dirFd, const std
     ++m_pRunConfig->m_nFilesExamined;
     return;
   }
+  FileRead read;
+  if (!m_itemReads || !m_itemReads->Next(name, read)) read = ReadCandidate(dirFd, dirNative, folderRelative, name);
+  if (read.examined) ++m_pRunConfig->m_nFilesExamined;
+  if (read.hasTexts) InspectCandidate(folderPath, read.texts, plat::FromUtf8(name), read.times);
+}
+
+InspectRun::FileRead InspectRun::ReadCandidate(int dirFd, const std::string& dirNative,
+                                               const std::string& folderRelative, const std::string& name) const {
+  FileRead read;
   // Without an open folder, folderRelative is the folder's whole native path.
   const std::string relative = folderRelative.empty() && dirFd >= 0 ? name : folderRelative + "/" + name;
   auto nativePath = [&] {
@@ -294,8 +561,8 @@ void InspectRun::HandleFile(const std::wstring& folderPath, int dirFd, const std
   if (!opened) {
     // Gone meanwhile, or held so that it cannot be read: it was examined, nothing more
     // (unless its stored attributes leave it out).
-    if (!(invfs::StoredAttributesOf(nativePath()) & invfs::kAttrWalkSkipped)) ++m_pRunConfig->m_nFilesExamined;
-    return;
+    read.examined = !(invfs::StoredAttributesOf(nativePath()) & invfs::kAttrWalkSkipped);
+    return read;
   }
   // The times as the folder search reports them: as the open found them, before the
   // file is read, which may change its last-access time. They are read first, with the
@@ -304,29 +571,187 @@ void InspectRun::HandleFile(const std::wstring& folderPath, int dirFd, const std
   // The stored attributes are those of the entry itself: a link has none.
   if (!file.OpenedThroughLink() &&
       (invfs::StoredAttributes(file.fd(), file.OpenedDevice(), m_userAttributes) & invfs::kAttrWalkSkipped))
-    return;
-  ++m_pRunConfig->m_nFilesExamined;
-  FileTimes times;
-  times.valid = true;
-  times.created = plat::FileTimeToUnix(openedTimes.creation);
-  times.accessed = plat::FileTimeToUnix(openedTimes.lastAccess);
+    return read;
+  read.examined = true;
+  read.times.valid = true;
+  read.times.created = plat::FileTimeToUnix(openedTimes.creation);
+  read.times.accessed = plat::FileTimeToUnix(openedTimes.lastAccess);
   plat::VersionInfo info;
-  if (!info.Load(file, [&] { return plat::FromUtf8(nativePath()); })) return;
-  file.Close();
-  InspectCandidate(folderPath, info, plat::FromUtf8(name), times);
+  if (!info.Load(file, [&] { return plat::FromUtf8(nativePath()); })) return read;
+  VersionTexts& t = read.texts;
+  read.hasTexts = GetFileVersionStrings(info, t.fixedProduct, t.fixedFile, t.company, t.product, t.productVersion,
+                                        t.fileVersion, t.originalFile);
+  return read;
 }
 
-void InspectRun::InspectCandidate(const std::wstring& folderPath, const plat::VersionInfo& info,
+// ---- the scan's reads ahead ----
+// On a large tree, helper threads read the candidate files of the queued folders a
+// little ahead of the scan: a helper claims a queued folder, reads its files in the
+// order the scan will take them and hands the reads over whole. The scan takes a
+// folder's reads when a helper claimed it first, else reads the folder's files itself.
+// Rows, their order and the counts are the scan's own; only the reads move.
+
+class InspectRun::ScanReadAhead {
+ public:
+  // Folders a helper reads ahead of the scan's position, at most.
+  static constexpr int kAhead = 256;
+
+  ScanReadAhead(InspectRun& run, unsigned helpers, int items)
+      : run_(run), claims_(static_cast<std::size_t>(items)), slots_(kAhead + 1) {
+    for (unsigned i = 0; i < helpers; ++i) {
+      try {
+        threads_.emplace_back([this] { Serve(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~ScanReadAhead() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_.store(true);
+    }
+    cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  unsigned Helpers() const { return static_cast<unsigned>(threads_.size()); }
+  // The scan is at queued folder `position`: its reads when a helper claimed it (waited
+  // for), else null and the scan reads the folder itself.
+  ItemReads* Take(int position) {
+    if (position < 0 || position >= static_cast<int>(claims_.size())) return nullptr;
+    position_.store(position);
+    if (waiting_.load() > 0 && position >= resumeAt_.load()) {
+      std::lock_guard<std::mutex> lock(m_);
+      cv_.notify_all();
+    }
+    auto& claim = claims_[static_cast<std::size_t>(position)];
+    std::uint8_t free = kFree;
+    if (claim.compare_exchange_strong(free, kScan)) return nullptr;
+    Slot& slot = SlotOf(position);
+    for (;;) {
+      if (slot.done.load(std::memory_order_acquire)) return &slot.reads;
+      // While a helper still reads this folder, the scan reads the next one nobody took.
+      int item = next_.load();
+      if (item < static_cast<int>(claims_.size()) && item <= position + kAhead &&
+          next_.compare_exchange_strong(item, item + 1)) {
+        ReadItem(item);
+        continue;
+      }
+      // The helper is usually within microseconds of done: a sleep would cost more.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+      while (!slot.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+      }
+      std::unique_lock<std::mutex> lock(m_);
+      scanWaitsFor_ = position;
+      cv_.wait(lock, [&] { return slot.done.load(); });
+      scanWaitsFor_ = -1;
+      return &slot.reads;
+    }
+  }
+  // The reads of a folder once the scan is past it.
+  void Release(int position) {
+    if (position < 0 || position >= static_cast<int>(claims_.size())) return;
+    Slot& slot = SlotOf(position);
+    std::lock_guard<std::mutex> lock(m_);
+    slot.reads = ItemReads();
+    slot.done.store(false);
+  }
+
+ private:
+  enum : std::uint8_t { kFree, kScan, kHelper };
+  struct Slot {
+    ItemReads reads;
+    std::atomic<bool> done{false};  // set under m_
+  };
+  Slot& SlotOf(int position) { return slots_[static_cast<std::size_t>(position) % slots_.size()]; }
+
+  void Serve() {
+    for (;;) {
+      const int item = next_.fetch_add(1);
+      if (item >= static_cast<int>(claims_.size())) return;
+      if (item > position_.load() + kAhead) {
+        // Far enough ahead: on again once the scan has taken half of what was read.
+        std::unique_lock<std::mutex> lock(m_);
+        resumeAt_.store(item - kAhead / 2);
+        waiting_.fetch_add(1);
+        cv_.wait(lock, [&] { return stop_.load() || item <= position_.load() + kAhead / 2; });
+        waiting_.fetch_sub(1);
+      }
+      if (stop_.load()) return;
+      ReadItem(item);
+    }
+  }
+  // Reads the queued folder `item` into its slot, unless the scan took it first.
+  void ReadItem(int item) {
+    std::uint8_t free = kFree;
+    if (!claims_[static_cast<std::size_t>(item)].compare_exchange_strong(free, kHelper)) return;
+    Slot& slot = SlotOf(item);
+    run_.ReadQueuedItem(item, slot.reads, stop_);
+    bool awaited = false;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      slot.done.store(true, std::memory_order_release);
+      awaited = scanWaitsFor_ == item;
+    }
+    if (awaited) cv_.notify_all();
+  }
+
+  InspectRun& run_;
+  std::vector<std::atomic<std::uint8_t>> claims_;
+  // The reads of the folders from the scan's position to kAhead past it, each in the
+  // slot of its position modulo kAhead + 1: a slot is free again once the scan has
+  // released the folder before.
+  std::vector<Slot> slots_;
+  std::atomic<int> next_{0};
+  std::atomic<int> position_{0};
+  std::atomic<int> waiting_{0};   // helpers far enough ahead
+  std::atomic<int> resumeAt_{0};  // the scan's position at which they go on
+  std::mutex m_;
+  int scanWaitsFor_ = -1;  // under m_
+  std::condition_variable cv_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+void InspectRun::ReadQueuedItem(int position, ItemReads& reads, const std::atomic<bool>& stop) const {
+  // The files of the queued folder, in the order ScanPlannedFlat / ScanPlannedTree take
+  // them.
+  const int node = m_queuedNodes[static_cast<std::size_t>(position)];
+  int next = 0;
+  const std::wstring item = m_pFolderQueue->GetAt(m_queueBase + position, next);
+  const bool flat = FolderDepth(item) < m_countDirDepth;
+  const auto& entries = m_plan[static_cast<std::size_t>(node)].entries;
+  if (flat && std::none_of(entries.begin(), entries.end(), [](const PlannedEntry& e) { return e.child < 0; })) return;
+  const std::string native = invfs::NativePathOf(item);
+  const invfs::Folder* root = nullptr;
+  std::string rootNative, relative = native;
+  const bool below = FindDriveRoot(item, native, root, rootNative, relative);
+  const int dirFd = below ? root->fd() : -1;
+  std::function<void(int, const std::string&)> readFolder = [&](int at, const std::string& folderRelative) {
+    for (const auto& entry : m_plan[static_cast<std::size_t>(at)].entries) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      if (entry.child < 0) {
+        if (!invfs::IsUsableName(entry.name)) continue;
+        reads.Add(entry.name, ReadCandidate(dirFd, rootNative, folderRelative, entry.name));
+      } else if (!flat) {
+        const std::string& name = m_plan[static_cast<std::size_t>(entry.child)].name;
+        readFolder(entry.child, folderRelative.empty() ? name : folderRelative + "/" + name);
+      }
+    }
+  };
+  readFolder(node, relative);
+}
+
+void InspectRun::InspectCandidate(const std::wstring& folderPath, const VersionTexts& texts,
                                   const std::wstring& name, const FileTimes& times) {
-  std::wstring fixedProduct, fixedFile, company, product, productVersion, fileVersion, originalFile;
-  if (!GetFileVersionStrings(info, fixedProduct, fixedFile, company, product, productVersion, fileVersion,
-                             originalFile))
-    return;
   const std::wstring lowerName = plat::LowerAZ(name);
   int passOn = 1;
   if (m_pOffice)
-    m_pOffice->MatchApplication(company, originalFile, lowerName, JoinPath(folderPath, name), productVersion, passOn);
-  if (passOn) InspectFile(times, lowerName, name, folderPath, company, product, productVersion, originalFile);
+    m_pOffice->MatchApplication(texts.company, texts.originalFile, lowerName, JoinPath(folderPath, name),
+                                texts.productVersion, passOn);
+  if (passOn)
+    InspectFile(times, lowerName, name, folderPath, texts.company, texts.product, texts.productVersion,
+                texts.originalFile);
 }
 
 void InspectRun::InspectFile(const FileTimes& times, const std::wstring& lowerName, const std::wstring& name,
@@ -347,11 +772,19 @@ void InspectRun::InspectFile(const FileTimes& times, const std::wstring& lowerNa
   const std::wstring lastAccessDate = times.valid ? invfs::LocalDateText(times.accessed) : L"0000-00-00";
 
   const int n = m_pResults->GetCount();
-  const std::wstring row = plat::Format(
-      L"%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s", n + 1, 1, dbId,
-      t.company, t.product, t.version, t.originalFile, name, dispCompany, dispProduct, price, folderPath,
-      lastAccessDate, L"-", swCode, L"-", L"-", L"-", L"-", creationDate, L"-", L"-", L"-");
-  if (m_isExist && m_pResults->ContainsRow(L"1", plat::Format(L"%d", dbId), dispProduct, price)) return;
+  const std::wstring id = std::to_wstring(dbId);
+  // number, 1, id, then the texts, tab-separated
+  std::wstring row = std::to_wstring(n + 1) + L"\t1\t" + id;
+  static const std::wstring dash = L"-";
+  const std::initializer_list<const std::wstring*> cells = {
+      &t.company, &t.product, &t.version,  &t.originalFile, &name, &dispCompany, &dispProduct,
+      &price,     &folderPath, &lastAccessDate, &dash, &swCode, &dash, &dash,
+      &dash,      &dash,       &creationDate,   &dash, &dash, &dash};
+  for (const std::wstring* cell : cells) {
+    row += L'\t';
+    row += *cell;
+  }
+  if (m_isExist && m_pResults->ContainsRow(L"1", id, dispProduct, price)) return;
   m_pResults->Add(row);
   PostMessageWithRetry(m_ownerWindow, WM_REFRESH_RESULT_LIST, 0, 0);
 }
@@ -407,18 +840,24 @@ int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const st
 
 int InspectRun::ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel) {
   const PlannedFolder& planned = m_plan[static_cast<std::size_t>(node)];
-  const std::string native = invfs::NativePathOf(folderPath);
-  const invfs::Folder* root = nullptr;
-  std::string rootNative, relative = native;
-  const bool below = FindDriveRoot(folderPath, native, root, rootNative, relative);
   // The programs-only search asks for "*.exe" and sees nothing else; the others see
   // every file and examine the candidates.
   if (m_includeAll) m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
+  // Where the files lie: found at the first (most queued folders have none).
+  bool located = false, below = false;
+  const invfs::Folder* root = nullptr;
+  std::string rootNative, relative;
   for (const auto& entry : planned.entries) {
     if (entry.child >= 0) continue;  // sub-folders are queued themselves
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
+    if (!located) {
+      const std::string native = invfs::NativePathOf(folderPath);
+      relative = native;
+      below = FindDriveRoot(folderPath, native, root, rootNative, relative);
+      located = true;
+    }
     HandleFile(folderPath, below ? root->fd() : -1, rootNative, relative, entry.name);
   }
   return 1;
@@ -503,10 +942,17 @@ int InspectRun::ScanFolders(int& cancel) {
   m_phase = InspectPhase::Scanning;
   Post(WM_SCAN_BEGIN, static_cast<plat::WPARAM>(std::max(m_pRunConfig->m_nFolderCount, 0)), 0);
   int result = 1;
+  if (m_helpers > 0 && m_planHasFiles && timing.inspectFiles) {
+    m_readAhead = std::make_unique<ScanReadAhead>(*this, m_helpers, static_cast<int>(m_queuedNodes.size()));
+    if (m_readAhead->Helpers() == 0) m_readAhead.reset();
+  }
   int index = 0, next = 0;
   std::wstring item = m_pFolderQueue->GetAt(index, next);
   while (!cancel && !item.empty() && next != -1) {
+    m_itemReads = m_readAhead ? m_readAhead->Take(index - m_queueBase) : nullptr;
     const int scanned = ScanQueuedFolder(item, index, cancel);
+    m_itemReads = nullptr;
+    if (m_readAhead) m_readAhead->Release(index - m_queueBase);
     if (!scanned) {
       result = 0;
       break;
@@ -517,6 +963,7 @@ int InspectRun::ScanFolders(int& cancel) {
     item = m_pFolderQueue->GetAt(index, next);
     if (m_dispProgMsg && timing.folderPauseMs) plat::SleepMs(timing.folderPauseMs);
   }
+  m_readAhead.reset();
   Post(WM_SCAN_END, 0, cancel);
   m_plan.clear();
   m_plan.shrink_to_fit();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "agent/inventory/RunConfig.h"
+#include "agent/inventory/WalkPool.h"
 #include "agent/inventory/WorkQueue.h"
 #include "platform/post.h"
 #include "platform/sync.h"
@@ -52,6 +53,7 @@ struct InspectTexts {
 class InspectRun {
  public:
   InspectRun();
+  ~InspectRun();
   InspectRun(const InspectRun&) = delete;
   InspectRun& operator=(const InspectRun&) = delete;
 
@@ -70,6 +72,12 @@ class InspectRun {
   // The counting walk keeps up to this many candidate files for the scan; beyond it
   // the scan reads the folders again (memory stays bounded on huge disks).
   std::size_t maxPlannedFiles = 2000000;
+  // Once the counting walk has followed this many folders it spreads over up to
+  // maxWalkHelpers helper threads (no more than the processors it may run on, less
+  // one), and the scan then reads candidate files ahead on as many; a small tree is
+  // walked and scanned by the worker alone.
+  std::size_t walkHelpersAfterFolders = 64;
+  unsigned maxWalkHelpers = 3;
 
   // Inserts every member of the set into the run's own copy.
   void SetSkipFolders(const SkipFolderSet& folders);
@@ -117,12 +125,31 @@ class InspectRun {
   int CollectFolders(int& cancel);
   int ScanFolders(int& cancel);
 
-  // A sub-folder that a walk follows: opened as child, with its Windows-form path.
+  // A sub-folder that a walk follows: opened as child, with its Windows-form path. Of
+  // the walk's ancestors, the first ancestorCount are those of the parent.
   bool FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
-                    const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath) const;
-  int CountSubFolders(Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node,
-                      unsigned long& count, int& cancel);
-  void KeepPlannedFile(int node, const std::string& name);
+                    const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath,
+                    std::size_t ancestorCount = static_cast<std::size_t>(-1)) const;
+
+  // The counting walk (on the worker and its helpers).
+  struct WalkNode;
+  struct Fragment;
+  struct WalkFrame;
+  struct Walker;
+  class SubTreeTask;
+  int CountSubFolders(Walker& w, Walk& walk, const invfs::Folder& folder, const std::wstring& path, int node);
+  int WalkCheckpoint(Walker& w);
+  WalkNode NewWalkNode(const std::string& name, const std::wstring& path) const;
+  void StartWalkHelpersWhenDue();
+  void HandOffAhead(Walker& w, const Walk& walk);
+  bool WalkSubTree(SubTreeTask& task, bool onHelper);
+  void KeepPlannedFile(Fragment& fragment, int node, const std::string& name);
+  // Joins walked fragments into the plan and the queue: the folder `local` of the
+  // fragment (its index in the plan is returned), and the entries of a folder (node -1:
+  // a drive's root, which is not planned).
+  int PlanFolder(Fragment& fragment, int local);
+  void PlanEntries(Fragment& fragment, int local, int node);
+  static unsigned long FollowedIn(const Fragment& fragment);
   int ScanQueuedFolder(const std::wstring& item, int index, int& cancel);
   int ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel);
   int ScanPlannedTree(int node, const std::wstring& path, int dirFd, const std::string& dirNative,
@@ -140,7 +167,19 @@ class InspectRun {
     bool valid = false;
     std::int64_t created = 0, accessed = 0;
   };
-  void InspectCandidate(const std::wstring& folderPath, const plat::VersionInfo& info, const std::wstring& name,
+  // What reading one candidate file found (any thread).
+  struct FileRead;
+  FileRead ReadCandidate(int dirFd, const std::string& dirNative, const std::string& folderRelative,
+                         const std::string& name) const;
+  class ItemReads;
+  class ScanReadAhead;
+  // Reads the candidate files of the queued folder at `position` (a helper of the scan).
+  void ReadQueuedItem(int position, ItemReads& reads, const std::atomic<bool>& stop) const;
+  // A candidate's version texts (GetFileVersionStrings).
+  struct VersionTexts {
+    std::wstring fixedProduct, fixedFile, company, product, productVersion, fileVersion, originalFile;
+  };
+  void InspectCandidate(const std::wstring& folderPath, const VersionTexts& texts, const std::wstring& name,
                         const FileTimes& times);
   // The open root of the drive a queued folder lies on (kept from the counting walk),
   // its native path and the folder's path below it; false when the folder lies on no
@@ -180,8 +219,18 @@ class InspectRun {
     std::string native;
   };
   std::map<wchar_t, DriveRoot> m_driveRoots;
-  bool m_planHasFiles = true;
-  std::size_t m_plannedFiles = 0;
+  std::atomic<bool> m_planHasFiles{true};
+  std::atomic<std::size_t> m_plannedFiles{0};
+  // The counting walk's helpers, once started; the folders the worker followed before.
+  std::unique_ptr<WalkPool> m_walkPool;
+  std::size_t m_walkFollowed = 0;
+  bool m_walkHelpersTried = false;
+  bool m_walkFailed = false;  // the worker's wait for an answer failed
+  int* m_countCancel = nullptr;
+  unsigned m_helpers = 0;  // the helpers the counting walk had
+  // The scan's reads ahead, and those of the queued folder being scanned.
+  std::unique_ptr<ScanReadAhead> m_readAhead;
+  ItemReads* m_itemReads = nullptr;
   // File systems found, in this run, to keep no stored attributes.
   mutable plat::UserAttributeSupport m_userAttributes;
   // Folders of depth 1 .. CountDirDepth in the order the counting walk met them (the

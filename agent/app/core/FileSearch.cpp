@@ -1,7 +1,5 @@
 #include "agent/app/core/FileSearch.h"
 
-#include <sched.h>
-
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
@@ -263,13 +261,6 @@ class SearchFileJob::ExaminePool {
 
 namespace {
 constexpr std::size_t kBatch = 512;
-// The processors this process may run on (its affinity), not all of the machine's.
-unsigned ProcessorsOfThisProcess() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
 // Folders that the names of one batch may keep open.
 constexpr std::size_t kBatchFolders = 64;
 std::string JoinNative(const std::string& folder, const std::string& name) {
@@ -376,7 +367,7 @@ int SearchFileJob::Run() {
 
   int failed = 0, cancelled = 0;
   {
-    const unsigned cores = ProcessorsOfThisProcess();
+    const unsigned cores = plat::ProcessorsOfThisProcess();
     ExaminePool pool(cores > 1 ? std::min(3u, cores - 1) : 0u);
     m_pool = &pool;
     for (wchar_t letter : m_drives) {

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "InspectTestSupport.h"
 #include "InventoryTestSupport.h"
@@ -749,4 +751,120 @@ TEST_F(InspectRunTest, UnreadableFoldersYieldNothing) {
   fs::permissions(c.Native(L"Locked"), fs::perms::owner_all);
   if (code == -1) GTEST_SKIP() << "no separate process here";
   EXPECT_EQ(code, 0);
+}
+
+// ---- large trees: the counting walk and the scan's reads on helper threads ----
+
+namespace {
+// A tree of about 300 folders: programs at every depth (tree scans below depth 3), a
+// skipped system folder and one left out by its stored attributes, links back up and
+// out, and names that are not text.
+void WideDrive(const FakeDrive& c) {
+  const auto one = Program(L"One Co", L"One", L"1.0", L"one.exe");
+  const auto two = Program(L"Two Co", L"Two", L"2.0", L"two.exe");
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b < 6; ++b)
+      for (int k = 0; k < 7; ++k) {
+        const std::wstring leaf = plat::Format(L"T%d\\M%d\\L%d", a, b, k);
+        c.Folder(leaf);
+        if ((a + b + k) % 5 == 0) c.Pe(leaf + L"\\one.exe", one);
+        if ((a * b + k) % 7 == 1) c.Pe(leaf + L"\\Deep\\er\\two.exe", two);
+        if (k == 3) c.Bytes(leaf + L"\\notes.txt", "x");
+      }
+  c.Pe(L"T1\\two.exe", two);
+  c.Pe(L"T2\\M3\\one.exe", one);
+  c.Pe(L"Windows\\one.exe", one);
+  c.Pe(L"T4\\Sys\\one.exe", one);
+  c.SetAttributes(L"T4\\Sys", invfs::kAttrSystem);
+  fs::create_directory_symlink(c.root(), c.Native(L"T3\\M1\\loop"));
+  const std::string root = c.root().string();
+  fs::create_directories(root + "/T5/bad\xfe" "dir");
+  ASSERT_TRUE(pewriter::WritePeFile(root + "/T5/bad\xfe" "dir/one.exe", one));
+}
+}  // namespace
+
+TEST_F(InspectRunTest, HelpersFindWhatTheWorkerAloneFinds) {
+  if (plat::ProcessorsOfThisProcess() < 2) GTEST_SKIP() << "one processor: no helpers";
+  LoadList(SmallList());
+  WideDrive(c);
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  struct Outcome {
+    std::vector<std::wstring> rows, queue;
+    std::vector<PostedMessage> messages;
+    int folders, examined;
+    bool operator==(const Outcome&) const = default;
+  };
+  for (const int dll : {0, 1}) {
+    runConfig.m_bIncludeDll = dll;
+    for (const std::size_t maxPlanned : {std::size_t(2000000), std::size_t(0)}) {
+      SCOPED_TRACE(testing::Message() << "dll " << dll << ", planned " << maxPlanned);
+      Outcome outcomes[2];
+      for (const int helpers : {0, 1}) {
+        results.Clear();
+        queue.Clear();
+        runConfig.m_nFilesExamined = 0;
+        EXPECT_EQ(Run([&](InspectRun& run) {
+                    run.maxPlannedFiles = maxPlanned;
+                    run.walkHelpersAfterFolders = helpers ? 0 : std::size_t(-1);
+                  }),
+                  0);
+        outcomes[helpers] = {Rows(), Queue(), dialogWindow->Received(), runConfig.m_nFolderCount,
+                             runConfig.m_nFilesExamined};
+      }
+      EXPECT_EQ(outcomes[1], outcomes[0]);
+      EXPECT_EQ(outcomes[0].folders, 6 + 36 + 252 + 2 * 36);
+      EXPECT_EQ(outcomes[0].rows.size(), 51u + 36u + 2u);
+    }
+  }
+}
+
+TEST_F(InspectRunTest, HelpersHoldWhilePausedAndEndWithACancel) {
+  if (plat::ProcessorsOfThisProcess() < 2) GTEST_SKIP() << "one processor: no helpers";
+  LoadList(SmallList());
+  WideDrive(c);
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  ASSERT_EQ(Run(), 0);
+  const std::vector<std::wstring> allRows = Rows();
+  for (const InspectPhase phase : {InspectPhase::Counting, InspectPhase::Scanning})
+    for (const bool cancel : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "phase " << static_cast<int>(phase) << ", cancel " << cancel);
+      results.Clear();
+      queue.Clear();
+      int seen = 0;
+      bool stopped = false;
+      EXPECT_EQ(Run([&](InspectRun& run) {
+                  run.walkHelpersAfterFolders = 0;
+                  run.onCheckpoint = [&, runPtr = &run](InspectPhase at) {
+                    if (at != phase || stopped || ++seen < 40) return;
+                    stopped = true;
+                    runPtr->RequestStop();
+                    // The helpers go on until they hold; the answer comes a little later.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    if (cancel)
+                      runPtr->SignalCancel();
+                    else
+                      runPtr->SignalResume();
+                  };
+                }),
+                0);
+      ASSERT_TRUE(stopped);
+      if (!cancel) {
+        EXPECT_EQ(Rows(), allRows);
+        EXPECT_EQ(Last(WM_RUN_END), (PostedMessage{WM_RUN_END, 0, 0}));
+        continue;
+      }
+      EXPECT_EQ(Last(WM_RUN_END), (PostedMessage{WM_RUN_END, 0, 1}));
+      if (phase == InspectPhase::Counting) {
+        EXPECT_EQ(Last(WM_COUNT_FOLDERS_END).lParam, 1);
+        EXPECT_EQ(CountOf(WM_SCAN_BEGIN), 0);
+        EXPECT_TRUE(Rows().empty());
+      } else {
+        // What was found before the cancel stays, in order.
+        const std::vector<std::wstring> rows = Rows();
+        ASSERT_LT(rows.size(), allRows.size());
+        EXPECT_EQ(rows, std::vector<std::wstring>(allRows.begin(), allRows.begin() + static_cast<long>(rows.size())));
+      }
+    }
 }
