@@ -651,10 +651,11 @@ class InspectRun::ScanReadAhead {
   // The reads of a folder once the scan is past it.
   void Release(int position) {
     if (position < 0 || position >= static_cast<int>(claims_.size())) return;
+    // No helper writes the slot again before the scan has moved past this position.
     Slot& slot = SlotOf(position);
-    std::lock_guard<std::mutex> lock(m_);
+    if (!slot.done.load(std::memory_order_acquire)) return;
     slot.reads = ItemReads();
-    slot.done.store(false);
+    slot.done.store(false, std::memory_order_relaxed);
   }
 
  private:
@@ -717,10 +718,11 @@ void InspectRun::ReadQueuedItem(int position, ItemReads& reads, const std::atomi
   // The files of the queued folder, in the order ScanPlannedFlat / ScanPlannedTree take
   // them.
   const int node = m_queuedNodes[static_cast<std::size_t>(position)];
+  const auto& entries = m_plan[static_cast<std::size_t>(node)].entries;
+  if (entries.empty()) return;
   int next = 0;
   const std::wstring item = m_pFolderQueue->GetAt(m_queueBase + position, next);
   const bool flat = FolderDepth(item) < m_countDirDepth;
-  const auto& entries = m_plan[static_cast<std::size_t>(node)].entries;
   if (flat && std::none_of(entries.begin(), entries.end(), [](const PlannedEntry& e) { return e.child < 0; })) return;
   const std::string native = invfs::NativePathOf(item);
   const invfs::Folder* root = nullptr;
