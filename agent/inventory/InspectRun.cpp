@@ -344,7 +344,7 @@ int InspectRun::CountSubFolders(Walker& w, Walk& walk, const invfs::Folder& fold
 }
 
 void InspectRun::HandOffAhead(Walker& w, const Walk& walk) {
-  // The shallowest folder not yet begun is the largest piece of work at hand.
+  // The shallowest folder not yet begun holds the most work still to do.
   for (WalkFrame* frame : w.frames) {
     for (std::size_t i = std::max(frame->lookedTo, frame->current + 1); i < frame->entries.size(); ++i) {
       if (!m_walkPool->WantsWork()) return;

@@ -1,8 +1,8 @@
 // Helper threads that walk sub-trees of a folder walk beside the walk's own thread.
 //
 // A walker hands a sub-tree over only while some thread waits for work and nothing is
-// queued, so at most one task waits at a time and the threads stay busy with large
-// pieces (a walker hands over the shallowest folder it has not begun). The walk's own
+// queued, so at most one task waits at a time; a walker hands over the shallowest
+// folder it has not begun, so that each hand-over carries much of the work. The walk's own
 // thread stays the one that answers pause and cancel requests: while it waits for an
 // answer the helpers hold at their next checkpoint, and a cancel or a failure ends
 // them there.
