@@ -81,8 +81,22 @@ function(kex_use_wx target)
   target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS} wxNO_IMPLICIT_WXSTRING_ENCODING)
   target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(${target} PRIVATE ${wxWidgets_LIBRARIES})
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/wx/wxpch.h)
+  # One precompiled header for every window target (about 180 MB each in a Debug
+  # sanitizer tree, and some ten seconds to make): every target reuses kex_wxpch's.
+  if(TARGET kex_wxpch AND NOT target STREQUAL "kex_wxpch")
+    target_precompile_headers(${target} REUSE_FROM kex_wxpch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/wx/wxpch.h)
+  endif()
 endfunction()
+
+if(KEX_BUILD_GUI)
+  # The target that owns the shared precompiled wx header; it compiles one empty
+  # source with the flags every window target has.
+  add_library(kex_wxpch STATIC ${PROJECT_SOURCE_DIR}/platform/wx/wxpch.cpp)
+  target_compile_options(kex_wxpch PRIVATE ${KEX_WARNINGS})
+  kex_use_wx(kex_wxpch)
+endif()
 
 # Window library: wxWidgets dialogs and controls over an engine.
 function(kex_wx_library name)
