@@ -138,7 +138,8 @@ TEST_F(SmallScreen, TheEnlargedListOpensFromTheMainMenu) {
   });
   // The menu button, then the second item: "파일 열기...", "리스트 확대".
   Click("menu button", [this] { return dialog_->Button(IDC_BTN_MENU); });
-  Type("choose the enlarged list", [&menuOpen] { return menuOpen; }, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
+  Settled("menu", [&menuOpen] { return menuOpen; }, [] { Shoot("agent-800x600-menu"); });
+  Type("choose the enlarged list", [] { return true; }, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
   long shown = 0;
   WhenSettled<CListExpandEx>("enlarged list", [&](CListExpandEx& d) {
     shown = d.List()->GetItemCount();
@@ -153,6 +154,10 @@ TEST_F(SmallScreen, TheEnlargedListOpensFromTheMainMenu) {
 }
 
 TEST_F(SmallScreen, TheFileSearchFitsAndEscClosesIt) {
+  for (const char* file : {"Tools/putty.exe", "Tools/7z.exe", "Program Files/한글/Hwp.exe", "Users/kim/setup.exe"}) {
+    fs::create_directories((machine_.drive() / file).parent_path());
+    kextest::WriteFileBytes(machine_.drive() / file, std::vector<std::uint8_t>(3000, 'x'));
+  }
   menu_.fileSearch = [this](wxWindow* owner, RunConfig& runConfig) { RunFileSearchDialog(owner, runConfig, ui_); };
   Open();
   CDlgSearchFile* search = nullptr;
@@ -163,13 +168,20 @@ TEST_F(SmallScreen, TheFileSearchFitsAndEscClosesIt) {
       EXPECT_TRUE(Reachable(d.FindWindow(id))) << id;
     EXPECT_TRUE(Reachable(d.DriveTree()));
     EXPECT_TRUE(Reachable(d.Status()));
-    d.PatternEdit()->ChangeValue(L"*.exe");
     d.PatternEdit()->SetFocus();
-    Shoot("agent-800x600-file-search");
   });
-  Type("Esc", [&search] { return search && search->PatternEdit()->HasFocus(); }, {WXK_ESCAPE});
+  // The pattern typed, 검색 clicked; the rows found, then Esc.
+  script_->Then("type", [&search] { return search && search->PatternEdit()->HasFocus(); },
+                [] { wxUIActionSimulator().Text("*.exe"); });
+  Click("검색", [&search] { return search ? search->FindWindow(IDC_SF_SEARCH) : nullptr; });
+  Settled("found", [&search] { return search && search->Rows().size() == 4 && !search->IsSearching(); }, [&search] {
+    Shoot("agent-800x600-file-search");
+    search->PatternEdit()->SetFocus();
+  });
+  Type("Esc", [&search] { return search->PatternEdit()->HasFocus(); }, {WXK_ESCAPE});
   RunAndWait([this] { dialog_->RunMenuCommand(ID_FILE_SEARCH); });
   EXPECT_EQ(script_->CountEntered<CDlgSearchFile>(), 1);
+  EXPECT_EQ(Prompted(), std::vector<std::wstring>{L"검색이 완료되었습니다."});
 }
 
 TEST_F(SmallScreen, SelectiveFitsAndItsOkClickedWithTheMouseStartsTheRun) {
