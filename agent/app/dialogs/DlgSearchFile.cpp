@@ -94,8 +94,8 @@ void CDlgSearchFile::OnSize(wxSizeEvent& event) {
   m_list->SetSize(client.x - listPos.x - margin, client.y - listPos.y - bottom);
   const int y = client.y - bottom + ConvertDialogToPixels(wxSize(0, 5)).y;
   m_bar->Move(client.x - margin - m_bar->GetSize().x, y - 1);
-  m_status->SetSize(m_status->GetPosition().x, y, std::min(du(176), m_bar->GetPosition().x - du(4) - m_status->GetPosition().x),
-                    -1);
+  const int statusWidth = std::min(du(176), m_bar->GetPosition().x - du(4) - m_status->GetPosition().x);
+  m_status->SetSize(m_status->GetPosition().x, y, std::max(du(40), statusWidth), -1);
   m_tree->SetSize(m_tree->GetSize().x, client.y - m_tree->GetPosition().y - margin);
 }
 
