@@ -1,6 +1,7 @@
 #include "platform/wx/windowplace.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/display.h>
 
@@ -56,19 +57,22 @@ bool FitInsideWorkArea(wxWindow* window) {
 void KeepInsideWorkAreaWhenShown(wxWindow* window) {
   if (!window) return;
   FitInsideWorkArea(window);
-  auto check = [window] {
+  const auto fit = [window] { window->CallAfter([window] { FitInsideWorkArea(window); }); };
+  window->Bind(wxEVT_SIZE, [window, fit](wxSizeEvent& event) {
+    event.Skip();
     if (!window->IsShown()) return;
     const wxSize size = window->GetSize();
     const wxRect area = WorkAreaOf(window);
-    if (size.x > area.width || size.y > area.height) window->CallAfter([window] { FitInsideWorkArea(window); });
-  };
-  window->Bind(wxEVT_SIZE, [check](wxSizeEvent& event) {
-    event.Skip();
-    check();
+    if (size.x > area.width || size.y > area.height) fit();
   });
-  window->Bind(wxEVT_ACTIVATE, [check](wxActivateEvent& event) {
+  // By its first activation the window manager has framed and placed the window (it may
+  // have placed it for the size it had before the fit): once, it is put inside again.
+  auto placed = std::make_shared<bool>(false);
+  window->Bind(wxEVT_ACTIVATE, [placed, fit](wxActivateEvent& event) {
     event.Skip();
-    if (event.GetActive()) check();
+    if (*placed || !event.GetActive()) return;
+    *placed = true;
+    fit();
   });
 }
 

@@ -27,9 +27,10 @@ void KeepInsideWorkArea(wxWindow* window);
 // frame and every button of it can be reached. True when it had to shrink.
 bool FitInsideWorkArea(wxWindow* window);
 
-// FitInsideWorkArea now, and again whenever the shown window has grown beyond the work
-// area: the window manager's frame around it is known only once it is up, and makes
-// the window that much larger.
+// FitInsideWorkArea now, again whenever the shown window has grown beyond the work
+// area (the window manager's frame around it is known only once it is up, and makes
+// the window that much larger), and once when it is first activated (the window manager
+// may have placed it for the size it had before).
 void KeepInsideWorkAreaWhenShown(wxWindow* window);
 
 }  // namespace plat
