@@ -3,28 +3,19 @@
 // data file before it is read. Whatever it holds, both programs give one verdict on
 // it as a check list and one as a font list, the rule gives the same kind from the
 // file as from its lines, and no file is taken as both kinds.
-#include <spdlog/sinks/null_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "CollectorInput.h"
+#include "QuietAgentLog.h"
 #include "agent/app/core/KeyFileUpdate.h"
 #include "collector/data/codec/KeyFileKind.h"
 #include "collector/shell/update/core/KeyFileDownload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KeepHistoryLogUnwritten();
-  // The agent's log lines are formatted and then dropped.
-  static const bool once = [] {
-    auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
-    logger->set_level(spdlog::level::trace);
-    spdlog::set_default_logger(logger);
-    return true;
-  }();
-  (void)once;
+  QuietAgentLog();
   static MemoryFile file;
   PutEnciphered(file, ByteArray(data, data + size));
 

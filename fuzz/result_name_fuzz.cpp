@@ -6,15 +6,13 @@
 //   the document choice takes the same texts with the same verdict and message;
 // - any name the sender would send is one the receiver stores as it stands;
 // - what the receiver keeps of any name is a bare name that passes its rule again.
-#include <spdlog/sinks/null_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "QuietAgentLog.h"
 #include "agent/app/core/FileTransfer.h"
 #include "agent/app/core/MainLogic.h"
 #include "agent/app/core/UserInfoRules.h"
@@ -46,13 +44,7 @@ bool ReceiverStores(const std::wstring& name) { return ReduceReceivedName(name) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The sender's log lines are formatted and then dropped.
-  static const bool once = [] {
-    auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
-    spdlog::set_default_logger(logger);
-    return true;
-  }();
-  (void)once;
+  QuietAgentLog();
 
   const std::wstring input = DecodeUtf16(data, size);
   std::wstring texts[3];
