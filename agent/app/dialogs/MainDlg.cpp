@@ -187,6 +187,15 @@ int CKestraluxAgentv2Dlg::Ask(const std::wstring& text, unsigned type) const {
   return plat::Prompts().MessageBox(text, Caption(), type);
 }
 
+bool CKestraluxAgentv2Dlg::ConfirmPartialList(PartialListUse use) {
+  // An empty list is refused by the save itself.
+  if (m_results->GetCount() == 0) return true;
+  return ConfirmPartialListUse(*m_runConfig, use, L"",
+                               [this](const std::wstring& question) {
+                                 return Ask(question, plat::MB_YESNO | plat::MB_ICONWARNING);
+                               });
+}
+
 // ---------------------------------------------------------------- first show
 
 void CKestraluxAgentv2Dlg::OnInitDialog(wxInitDialogEvent& event) {
@@ -648,6 +657,7 @@ void CKestraluxAgentv2Dlg::StartDocFontInspection() {
 void CKestraluxAgentv2Dlg::EndRun(plat::WPARAM failed, plat::LPARAM cancelled,
                                    const std::function<std::wstring(const std::wstring& elapsed)>& finish) {
   const RunConfig& rc = *m_runConfig;
+  NoteRunOutcome(*m_runConfig, failed != 0, cancelled != 0);
   const std::wstring elapsed = FormatElapsed(rc.m_tEnd - rc.m_tStart);
   std::wstring status;
   if (failed) {
@@ -834,8 +844,12 @@ bool CKestraluxAgentv2Dlg::AskResultSavePath(const wchar_t* extension, const wch
 
 void CKestraluxAgentv2Dlg::OnBnClickedSaveKvd() {
   std::wstring path;
+  if (!ConfirmPartialList(PartialListUse::kSaveKvd)) return;
   if (!AskResultSavePath(L"kvd", kKvdFilter, path)) return;
-  if (!m_results->SaveResultFile(path)) Ask(L"KVD 파일을 저장하지 못했습니다.", plat::MB_OK);
+  if (!m_results->SaveResultFile(path))
+    Ask(L"KVD 파일을 저장하지 못했습니다.", plat::MB_OK);
+  else
+    NoteListWritten(*m_runConfig, path);
 }
 
 void CKestraluxAgentv2Dlg::OnFileOpen() {
@@ -843,6 +857,7 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
   if (!m_services.ui->AskOpenPath(this, kKvdFilter, path)) return;
   std::wstring error;
   if (m_results->LoadResultFile(path, error)) {
+    NoteListOpened(*m_runConfig, path);
     RefreshResultList();
   } else {
     // The path the user picked, as this system names it.
@@ -854,6 +869,7 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
 
 void CKestraluxAgentv2Dlg::OnBnClickedExcel() {
   std::wstring path;
+  if (!ConfirmPartialList(PartialListUse::kExport)) return;
   if (!AskResultSavePath(L"xls", kXlsFilter, path)) return;
   ExportResultHtml(path);
 }
