@@ -396,6 +396,11 @@ EntryLook LookAtEntry(int dirFd, const std::string& relative) {
     // The folder that holds it, as a path-only descriptor: no link, no mount on the way.
     Folder base;
     base.fd_ = dirFd;
+    struct stat st {};
+    if (::fstat(dirFd, &st) == 0) {
+      base.dev_ = st.st_dev;
+      base.hasDev_ = true;
+    }
     Folder holder;
     const bool opened = holder.OpenBelow(base, relative.substr(0, slash));
     base.fd_ = -1;
