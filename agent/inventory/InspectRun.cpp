@@ -1140,6 +1140,12 @@ int InspectRun::ScanFolders(int& cancel) {
   int index = 0, next = 0;
   std::wstring item = m_pFolderQueue->GetAt(index, next);
   while (!cancel && !item.empty() && next != -1) {
+    // A folder without a file to look at has no entry to stop at: pause and cancel are
+    // answered here too.
+    if (!goOn()) {
+      if (checkpointFailed) result = 0;
+      break;
+    }
     m_itemReads = m_readAhead ? m_readAhead->Take(index - m_queueBase, goOn) : nullptr;
     if (checkpointFailed) {
       result = 0;

@@ -1250,6 +1250,24 @@ TEST_F(InspectRunTest, CancelIsAnsweredWhileHelpersReadAhead) {
   EXPECT_LT(ended - answered, std::chrono::seconds(3));
 }
 
+TEST_F(InspectRunTest, CancelIsAnsweredInAScanOfFoldersWithoutFiles) {
+  LoadList(SmallList());
+  for (int i = 0; i < 20; ++i) c.Folder(plat::Format(L"E%02d\\F", i));
+  bool stopped = false;
+  EXPECT_EQ(Run([&](InspectRun& run) {
+              run.onCheckpoint = [&, runPtr = &run](InspectPhase phase) {
+                if (phase != InspectPhase::Scanning || stopped) return;
+                stopped = true;
+                runPtr->RequestStop();
+                runPtr->SignalCancel();
+              };
+            }),
+            0);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(Last(WM_RUN_END), (PostedMessage{WM_RUN_END, 0, 1}));
+  EXPECT_EQ(CountOf(WM_SCAN_FOLDER), 0);
+}
+
 // ---- folders swapped for links out of the drive ----
 
 namespace {
