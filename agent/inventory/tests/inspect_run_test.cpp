@@ -496,8 +496,9 @@ TEST_P(InspectPauseTest, ResumeGoesOnAndCancelEndsThePhase) {
 INSTANTIATE_TEST_SUITE_P(Phases, InspectPauseTest,
                          ::testing::Values(PhaseCase{InspectPhase::Counting, 1},
                                            PhaseCase{InspectPhase::Collecting, 1},
-                                           // A\one.exe is the first entry scanned: stop at the next one.
-                                           PhaseCase{InspectPhase::Scanning, 1}));
+                                           // The scan stops at C:\A, then before A\one.exe, its first
+                                           // entry: stop at the one after.
+                                           PhaseCase{InspectPhase::Scanning, 2}));
 
 TEST_F(InspectRunTest, PauseWaitsForTheAnswer) {
   LoadList(SmallList());
