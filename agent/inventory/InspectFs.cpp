@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -361,29 +362,19 @@ bool Folder::OpenBelow(const Folder& base, const std::string& relative, std::vec
     next = 1 - next;
     any = true;
   }
-  if (!any) {
-    fd_ = ::fcntl(base.fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) {
-      noDescriptor_ = IsDescriptorShortage(errno);
-      return false;
-    }
-    id_ = base.id_;
-    hasId_ = base.hasId_;
-    dev_ = base.dev_;
-    hasDev_ = base.hasDev_;
-    mountRoot_ = base.mountRoot_;
-    endMarked_ = base.endMarked_;
-    return true;
+  // The folder reached (base itself when the path names no component) becomes this one.
+  const Folder& reached = any ? at[1 - next] : base;
+  fd_ = any ? std::exchange(at[1 - next].fd_, -1) : ::fcntl(base.fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) {
+    noDescriptor_ = IsDescriptorShortage(errno);
+    return false;
   }
-  Folder& last = at[1 - next];
-  fd_ = last.fd_;
-  last.fd_ = -1;
-  id_ = last.id_;
-  hasId_ = last.hasId_;
-  dev_ = last.dev_;
-  hasDev_ = last.hasDev_;
-  mountRoot_ = last.mountRoot_;
-  endMarked_ = last.endMarked_;
+  id_ = reached.id_;
+  hasId_ = reached.hasId_;
+  dev_ = reached.dev_;
+  hasDev_ = reached.hasDev_;
+  mountRoot_ = reached.mountRoot_;
+  endMarked_ = reached.endMarked_;
   return true;
 }
 
