@@ -35,6 +35,7 @@ std::uint32_t WinErrorFromErrno(int err) {
     case 0: return kErrorSuccess;
     case ENOENT: return kErrorFileNotFound;
     case ENOTDIR: return kErrorPathNotFound;
+    case EMFILE: case ENFILE: return kErrorTooManyOpenFiles;
     case EACCES: case EPERM: case EROFS: case EISDIR: return kErrorAccessDenied;
     case EBADF: return kErrorInvalidHandle;
     case ENOMEM: return kErrorNotEnoughMemory;
@@ -58,6 +59,7 @@ std::wstring SystemMessageText(std::uint32_t code) {
     case kErrorSuccess: return L"The operation completed successfully.";
     case kErrorFileNotFound: return L"The system cannot find the file specified.";
     case kErrorPathNotFound: return L"The system cannot find the path specified.";
+    case kErrorTooManyOpenFiles: return L"The system cannot open the file.";
     case kErrorAccessDenied: return L"Access is denied.";
     case kErrorInvalidHandle: return L"The handle is invalid.";
     case kErrorNotEnoughMemory: return L"Not enough memory resources are available to process this command.";
@@ -392,6 +394,7 @@ int OpenFlagsOf(const Mode& mode, unsigned flags) {
   if (flags & kFileMustNotExist) oflags |= O_CREAT | O_EXCL;
   // Not blocking on a pipe's open; Admit then refuses it.
   if (flags & kFileRegularOnly) oflags |= O_NOFOLLOW | O_NONBLOCK;
+  if (flags & kFileNoAccessTime) oflags |= O_NOATIME;
   return oflags;
 }
 
@@ -440,9 +443,37 @@ int OpenResolvedBelow(int dirFd, const char* relative, int oflags) {
   return fd;
 }
 
+// The file the link `name` of the folder parentFd leads to, opened with oflags when it
+// is a regular file within bounds; looked at first through a path-only descriptor, which
+// opens nothing (no access time, no pipe or device driver). -1 with errno otherwise
+// (EACCES for anything else the link leads to).
+int OpenLinkWithin(int parentFd, const std::string& name, int oflags, const File::LinkBounds& bounds) {
+  const int at = ::openat(parentFd, name.c_str(), O_PATH | O_CLOEXEC);
+  if (at < 0) return -1;
+  const std::string self = "/proc/self/fd/" + std::to_string(at);
+  struct stat st {};
+  bool within = !bounds.realPath.empty() && ::fstat(at, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<std::uint64_t>(st.st_dev) == bounds.dev;
+  if (within) {
+    char target[4096];
+    const ssize_t n = ::readlink(self.c_str(), target, sizeof target);
+    const std::string& root = bounds.realPath;
+    within = n > 0 && static_cast<std::size_t>(n) < sizeof target && target[0] == '/' &&
+             (root == "/" || (static_cast<std::size_t>(n) > root.size() &&
+                              std::memcmp(target, root.data(), root.size()) == 0 && target[root.size()] == '/'));
+  }
+  const int fd = within ? ::open(self.c_str(), oflags & ~O_NOFOLLOW) : -1;
+  const int err = within ? errno : EACCES;
+  ::close(at);
+  errno = err;
+  return fd;
+}
+
 // Opens relative below dirFd: no link and no mount point before the last component;
-// the last is followed when it is a link (throughLink tells). -1 with errno.
-int OpenBelowFolder(int dirFd, const std::string& relative, int oflags, bool& throughLink) {
+// the last is followed when it is a link (throughLink tells), with bounds only to a file
+// within them. -1 with errno.
+int OpenBelowFolder(int dirFd, const std::string& relative, int oflags, bool& throughLink,
+                    const File::LinkBounds* bounds) {
   throughLink = false;
   int fd = OpenResolvedBelow(dirFd, relative.c_str(), oflags);
   if (fd >= 0 || (errno != ELOOP && errno != EXDEV && errno != ENOSYS && errno != EPERM)) return fd;
@@ -463,7 +494,7 @@ int OpenBelowFolder(int dirFd, const std::string& relative, int oflags, bool& th
   fd = ::openat(parentFd, name.c_str(), oflags | O_NOFOLLOW);
   if (fd < 0 && errno == ELOOP) {
     throughLink = true;
-    fd = ::openat(parentFd, name.c_str(), oflags);
+    fd = bounds ? OpenLinkWithin(parentFd, name, oflags, *bounds) : ::openat(parentFd, name.c_str(), oflags);
   }
   const int err = errno;
   if (parentFd != dirFd) ::close(parentFd);
@@ -487,6 +518,7 @@ bool File::Open(const std::wstring& path, unsigned flags) {
     return false;
   }
   int fd = ::open(native.c_str(), oflags, 0666);
+  if (fd < 0 && errno == EPERM && (oflags & O_NOATIME)) fd = ::open(native.c_str(), oflags & ~O_NOATIME, 0666);
   if (fd < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
     const int err = errno;
     std::string resolved = ResolveCaseInsensitive(native);
@@ -504,18 +536,45 @@ bool File::Open(const std::wstring& path, unsigned flags) {
   return Admit(fd, native, flags);
 }
 
-bool File::OpenBelow(int dirFd, const std::string& relative, unsigned flags) {
+bool File::LinkBounds::From(int folderFd) {
+  fd = folderFd;
+  realPath.clear();
+  struct stat st {};
+  if (folderFd < 0 || ::fstat(folderFd, &st) != 0) return false;
+  dev = static_cast<std::uint64_t>(st.st_dev);
+  char path[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), path, sizeof path);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path || path[0] != '/') return false;
+  realPath.assign(path, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool File::OpenBelow(int dirFd, const std::string& relative, unsigned flags, const LinkBounds* bounds) {
   Close();
+  throughLink_ = false;
   if (flags & (kFileCreate | kFileTruncate | kFileMustNotExist)) {
     lastError_ = kErrorInvalidParameter;
     return false;
   }
-  const int fd = OpenBelowFolder(dirFd, relative, OpenFlagsOf(ModeOf(flags), flags), throughLink_);
+  // Non-blocking, so that a pipe or a device is looked at rather than waited on.
+  const int oflags = OpenFlagsOf(ModeOf(flags), flags) | O_NONBLOCK;
+  int fd = OpenBelowFolder(dirFd, relative, oflags, throughLink_, bounds);
+  if (fd < 0 && errno == EPERM && (oflags & O_NOATIME))
+    fd = OpenBelowFolder(dirFd, relative, oflags & ~O_NOATIME, throughLink_, bounds);
   if (fd < 0) {
     lastError_ = errno == ENOENT ? kErrorFileNotFound : WinErrorFromErrno(errno);
     return false;
   }
-  return Admit(fd, std::string(), flags);
+  OpenedFacts facts;
+  if (!ReadFacts(fd, facts) || !S_ISREG(facts.mode) || (bounds && facts.dev != bounds->dev)) {
+    ::close(fd);
+    lastError_ = kErrorAccessDenied;
+    return false;
+  }
+  if (!Admit(fd, std::string(), flags)) return false;
+  facts_ = facts;
+  factsKnown_ = true;
+  return true;
 }
 
 // Takes the open descriptor in when the file, its attributes and the share modes of
@@ -527,6 +586,7 @@ bool File::ReadFacts(int fd, OpenedFacts& out) {
   out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   out.ino = sx.stx_ino;
   out.mode = sx.stx_mode;
+  out.nlink = sx.stx_nlink;
   out.times.lastWrite = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
   out.times.lastAccess = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
   out.times.creation = (sx.stx_mask & STATX_BTIME) ? FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)

@@ -41,6 +41,10 @@ enum FileFlags : unsigned {
   // not followed, and it, a pipe or a device is refused with 5. For folders that other
   // logins may write into.
   kFileRegularOnly = 1u << 6,
+  // Reading through the open changes no last-access time where the system allows it
+  // (the file's owner, or a process that may act for any owner); elsewhere the file
+  // opens as it would without this flag.
+  kFileNoAccessTime = 1u << 7,
   kShareDenyNone = 0,
   kShareDenyWrite = 1u << 8,    // others may read but not write
   kShareDenyRead = 1u << 9,
@@ -52,6 +56,7 @@ enum WinError : std::uint32_t {
   kErrorSuccess = 0,
   kErrorFileNotFound = 2,
   kErrorPathNotFound = 3,
+  kErrorTooManyOpenFiles = 4,  // no descriptor left (the process's or the system's)
   kErrorAccessDenied = 5,
   kErrorInvalidHandle = 6,
   kErrorNotEnoughMemory = 8,
@@ -127,11 +132,25 @@ class File {
   // writing a read-only file or opening a folder. kFileTruncate truncates only once
   // the open has been allowed.
   bool Open(const std::wstring& path, unsigned flags);
+  // Where OpenBelow may follow a symbolic link that is the last component of its path:
+  // to a regular file below an open folder, on that folder's file system.
+  struct LinkBounds {
+    int fd = -1;
+    std::string realPath;  // the folder's path as the system resolves it (/proc)
+    std::uint64_t dev = 0;
+    // Takes an open folder; false when its path or device cannot be read (the bounds
+    // then let no link through).
+    bool From(int folderFd);
+  };
   // Opens the native path `relative` below the open folder dirFd, without drive
   // mapping or case-insensitive fallback, and never creating. No component before the
   // last may be a symbolic link or another file system's mount point (kErrorPathNotFound
-  // then); the last may be a link, which is followed as Open follows it.
-  bool OpenBelow(int dirFd, const std::string& relative, unsigned flags);
+  // then); the last may be a link, which is followed as Open follows it, or, with
+  // bounds, only to a file within them (else kErrorAccessDenied, and nothing outside is
+  // opened). Only a regular file opens, on the bounds' device when given: a pipe, a
+  // device or a socket is refused with kErrorAccessDenied, and the open never waits on
+  // one. The opened facts are read by the open itself.
+  bool OpenBelow(int dirFd, const std::string& relative, unsigned flags, const LinkBounds* bounds = nullptr);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   std::int64_t Length() const;  // -1 on failure
@@ -157,6 +176,8 @@ class File {
   std::uint64_t OpenedDevice() const { return Facts().dev; }
   std::uint64_t OpenedInode() const { return Facts().ino; }
   const FileTimes& OpenedTimes() const { return Facts().times; }
+  // The number of names (hard links) the file has.
+  std::uint32_t OpenedLinkCount() const { return Facts().nlink; }
   // True when the last component of the path opened was a symbolic link.
   bool OpenedThroughLink() const { return throughLink_; }
 
@@ -164,6 +185,7 @@ class File {
   struct OpenedFacts {
     std::uint64_t size = 0, dev = 0, ino = 0;
     std::uint32_t mode = 0;
+    std::uint32_t nlink = 0;
     FileTimes times;
   };
   bool Admit(int fd, const std::string& native, unsigned flags);

@@ -406,7 +406,9 @@ bool VersionInfo::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
 
 bool VersionInfo::Load(const std::wstring& path) {
   File f;
-  if (!f.Open(path, kFileRead | kFileBriefRead)) {
+  // Reading a program's version leaves its last-access time (a date the agent records)
+  // as it was, where the system allows it.
+  if (!f.Open(path, kFileRead | kFileBriefRead | kFileNoAccessTime)) {
     // A file that cannot be read may still be the running program with a record set
     // at run time.
     *this = VersionInfo();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -208,9 +209,14 @@ bool NameLess(std::string_view a, std::string_view b) {
 
 Folder::~Folder() { Close(); }
 
+namespace {
+bool IsDescriptorShortage(int err) { return err == EMFILE || err == ENFILE; }
+}  // namespace
+
 void Folder::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  noDescriptor_ = false;
   listed_ = false;
   hasDev_ = false;
   endMarked_ = false;
@@ -262,7 +268,10 @@ bool Folder::Open(const std::string& native, bool withId) {
   Close();
   hasId_ = false;
   fd_ = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    noDescriptor_ = IsDescriptorShortage(errno);
+    return false;
+  }
   if (withId) ReadId(fd_, "", AT_EMPTY_PATH);
   return true;
 }
@@ -292,13 +301,121 @@ bool Folder::OpenChild(const Folder& parent, const std::string& name, bool onMou
     if (errno == ENOSYS) noOpenat2 = true;
   }
   fd_ = ::openat(parent.fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_ >= 0)
+  if (fd_ >= 0) {
     ReadId(fd_, "", AT_EMPTY_PATH);
-  else
+  } else {
+    noDescriptor_ = IsDescriptorShortage(errno);
     ReadId(parent.fd_, name.c_str(), AT_SYMLINK_NOFOLLOW);
+  }
   // One device is one file system.
   endMarked_ = parent.endMarked_ && parent.hasDev_ && hasDev_ && dev_ == parent.dev_;
   return fd_ >= 0;
+}
+
+bool Folder::OpenBelow(const Folder& base, const std::string& relative, std::vector<FolderId>* ids) {
+  Close();
+  hasId_ = false;
+  onParentMount_ = false;
+  id_ = FolderId{};
+  if (base.fd_ < 0) return false;
+  static std::atomic<bool> noOpenat2{false};
+  if (!ids && !noOpenat2.load(std::memory_order_relaxed)) {
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    fd_ = static_cast<int>(::syscall(SYS_openat2, base.fd_, relative.empty() ? "." : relative.c_str(), &how, sizeof how));
+    if (fd_ >= 0) {
+      ReadId(fd_, "", AT_EMPTY_PATH);
+      endMarked_ = base.endMarked_ && base.hasDev_ && hasDev_ && dev_ == base.dev_;
+      return true;
+    }
+    const int err = errno;
+    if (IsDescriptorShortage(err)) {
+      noDescriptor_ = true;
+      return false;
+    }
+    // A path longer than the system takes, or no openat2 here: one component at a time.
+    if (err != ENAMETOOLONG && err != ENOSYS && err != EPERM) return false;
+    if (err == ENOSYS) noOpenat2 = true;
+  }
+  // Each step opens the next component below the last without following a link and
+  // stays on the base's device, outside any mount root.
+  Folder at[2];
+  const Folder* current = &base;
+  int next = 0;
+  std::size_t pos = 0;
+  bool any = false;
+  while (pos < relative.size()) {
+    std::size_t slash = relative.find('/', pos);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    Folder& step = at[next];
+    if (!step.OpenChild(*current, part)) {
+      noDescriptor_ = step.noDescriptor_;
+      return false;
+    }
+    if (!step.hasId_ || step.mountRoot_ || !base.hasDev_ || step.dev_ != base.dev_) return false;
+    if (ids) ids->push_back(step.id_);
+    current = &step;
+    next = 1 - next;
+    any = true;
+  }
+  // The folder reached (base itself when the path names no component) becomes this one.
+  const Folder& reached = any ? at[1 - next] : base;
+  fd_ = any ? std::exchange(at[1 - next].fd_, -1) : ::fcntl(base.fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) {
+    noDescriptor_ = IsDescriptorShortage(errno);
+    return false;
+  }
+  id_ = reached.id_;
+  hasId_ = reached.hasId_;
+  dev_ = reached.dev_;
+  hasDev_ = reached.hasDev_;
+  mountRoot_ = reached.mountRoot_;
+  endMarked_ = reached.endMarked_;
+  return true;
+}
+
+EntryLook LookAtEntry(int dirFd, const std::string& relative) {
+  EntryLook look;
+  const std::size_t slash = relative.rfind('/');
+  const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+  int parent = dirFd;
+  if (slash != std::string::npos) {
+    // The folder that holds it, as a path-only descriptor: no link, no mount on the way.
+    Folder base;
+    base.fd_ = dirFd;
+    struct stat st {};
+    if (::fstat(dirFd, &st) == 0) {
+      base.dev_ = st.st_dev;
+      base.hasDev_ = true;
+    }
+    Folder holder;
+    const bool opened = holder.OpenBelow(base, relative.substr(0, slash));
+    base.fd_ = -1;
+    if (!opened) {
+      look.noDescriptor = holder.OutOfDescriptors();
+      return look;
+    }
+    parent = holder.fd_;
+    holder.fd_ = -1;
+  }
+  struct statx sx {};
+  if (::statx(parent, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0) {
+    look.fileOrLink = S_ISREG(sx.stx_mode) || S_ISLNK(sx.stx_mode);
+    if (S_ISREG(sx.stx_mode)) {
+      // The entry itself, found in its folder: /proc names the folder, the name is not
+      // followed.
+      char text[32];
+      const ssize_t n = ::lgetxattr(("/proc/self/fd/" + std::to_string(parent) + "/" + name).c_str(),
+                                    kAttributeXattr, text, sizeof text);
+      look.attributes = n > 0 ? ParseAttributeText(text, n) : 0;
+    }
+  }
+  if (parent != dirFd) ::close(parent);
+  return look;
 }
 
 std::uint32_t Folder::Attributes(plat::UserAttributeSupport* support) const {

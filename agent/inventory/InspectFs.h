@@ -51,6 +51,16 @@ std::uint32_t StoredAttributesOf(const std::string& native);
 // support knows to keep none, which learns it from the read.
 std::uint32_t StoredAttributes(int fd, std::uint64_t dev, plat::UserAttributeSupport& support);
 
+// What can be seen of an entry that could not be opened: the entry `relative` (native,
+// '/'-separated) below the open folder dirFd, looked at without following a symbolic
+// link or entering another mount anywhere on the way.
+struct EntryLook {
+  bool fileOrLink = false;    // a regular file or a symbolic link (not followed) is there
+  bool noDescriptor = false;  // it could not be looked at for want of a descriptor
+  std::uint32_t attributes = 0;  // its own stored bits (a link has none)
+};
+EntryLook LookAtEntry(int dirFd, const std::string& relative);
+
 // ---- dates ----
 // Local date "%04d-%02d-%02d" of seconds since 1970; "0000-00-00" when the time cannot
 // be converted.
@@ -118,6 +128,14 @@ class Folder {
   // open itself, and an opened folder then needs no identity (OnParentMount): it lies
   // on the parent's device, is no mount root and repeats no ancestor.
   bool OpenChild(const Folder& parent, const std::string& name, bool onMountOnly = false);
+  // Opens the folder `relative` (native, '/'-separated; empty: base itself) below the
+  // open folder base: no symbolic link and no other mount on the way, the last
+  // component included, however long the path. ids, when given, receives the identity
+  // of every folder from base's child down to the folder.
+  bool OpenBelow(const Folder& base, const std::string& relative, std::vector<FolderId>* ids = nullptr);
+  // True when the last open failed for want of a descriptor (the process's or the
+  // system's): the folder may be there, but could not be opened then.
+  bool OutOfDescriptors() const { return noDescriptor_; }
   bool OnParentMount() const { return onParentMount_; }
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
@@ -151,12 +169,14 @@ class Folder {
   bool hasId_ = false;
   bool mountRoot_ = false;
   bool onParentMount_ = false;
+  bool noDescriptor_ = false;
   // The file system marks the last record of a listing that reached the end (ext4):
   // a listing then needs no further read to learn that it is complete.
   bool endMarked_ = false;
   mutable bool listed_ = false;  // the read position is past the first entries
 
   friend bool MountKeepsOneDevice(Folder& folder);
+  friend EntryLook LookAtEntry(int dirFd, const std::string& relative);
 };
 
 // Closes the descriptors of folders a walk is done with a few at a time: those numbered

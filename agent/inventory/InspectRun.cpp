@@ -18,6 +18,7 @@
 #include "agent/inventory/InspectFs.h"
 #include "agent/inventory/OfficeInventory.h"
 #include "agent/inventory/ResultList.h"
+#include "platform/fdlimit.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -26,6 +27,26 @@ namespace {
 
 // Deeper folders are not entered: a walk keeps one open folder per level.
 constexpr std::size_t kMaxFolderLevels = 256;
+// The descriptors one thread of the walk may hold at most: a folder per level, those
+// its close batch keeps, and the handed-over folder, file and link it opens meanwhile.
+constexpr std::uint64_t kWalkerDescriptors = kMaxFolderLevels + 16 + 8;
+// Left to the rest of the agent while a run goes on (its windows and fonts, the log).
+constexpr std::uint64_t kOtherDescriptors = 64;
+// How long an open waits for a descriptor to come free before the run gives up.
+constexpr int kDescriptorWaitMs = 2000;
+constexpr int kDescriptorPauseMs = 10;
+// A path below an anchor longer than this starts again from a folder opened on the way
+// (the system takes paths of 4,096 bytes at most; a name adds up to 255 to it).
+constexpr std::size_t kAnchorPathBytes = 2048;
+
+// Helpers the descriptors left under the open-file limit can carry, each walking as
+// deep as the walk goes, beside the worker's own walk.
+unsigned AffordableHelpers(std::uint64_t& limit) {
+  limit = plat::OpenFileLimit();
+  const std::uint64_t used = plat::OpenDescriptorCount() + kOtherDescriptors + kWalkerDescriptors;
+  if (limit <= used) return 0;
+  return static_cast<unsigned>(std::min<std::uint64_t>((limit - used) / kWalkerDescriptors, 64));
+}
 
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
   if (!folder.empty() && folder.back() == L'\\') return folder + name;
@@ -139,37 +160,60 @@ int InspectRun::CheckPauseOrCancel(int& cancel) {
   return 0;
 }
 
-bool InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
-                              const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath,
-                              std::size_t ancestorCount) const {
+InspectRun::Follow InspectRun::FollowFolder(const Walk& walk, const invfs::Folder& parent,
+                                            const std::wstring& parentPath, const invfs::DirEntry& entry,
+                                            invfs::Folder& child, std::wstring& childPath,
+                                            std::size_t ancestorCount) const {
   // A link to a folder is never entered, so a link back to an ancestor cannot
   // multiply the walk.
-  if (entry.kind != invfs::EntryKind::Folder) return false;
+  if (entry.kind != invfs::EntryKind::Folder) return Follow::Passed;
   if (!invfs::IsUsableName(entry.name)) {
     WriteLog(kLogDebug, L"[Inspect] Name that is not valid text passed over in %s.", parentPath);
-    return false;
+    return Follow::Passed;
   }
   childPath = JoinPath(parentPath, plat::FromUtf8(entry.name));
-  if (IsSkippedPath(childPath, m_skipFolders)) return false;
+  if (IsSkippedPath(childPath, m_skipFolders)) return Follow::Passed;
   const std::size_t ancestors = std::min(ancestorCount, walk.ancestors.size());
-  if (ancestors >= kMaxFolderLevels) return false;
+  if (ancestors >= kMaxFolderLevels) return Follow::Passed;
   const auto ancestorsEnd = walk.ancestors.begin() + static_cast<std::ptrdiff_t>(ancestors);
   child.OpenChild(parent, entry.name, walk.onMountOnly);
+  // A folder left out for want of a descriptor would lose its files without a word.
+  if (!child.IsOpen() && child.OutOfDescriptors()) return Follow::NoDescriptor;
   if (!child.OnParentMount()) {
-    if (!child.HasId()) return false;  // gone meanwhile
+    if (!child.HasId()) return Follow::Passed;  // gone meanwhile
     // Mount points (other file systems, bind mounts) and folders that repeat an ancestor
     // are linked folders too.
-    if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return false;
-    if (std::find(walk.ancestors.begin(), ancestorsEnd, child.Id()) != ancestorsEnd) return false;
+    if (child.IsMountRoot() || child.Id().dev != walk.rootDev) return Follow::Passed;
+    if (std::find(walk.ancestors.begin(), ancestorsEnd, child.Id()) != ancestorsEnd) return Follow::Passed;
   }
-  if (child.IsOpen() && (child.Attributes(&m_userAttributes) & invfs::kAttrWalkSkipped)) return false;
-  return true;
+  if (child.IsOpen() && (child.Attributes(&m_userAttributes) & invfs::kAttrWalkSkipped)) return Follow::Passed;
+  return Follow::Entered;
+}
+
+int InspectRun::AwaitDescriptor(int& waitedMs, int* cancel, const std::wstring& what) {
+  if (m_outOfDescriptors.load(std::memory_order_relaxed)) return 0;
+  if (waitedMs >= kDescriptorWaitMs) {
+    // Once: the first thread to give up names the cause.
+    if (!m_outOfDescriptors.exchange(true)) {
+      const std::uint64_t limit = plat::OpenFileLimit();
+      WriteLog(kLogError, L"[Inspect] No file descriptor left to open %s (limit %llu, %llu open).", what,
+               static_cast<unsigned long long>(limit),
+               static_cast<unsigned long long>(plat::OpenDescriptorCount()));
+    }
+    return 0;
+  }
+  plat::SleepMs(kDescriptorPauseMs);
+  waitedMs += kDescriptorPauseMs;
+  if (cancel) return CheckPauseOrCancel(*cancel);
+  // A helper ends when the walk does.
+  return !m_walkPool || m_walkPool->Checkpoint() ? 1 : 0;
 }
 
 // What reading one candidate file found.
 struct InspectRun::FileRead {
   bool examined = false;  // counted as examined
   bool hasTexts = false;  // it has version information, and texts holds it
+  bool noDescriptor = false;  // not read for want of a descriptor: to be read again
   FileTimes times;
   VersionTexts texts;
 };
@@ -271,6 +315,8 @@ InspectRun::WalkNode InspectRun::NewWalkNode(const std::string& name, const std:
 }
 
 int InspectRun::WalkCheckpoint(Walker& w) {
+  // A thread that ran out of descriptors ends the walk.
+  if (m_outOfDescriptors.load(std::memory_order_relaxed)) return 0;
   if (!w.onHelper) return CheckPauseOrCancel(*w.cancel);
   if (!m_walkPool->Checkpoint()) *w.cancel = 1;
   return 1;
@@ -280,7 +326,12 @@ void InspectRun::StartWalkHelpersWhenDue() {
   if (m_walkHelpersTried || ++m_walkFollowed < walkHelpersAfterFolders) return;
   m_walkHelpersTried = true;
   const unsigned processors = plat::ProcessorsOfThisProcess();
-  const unsigned helpers = std::min(maxWalkHelpers, processors - 1);
+  std::uint64_t limit = 0;
+  const unsigned affordable = AffordableHelpers(limit);
+  const unsigned helpers = std::min({maxWalkHelpers, processors - 1, affordable});
+  if (helpers < std::min(maxWalkHelpers, processors - 1))
+    WriteLog(kLogDebug, L"[Inspect] %u helper(s) within the open-file limit(%llu).", helpers,
+             static_cast<unsigned long long>(limit));
   if (helpers == 0) return;
   m_walkPool = std::make_unique<WalkPool>(helpers);
   m_helpers = m_walkPool->Helpers();
@@ -322,7 +373,20 @@ int InspectRun::CountSubFolders(Walker& w, Walk& walk, const invfs::Folder& fold
     }
     invfs::Folder child;
     std::wstring childPath;
-    if (!FollowFolder(walk, folder, path, entry, child, childPath)) continue;
+    Follow follow;
+    for (int waited = 0;;) {
+      follow = FollowFolder(walk, folder, path, entry, child, childPath);
+      if (follow != Follow::NoDescriptor) break;
+      // What this walk closed but still holds goes first.
+      walk.closed.Flush();
+      if (!AwaitDescriptor(waited, w.onHelper ? nullptr : w.cancel, childPath)) break;
+      if (*w.cancel) break;
+    }
+    if (follow == Follow::NoDescriptor) {
+      if (!*w.cancel) result = 0;
+      break;
+    }
+    if (follow == Follow::Passed) continue;
     ++fragment.count;
     const int childNode = static_cast<int>(fragment.nodes.size());
     fragment.nodes.push_back(NewWalkNode(entry.name, childPath));
@@ -354,7 +418,14 @@ void InspectRun::HandOffAhead(Walker& w, const Walk& walk) {
       if (frame->ahead.empty()) frame->ahead.assign(frame->entries.size(), kNotAhead);
       auto task = std::make_unique<SubTreeTask>(*this, walk);
       task->folder = std::make_unique<invfs::Folder>();
-      if (!FollowFolder(walk, frame->folder, frame->path, entry, *task->folder, task->path, frame->ancestors)) {
+      const Follow follow =
+          FollowFolder(walk, frame->folder, frame->path, entry, *task->folder, task->path, frame->ancestors);
+      if (follow == Follow::NoDescriptor) {
+        // Not handed over: the walker meets it in its turn.
+        frame->lookedTo = i;
+        return;
+      }
+      if (follow == Follow::Passed) {
         frame->ahead[i] = kPassed;
         continue;
       }
@@ -384,7 +455,7 @@ bool InspectRun::WalkSubTree(SubTreeTask& task, bool onHelper) {
   const int counted = CountSubFolders(w, walk, *task.folder, task.path, 0);
   task.folder->CloseInto(walk.closed);
   if (onHelper) return true;
-  if (!counted) m_walkFailed = true;
+  if (!counted && !m_outOfDescriptors) m_walkFailed = true;
   return counted && !*m_countCancel;
 }
 
@@ -457,7 +528,17 @@ int InspectRun::CountFolders(int& cancel) {
     unsigned long count = 0;
     auto root = std::make_unique<invfs::Folder>();
     std::string rootNative = invfs::NativePathOf(drive.root);
-    if (root->Open(rootNative) && root->HasId()) {
+    bool opened = false;
+    for (int waited = 0;;) {
+      opened = root->Open(rootNative) && root->HasId();
+      if (opened || !root->OutOfDescriptors()) break;
+      if (!AwaitDescriptor(waited, &cancel, drive.root) || cancel) break;
+    }
+    if (!opened && root->OutOfDescriptors()) {
+      if (!cancel) result = 0;
+      break;
+    }
+    if (opened) {
       Walk walk;
       walk.rootDev = root->Id().dev;
       walk.ancestors.push_back(root->Id());
@@ -473,16 +554,22 @@ int InspectRun::CountFolders(int& cancel) {
         if (!counted || cancel) m_walkPool->Abort();
         m_walkPool->Drain([&] {
           if (!CheckPauseOrCancel(cancel)) m_walkFailed = true;
-          return !m_walkFailed && !cancel;
+          return !m_walkFailed && !cancel && !m_outOfDescriptors;
         });
         if (m_walkFailed) counted = 0;
       }
+      // A helper that found no descriptor left its sub-tree unwalked.
+      if (m_outOfDescriptors) counted = 0;
       count = FollowedIn(fragment);
       m_plan.reserve(m_plan.size() + count);
       m_plannedQueue.reserve(m_plannedQueue.size() + count);
       PlanEntries(fragment, 0, -1);
-      if (!drive.root.empty())
-        m_driveRoots[plat::FoldUpperAZ(drive.root[0])] = DriveRoot{std::move(root), std::move(rootNative)};
+      if (!drive.root.empty()) {
+        DriveRoot& kept = m_driveRoots[plat::FoldUpperAZ(drive.root[0])];
+        kept.links.From(root->fd());  // when it cannot be read, no link is followed
+        kept.folder = std::move(root);
+        kept.native = std::move(rootNative);
+      }
       if (!counted) {
         result = 0;
         break;
@@ -526,47 +613,80 @@ invfs::ListFilter::Files InspectRun::CandidateFiles() const {
   return m_detail ? invfs::ListFilter::Files::All : invfs::ListFilter::Files::ExeDll;
 }
 
-void InspectRun::HandleFile(const std::wstring& folderPath, int dirFd, const std::string& dirNative,
-                            const std::string& folderRelative, const std::string& name) {
+int InspectRun::HandleFile(const std::wstring& folderPath, const FolderAt& at, const std::string& name, int& cancel) {
   if (!invfs::IsUsableName(name)) {
     WriteLog(kLogDebug, L"[Inspect] Name that is not valid text passed over in %s.", folderPath);
-    return;
+    return 1;
   }
   // Only the files that are inspected have their stored attributes read; the others
   // were counted as examined when their folder was listed.
   if (!timing.inspectFiles) {
     ++m_pRunConfig->m_nFilesExamined;
-    return;
+    return 1;
   }
   FileRead read;
-  if (!m_itemReads || !m_itemReads->Next(name, read)) read = ReadCandidate(dirFd, dirNative, folderRelative, name);
+  if (!m_itemReads || !m_itemReads->Next(name, read) || read.noDescriptor) {
+    for (int waited = 0;;) {
+      read = ReadCandidate(at, name, folderPath);
+      if (!read.noDescriptor) break;
+      if (!AwaitDescriptor(waited, &cancel, JoinPath(folderPath, plat::FromUtf8(name)))) return 0;
+      if (cancel) return 1;
+    }
+  }
   if (read.examined) ++m_pRunConfig->m_nFilesExamined;
   if (read.hasTexts) InspectCandidate(folderPath, read.texts, plat::FromUtf8(name), read.times);
+  return 1;
 }
 
-InspectRun::FileRead InspectRun::ReadCandidate(int dirFd, const std::string& dirNative,
-                                               const std::string& folderRelative, const std::string& name) const {
+InspectRun::FileTimes InspectRun::FirstTimes(std::uint64_t dev, std::uint64_t ino, const FileTimes& seen) const {
+  std::lock_guard<std::mutex> lock(m_timesLock);
+  return m_firstTimes.try_emplace({dev, ino}, seen).first->second;
+}
+
+bool InspectRun::Reanchor(FolderAt& at, bool& noDescriptor) const {
+  noDescriptor = false;
+  if (!at.base) return false;
+  auto anchor = std::make_shared<invfs::Folder>();
+  if (!anchor->OpenBelow(*at.base, at.relative)) {
+    noDescriptor = anchor->OutOfDescriptors();
+    return false;
+  }
+  at.base = anchor.get();
+  at.relative.clear();
+  at.anchor = std::move(anchor);
+  return true;
+}
+
+InspectRun::FileRead InspectRun::ReadCandidate(const FolderAt& at, const std::string& name,
+                                               const std::wstring& folderPath) const {
   FileRead read;
-  // Without an open folder, folderRelative is the folder's whole native path.
-  const std::string relative = folderRelative.empty() && dirFd >= 0 ? name : folderRelative + "/" + name;
-  auto nativePath = [&] {
-    if (dirFd < 0) return relative;
-    return (dirNative.empty() || dirNative.back() != '/') ? dirNative + "/" + relative : dirNative + relative;
-  };
+  // Nothing is opened but below a drive's root.
+  if (!at.drive || !at.base) return read;
+  const std::string relative = at.relative.empty() ? name : at.relative + "/" + name;
+  if (onFileRead) onFileRead(name);
   // The file is opened below the folder it was listed in, so that the kernel does not
-  // look its whole path up again and no link put on the way since is followed.
+  // look its whole path up again and no link put on the way since is followed; a link
+  // that is the file itself is followed only to a file on the same drive. The open
+  // never waits on a pipe or a device, and reading leaves the last-access time as it
+  // was where the system allows it: the inspection changes nothing it records.
   plat::File file;
-  const bool opened = dirFd >= 0 ? file.OpenBelow(dirFd, relative, plat::kFileRead | plat::kFileBriefRead)
-                                 : file.Open(plat::FromUtf8(relative), plat::kFileRead | plat::kFileBriefRead);
-  if (!opened) {
-    // Gone meanwhile, or held so that it cannot be read: it was examined, nothing more
-    // (unless its stored attributes leave it out).
-    read.examined = !(invfs::StoredAttributesOf(nativePath()) & invfs::kAttrWalkSkipped);
+  if (!file.OpenBelow(at.base->fd(), relative, plat::kFileRead | plat::kFileBriefRead | plat::kFileNoAccessTime,
+                      &at.drive->links)) {
+    if (file.LastError() == plat::kErrorTooManyOpenFiles) {
+      read.noDescriptor = true;
+      return read;
+    }
+    // Gone meanwhile, no file any more, or held so that it cannot be read: a file (or a
+    // link) still there was examined, nothing more, unless its stored attributes leave
+    // it out. Looked at in its folder, below the drive's root.
+    const invfs::EntryLook look = invfs::LookAtEntry(at.base->fd(), relative);
+    read.noDescriptor = look.noDescriptor;
+    read.examined = look.fileOrLink && !(look.attributes & invfs::kAttrWalkSkipped);
     return read;
   }
   // The times as the folder search reports them: as the open found them, before the
-  // file is read, which may change its last-access time. They are read first, with the
-  // device that tells whether the file system keeps stored attributes.
+  // file is read. They are read first, with the device that tells whether the file
+  // system keeps stored attributes.
   const plat::FileTimes& openedTimes = file.OpenedTimes();
   // The stored attributes are those of the entry itself: a link has none.
   if (!file.OpenedThroughLink() &&
@@ -576,8 +696,12 @@ InspectRun::FileRead InspectRun::ReadCandidate(int dirFd, const std::string& dir
   read.times.valid = true;
   read.times.created = plat::FileTimeToUnix(openedTimes.creation);
   read.times.accessed = plat::FileTimeToUnix(openedTimes.lastAccess);
+  // A file with several names: the times the run first saw, whichever name was read
+  // first.
+  if (file.OpenedLinkCount() > 1 || file.OpenedThroughLink())
+    read.times = FirstTimes(file.OpenedDevice(), file.OpenedInode(), read.times);
   plat::VersionInfo info;
-  if (!info.Load(file, [&] { return plat::FromUtf8(nativePath()); })) return read;
+  if (!info.Load(file, [&] { return JoinPath(folderPath, plat::FromUtf8(name)); })) return read;
   VersionTexts& t = read.texts;
   read.hasTexts = GetFileVersionStrings(info, t.fixedProduct, t.fixedFile, t.company, t.product, t.productVersion,
                                         t.fileVersion, t.originalFile);
@@ -616,8 +740,10 @@ class InspectRun::ScanReadAhead {
   }
   unsigned Helpers() const { return static_cast<unsigned>(threads_.size()); }
   // The scan is at queued folder `position`: its reads when a helper claimed it (waited
-  // for), else null and the scan reads the folder itself.
-  ItemReads* Take(int position) {
+  // for), else null and the scan reads the folder itself. While it waits, goOn (the
+  // scan's checkpoint) is asked about every 20 ms and before each file the scan reads
+  // ahead itself; once it says no, null.
+  ItemReads* Take(int position, const std::function<bool()>& goOn) {
     if (position < 0 || position >= static_cast<int>(claims_.size())) return nullptr;
     position_.store(position);
     if (waiting_.load() > 0 && position >= resumeAt_.load()) {
@@ -634,7 +760,9 @@ class InspectRun::ScanReadAhead {
       int item = next_.load();
       if (item < static_cast<int>(claims_.size()) && item <= position + kAhead &&
           next_.compare_exchange_strong(item, item + 1)) {
-        ReadItem(item);
+        bool going = true;
+        ReadItem(item, [&] { return going = going && goOn(); });
+        if (!going) return nullptr;
         continue;
       }
       // The helper is usually within microseconds of done: a sleep would cost more.
@@ -643,7 +771,17 @@ class InspectRun::ScanReadAhead {
       }
       std::unique_lock<std::mutex> lock(m_);
       scanWaitsFor_ = position;
-      cv_.wait(lock, [&] { return slot.done.load(); });
+      while (!cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return slot.done.load(); })) {
+        // A helper may read long (a large tree below the folder): pause and cancel are
+        // answered meanwhile.
+        lock.unlock();
+        const bool going = goOn();
+        lock.lock();
+        if (!going) {
+          scanWaitsFor_ = -1;
+          return nullptr;
+        }
+      }
       scanWaitsFor_ = -1;
       return &slot.reads;
     }
@@ -679,15 +817,15 @@ class InspectRun::ScanReadAhead {
         waiting_.fetch_sub(1);
       }
       if (stop_.load()) return;
-      ReadItem(item);
+      ReadItem(item, [this] { return !stop_.load(std::memory_order_relaxed); });
     }
   }
   // Reads the queued folder `item` into its slot, unless the scan took it first.
-  void ReadItem(int item) {
+  void ReadItem(int item, const std::function<bool()>& goOn) {
     std::uint8_t free = kFree;
     if (!claims_[static_cast<std::size_t>(item)].compare_exchange_strong(free, kHelper)) return;
     Slot& slot = SlotOf(item);
-    run_.ReadQueuedItem(item, slot.reads, stop_);
+    run_.ReadQueuedItem(item, slot.reads, goOn);
     bool awaited = false;
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -714,9 +852,10 @@ class InspectRun::ScanReadAhead {
   std::vector<std::thread> threads_;
 };
 
-void InspectRun::ReadQueuedItem(int position, ItemReads& reads, const std::atomic<bool>& stop) const {
+void InspectRun::ReadQueuedItem(int position, ItemReads& reads, const std::function<bool()>& goOn) const {
   // The files of the queued folder, in the order ScanPlannedFlat / ScanPlannedTree take
-  // them.
+  // them. A read that found no descriptor, or a folder that could not be opened on
+  // the way, ends the reads here: the scan reads the rest itself.
   const int node = m_queuedNodes[static_cast<std::size_t>(position)];
   const auto& entries = m_plan[static_cast<std::size_t>(node)].entries;
   if (entries.empty()) return;
@@ -724,24 +863,31 @@ void InspectRun::ReadQueuedItem(int position, ItemReads& reads, const std::atomi
   const std::wstring item = m_pFolderQueue->GetAt(m_queueBase + position, next);
   const bool flat = FolderDepth(item) < m_countDirDepth;
   if (flat && std::none_of(entries.begin(), entries.end(), [](const PlannedEntry& e) { return e.child < 0; })) return;
-  const std::string native = invfs::NativePathOf(item);
-  const invfs::Folder* root = nullptr;
-  std::string rootNative, relative = native;
-  const bool below = FindDriveRoot(item, native, root, rootNative, relative);
-  const int dirFd = below ? root->fd() : -1;
-  std::function<void(int, const std::string&)> readFolder = [&](int at, const std::string& folderRelative) {
+  FolderAt top;
+  top.drive = FindDriveRoot(item, invfs::NativePathOf(item), top.relative);
+  if (top.drive) top.base = top.drive->folder.get();
+  std::function<bool(int, FolderAt, const std::wstring&)> readFolder = [&](int at, FolderAt where,
+                                                                            const std::wstring& path) {
+    bool noDescriptor = false;
+    if (where.relative.size() > kAnchorPathBytes && !Reanchor(where, noDescriptor)) return false;
     for (const auto& entry : m_plan[static_cast<std::size_t>(at)].entries) {
-      if (stop.load(std::memory_order_relaxed)) return;
+      if (!goOn()) return false;
       if (entry.child < 0) {
         if (!invfs::IsUsableName(entry.name)) continue;
-        reads.Add(entry.name, ReadCandidate(dirFd, rootNative, folderRelative, entry.name));
+        FileRead read = ReadCandidate(where, entry.name, path);
+        const bool stop = read.noDescriptor;
+        reads.Add(entry.name, std::move(read));
+        if (stop) return false;
       } else if (!flat) {
         const std::string& name = m_plan[static_cast<std::size_t>(entry.child)].name;
-        readFolder(entry.child, folderRelative.empty() ? name : folderRelative + "/" + name);
+        FolderAt child = where;
+        child.relative = where.relative.empty() ? name : where.relative + "/" + name;
+        if (!readFolder(entry.child, std::move(child), JoinPath(path, plat::FromUtf8(name)))) return false;
       }
     }
+    return true;
   };
-  readFolder(node, relative);
+  readFolder(node, std::move(top), item);
 }
 
 void InspectRun::InspectCandidate(const std::wstring& folderPath, const VersionTexts& texts,
@@ -791,31 +937,50 @@ void InspectRun::InspectFile(const FileTimes& times, const std::wstring& lowerNa
   PostMessageWithRetry(m_ownerWindow, WM_REFRESH_RESULT_LIST, 0, 0);
 }
 
+int InspectRun::OpenQueuedFolder(const std::wstring& item, invfs::Folder& folder, const DriveRoot*& drive,
+                                 std::vector<invfs::FolderId>* ids, int& cancel) {
+  // Below the drive's root, with no link and no mount on the way: a folder swapped for
+  // a link since the walk leads nowhere outside the drive.
+  std::string relative;
+  drive = FindDriveRoot(item, invfs::NativePathOf(item), relative);
+  if (!drive) return 2;
+  for (int waited = 0;;) {
+    if (ids) ids->clear();
+    if (folder.OpenBelow(*drive->folder, relative, ids)) return 1;
+    if (!folder.OutOfDescriptors()) return 2;  // cannot be searched: yields nothing
+    if (!AwaitDescriptor(waited, &cancel, item)) return 0;
+    if (cancel) return 2;
+  }
+}
+
 int InspectRun::ScanFolderFlat(const std::wstring& folderPath, int& cancel) {
-  const std::string native = invfs::NativePathOf(folderPath);
   invfs::Folder folder;
-  if (!folder.Open(native, false)) return 1;  // cannot be searched: yields nothing
+  const DriveRoot* drive = nullptr;
+  const int opened = OpenQueuedFolder(folderPath, folder, drive, nullptr, cancel);
+  if (opened != 1) return opened ? 1 : 0;
   // The programs-only search asks for "*.exe" and sees nothing else; the others see
   // every file and examine the candidates.
   std::vector<invfs::DirEntry> entries;
   std::size_t otherFiles = 0;
   folder.List(entries, invfs::ListFilter{false, CandidateFiles()}, &otherFiles);
   if (m_includeAll) m_pRunConfig->m_nFilesExamined += static_cast<int>(otherFiles);
+  const FolderAt at{drive, &folder, {}, {}};
   for (const auto& entry : entries) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
-    if (IsFileEntry(entry)) HandleFile(folderPath, folder.fd(), native, std::string(), entry.name);
+    if (IsFileEntry(entry) && !HandleFile(folderPath, at, entry.name, cancel)) return 0;
   }
   return 1;
 }
 
 int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path,
-                               const std::string& native, int index, int& subFolderNumber, int& cancel) {
+                               const DriveRoot& drive, int index, int& subFolderNumber, int& cancel) {
   std::vector<invfs::DirEntry> entries;
   std::size_t otherFiles = 0;
   folder.List(entries, invfs::ListFilter{true, CandidateFiles()}, &otherFiles);
   m_pRunConfig->m_nFilesExamined += static_cast<int>(otherFiles);
+  const FolderAt at{&drive, &folder, {}, {}};
   for (const auto& entry : entries) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
@@ -823,18 +988,24 @@ int InspectRun::ScanFolderTree(Walk& walk, const invfs::Folder& folder, const st
     if (IsFolderEntry(entry)) {
       invfs::Folder child;
       std::wstring childPath;
-      if (!FollowFolder(walk, folder, path, entry, child, childPath)) continue;
+      Follow follow;
+      for (int waited = 0;;) {
+        follow = FollowFolder(walk, folder, path, entry, child, childPath);
+        if (follow != Follow::NoDescriptor) break;
+        if (!AwaitDescriptor(waited, &cancel, childPath)) return 0;
+        if (cancel) return 1;
+      }
+      if (follow == Follow::Passed) continue;
       ++subFolderNumber;
       Post(WM_SCAN_SUBFOLDER, static_cast<plat::WPARAM>(index), subFolderNumber);
       if (m_dispProgMsg && m_dispProgMsgDetail && timing.subFolderPauseMs) plat::SleepMs(timing.subFolderPauseMs);
       walk.ancestors.push_back(child.Id());
-      const int result =
-          ScanFolderTree(walk, child, childPath, native + "/" + entry.name, index, subFolderNumber, cancel);
+      const int result = ScanFolderTree(walk, child, childPath, drive, index, subFolderNumber, cancel);
       walk.ancestors.pop_back();
       if (!result) return 0;
       if (cancel) break;
     } else if (IsFileEntry(entry)) {
-      HandleFile(path, folder.fd(), native, std::string(), entry.name);
+      if (!HandleFile(path, at, entry.name, cancel)) return 0;
     }
   }
   return 1;
@@ -846,43 +1017,57 @@ int InspectRun::ScanPlannedFlat(int node, const std::wstring& folderPath, int& c
   // every file and examine the candidates.
   if (m_includeAll) m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
   // Where the files lie: found at the first (most queued folders have none).
-  bool located = false, below = false;
-  const invfs::Folder* root = nullptr;
-  std::string rootNative, relative;
+  bool located = false;
+  FolderAt at;
   for (const auto& entry : planned.entries) {
     if (entry.child >= 0) continue;  // sub-folders are queued themselves
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
     if (!located) {
-      const std::string native = invfs::NativePathOf(folderPath);
-      relative = native;
-      below = FindDriveRoot(folderPath, native, root, rootNative, relative);
+      at.drive = FindDriveRoot(folderPath, invfs::NativePathOf(folderPath), at.relative);
+      if (at.drive) at.base = at.drive->folder.get();
       located = true;
     }
-    HandleFile(folderPath, below ? root->fd() : -1, rootNative, relative, entry.name);
+    if (!HandleFile(folderPath, at, entry.name, cancel)) return 0;
   }
   return 1;
 }
 
-int InspectRun::ScanPlannedTree(int node, const std::wstring& path, int dirFd, const std::string& dirNative,
-                                const std::string& relative, int index, int& subFolderNumber, int& cancel) {
+int InspectRun::ScanPlannedTree(int node, const std::wstring& path, FolderAt at, int index, int& subFolderNumber,
+                                int& cancel) {
   const PlannedFolder& planned = m_plan[static_cast<std::size_t>(node)];
   m_pRunConfig->m_nFilesExamined += static_cast<int>(planned.otherFiles);
+  if (at.relative.size() > kAnchorPathBytes) {
+    // A deep folder: its files and those below are opened from here on. One that
+    // cannot be opened (swapped meanwhile) yields nothing.
+    for (int waited = 0;;) {
+      bool noDescriptor = false;
+      if (Reanchor(at, noDescriptor)) break;
+      if (!noDescriptor) {
+        at.base = nullptr;
+        break;
+      }
+      if (!AwaitDescriptor(waited, &cancel, path)) return 0;
+      if (cancel) return 1;
+    }
+  }
   for (const auto& entry : planned.entries) {
     if (cancel) break;
     if (!CheckPauseOrCancel(cancel)) return 0;
     if (cancel) break;
     if (entry.child < 0) {
-      HandleFile(path, dirFd, dirNative, relative, entry.name);
+      if (!HandleFile(path, at, entry.name, cancel)) return 0;
       continue;
     }
     const std::string& name = m_plan[static_cast<std::size_t>(entry.child)].name;
     ++subFolderNumber;
     Post(WM_SCAN_SUBFOLDER, static_cast<plat::WPARAM>(index), subFolderNumber);
     if (m_dispProgMsg && m_dispProgMsgDetail && timing.subFolderPauseMs) plat::SleepMs(timing.subFolderPauseMs);
-    if (!ScanPlannedTree(entry.child, JoinPath(path, plat::FromUtf8(name)), dirFd, dirNative,
-                         relative.empty() ? name : relative + "/" + name, index, subFolderNumber, cancel))
+    FolderAt child = at;
+    child.relative = at.relative.empty() ? name : at.relative + "/" + name;
+    if (!ScanPlannedTree(entry.child, JoinPath(path, plat::FromUtf8(name)), std::move(child), index, subFolderNumber,
+                         cancel))
       return 0;
     if (cancel) break;
   }
@@ -898,33 +1083,33 @@ int InspectRun::ScanQueuedFolder(const std::wstring& item, int index, int& cance
   if (FolderDepth(item) < m_countDirDepth)
     return node >= 0 ? ScanPlannedFlat(node, item, cancel) : ScanFolderFlat(item, cancel);
   int subFolderNumber = 0;
-  const std::string native = invfs::NativePathOf(item);
   if (node >= 0) {
-    const invfs::Folder* root = nullptr;
-    std::string rootNative, relative = native;
-    const bool below = FindDriveRoot(item, native, root, rootNative, relative);
-    return ScanPlannedTree(node, item, below ? root->fd() : -1, rootNative, relative, index, subFolderNumber, cancel);
+    FolderAt at;
+    at.drive = FindDriveRoot(item, invfs::NativePathOf(item), at.relative);
+    if (at.drive) at.base = at.drive->folder.get();
+    return ScanPlannedTree(node, item, std::move(at), index, subFolderNumber, cancel);
   }
+  // Identities of the folders from the drive's root down to the queued one, for the
+  // loop test.
   invfs::Folder folder;
-  if (!folder.Open(native) || !folder.HasId()) return 1;
+  const DriveRoot* drive = nullptr;
+  std::vector<invfs::FolderId> ids;
+  const int opened = OpenQueuedFolder(item, folder, drive, &ids, cancel);
+  if (opened != 1) return opened ? 1 : 0;
+  if (!folder.HasId()) return 1;
   Walk walk;
   walk.rootDev = folder.Id().dev;
   walk.onMountOnly = invfs::MountKeepsOneDevice(folder);
-  // Identities of the folders above the queued one, for the loop test.
-  for (std::size_t slash = item.find(L'\\'); slash != std::wstring::npos; slash = item.find(L'\\', slash + 1)) {
-    struct stat st {};
-    if (::stat(invfs::NativePathOf(item.substr(0, slash + 1)).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      walk.ancestors.push_back(invfs::FolderId{st.st_dev, st.st_ino});
-  }
-  walk.ancestors.push_back(folder.Id());
-  return ScanFolderTree(walk, folder, item, native, index, subFolderNumber, cancel);
+  if (drive->folder->HasId()) walk.ancestors.push_back(drive->folder->Id());
+  walk.ancestors.insert(walk.ancestors.end(), ids.begin(), ids.end());
+  return ScanFolderTree(walk, folder, item, *drive, index, subFolderNumber, cancel);
 }
 
-bool InspectRun::FindDriveRoot(const std::wstring& item, const std::string& native, const invfs::Folder*& root,
-                               std::string& rootNative, std::string& relative) const {
-  if (item.empty()) return false;
+const InspectRun::DriveRoot* InspectRun::FindDriveRoot(const std::wstring& item, const std::string& native,
+                                                       std::string& relative) const {
+  if (item.empty()) return nullptr;
   auto it = m_driveRoots.find(plat::FoldUpperAZ(item[0]));
-  if (it == m_driveRoots.end() || !it->second.folder->IsOpen()) return false;
+  if (it == m_driveRoots.end() || !it->second.folder || !it->second.folder->IsOpen()) return nullptr;
   const std::string& base = it->second.native;
   if (native == base) {
     relative.clear();
@@ -933,11 +1118,9 @@ bool InspectRun::FindDriveRoot(const std::wstring& item, const std::string& nati
   } else if (native.size() > base.size() && native.compare(0, base.size(), base) == 0 && native[base.size()] == '/') {
     relative = native.substr(base.size() + 1);
   } else {
-    return false;
+    return nullptr;
   }
-  root = it->second.folder.get();
-  rootNative = base;
-  return true;
+  return &it->second;
 }
 
 int InspectRun::ScanFolders(int& cancel) {
@@ -948,10 +1131,27 @@ int InspectRun::ScanFolders(int& cancel) {
     m_readAhead = std::make_unique<ScanReadAhead>(*this, m_helpers, static_cast<int>(m_queuedNodes.size()));
     if (m_readAhead->Helpers() == 0) m_readAhead.reset();
   }
+  // The scan's checkpoint while it waits for reads ahead.
+  bool checkpointFailed = false;
+  const auto goOn = [&] {
+    if (!CheckPauseOrCancel(cancel)) checkpointFailed = true;
+    return !checkpointFailed && !cancel;
+  };
   int index = 0, next = 0;
   std::wstring item = m_pFolderQueue->GetAt(index, next);
   while (!cancel && !item.empty() && next != -1) {
-    m_itemReads = m_readAhead ? m_readAhead->Take(index - m_queueBase) : nullptr;
+    // A folder without a file to look at has no entry to stop at: pause and cancel are
+    // answered here too.
+    if (!goOn()) {
+      if (checkpointFailed) result = 0;
+      break;
+    }
+    m_itemReads = m_readAhead ? m_readAhead->Take(index - m_queueBase, goOn) : nullptr;
+    if (checkpointFailed) {
+      result = 0;
+      break;
+    }
+    if (cancel) break;
     const int scanned = ScanQueuedFolder(item, index, cancel);
     m_itemReads = nullptr;
     if (m_readAhead) m_readAhead->Release(index - m_queueBase);
@@ -989,6 +1189,11 @@ int InspectRun::Run() {
   m_isExist = m_pSettings->IsExist != 0;
   m_ended = false;
   m_userAttributes.Clear();
+  m_outOfDescriptors = false;
+  {
+    std::lock_guard<std::mutex> lock(m_timesLock);
+    m_firstTimes.clear();
+  }
 
   Post(WM_RUN_BEGIN, 0, 0);
   int cancel = 0;

@@ -13,11 +13,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "agent/inventory/RunConfig.h"
 #include "agent/inventory/WalkPool.h"
 #include "agent/inventory/WorkQueue.h"
+#include "platform/file.h"
 #include "platform/post.h"
 #include "platform/sync.h"
 
@@ -114,9 +117,31 @@ class InspectRun {
   std::function<void(InspectPhase)> onCheckpoint;
   // Replaces the wait for the two events (returns a WaitForAny result).
   std::function<std::uint32_t()> waitOverride;
+  // Called before each candidate file (its native name) is opened, on the thread that
+  // reads it.
+  std::function<void(const std::string& name)> onFileRead;
 
  private:
   struct Walk;  // state of one drive's or one queued folder's walk
+  // How a walk met a sub-folder.
+  enum class Follow { Passed, Entered, NoDescriptor };
+  // The open root of a drive the counting walk opened, kept for the run: every folder
+  // and file of the run is opened below it, and a link is followed only within it.
+  struct DriveRoot {
+    std::unique_ptr<invfs::Folder> folder;
+    std::string native;
+    plat::File::LinkBounds links;
+  };
+  // Where the files of a folder are opened: the folder `relative` (native, '/'-
+  // separated; empty: base itself) below the open folder base on a drive. Deep below a
+  // drive's root the path starts again from a folder held open on the way (anchor), so
+  // that no path given to the system grows past its limit.
+  struct FolderAt {
+    const DriveRoot* drive = nullptr;
+    const invfs::Folder* base = nullptr;  // null: nothing is opened (no such folder)
+    std::string relative;
+    std::shared_ptr<invfs::Folder> anchor;  // the base, when it is an anchor
+  };
 
   bool Post(std::uint32_t msg, plat::WPARAM wParam, plat::LPARAM lParam);
   int CheckPauseOrCancel(int& cancel);
@@ -127,9 +152,17 @@ class InspectRun {
 
   // A sub-folder that a walk follows: opened as child, with its Windows-form path. Of
   // the walk's ancestors, the first ancestorCount are those of the parent.
-  bool FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
-                    const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath,
-                    std::size_t ancestorCount = static_cast<std::size_t>(-1)) const;
+  Follow FollowFolder(const Walk& walk, const invfs::Folder& parent, const std::wstring& parentPath,
+                      const invfs::DirEntry& entry, invfs::Folder& child, std::wstring& childPath,
+                      std::size_t ancestorCount = static_cast<std::size_t>(-1)) const;
+  // An open that found no descriptor waits for one to come free: 1 to try again (after
+  // a short pause, in which the worker answers pause and cancel), 0 once it has waited
+  // long enough (the run then fails: m_outOfDescriptors) or the worker's wait for an
+  // answer failed. cancel: the worker's flag (set: stop), null on a helper.
+  int AwaitDescriptor(int& waitedMs, int* cancel, const std::wstring& what);
+  // The folder the files of `at` lie in, opened as an anchor when its path has grown
+  // long; false (at unchanged) when it cannot be opened, noDescriptor telling why.
+  bool Reanchor(FolderAt& at, bool& noDescriptor) const;
 
   // The counting walk (on the worker and its helpers).
   struct WalkNode;
@@ -152,40 +185,47 @@ class InspectRun {
   static unsigned long FollowedIn(const Fragment& fragment);
   int ScanQueuedFolder(const std::wstring& item, int index, int& cancel);
   int ScanPlannedFlat(int node, const std::wstring& folderPath, int& cancel);
-  int ScanPlannedTree(int node, const std::wstring& path, int dirFd, const std::string& dirNative,
-                      const std::string& relative, int index, int& subFolderNumber, int& cancel);
+  int ScanPlannedTree(int node, const std::wstring& path, FolderAt at, int index, int& subFolderNumber, int& cancel);
   int ScanFolderFlat(const std::wstring& folderPath, int& cancel);
-  int ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path, const std::string& native,
+  int ScanFolderTree(Walk& walk, const invfs::Folder& folder, const std::wstring& path, const DriveRoot& drive,
                      int index, int& subFolderNumber, int& cancel);
+  // Opens a queued folder below its drive's root (waiting for a descriptor when none is
+  // free): 1 opened, 2 not there to open (nothing to scan), 0 the run fails.
+  int OpenQueuedFolder(const std::wstring& item, invfs::Folder& folder, const DriveRoot*& drive,
+                       std::vector<invfs::FolderId>* ids, int& cancel);
   // The files the scans inspect: ".exe", ".exe" and ".dll", or all.
   invfs::ListFilter::Files CandidateFiles() const;
-  // One file entry of a scan that is to be inspected: the file `relative` below the
-  // open folder dirFd, whose native path is dirNative.
-  void HandleFile(const std::wstring& folderPath, int dirFd, const std::string& dirNative,
-                  const std::string& relative, const std::string& name);
+  // One file entry of a scan that is to be inspected: the file `name` of the folder at
+  // `at`, whose Windows-form path is folderPath. 0 when the run fails (no descriptor).
+  int HandleFile(const std::wstring& folderPath, const FolderAt& at, const std::string& name, int& cancel);
   struct FileTimes {
     bool valid = false;
     std::int64_t created = 0, accessed = 0;
   };
   // What reading one candidate file found (any thread).
   struct FileRead;
-  FileRead ReadCandidate(int dirFd, const std::string& dirNative, const std::string& folderRelative,
-                         const std::string& name) const;
+  FileRead ReadCandidate(const FolderAt& at, const std::string& name, const std::wstring& folderPath) const;
   class ItemReads;
   class ScanReadAhead;
-  // Reads the candidate files of the queued folder at `position` (a helper of the scan).
-  void ReadQueuedItem(int position, ItemReads& reads, const std::atomic<bool>& stop) const;
+  // Reads the candidate files of the queued folder at `position` ahead of the scan,
+  // while goOn (asked before each file) says so; the reads are those the scan would
+  // make, up to where it stopped.
+  void ReadQueuedItem(int position, ItemReads& reads, const std::function<bool()>& goOn) const;
   // A candidate's version texts (GetFileVersionStrings).
   struct VersionTexts {
     std::wstring fixedProduct, fixedFile, company, product, productVersion, fileVersion, originalFile;
   };
   void InspectCandidate(const std::wstring& folderPath, const VersionTexts& texts, const std::wstring& name,
                         const FileTimes& times);
-  // The open root of the drive a queued folder lies on (kept from the counting walk),
-  // its native path and the folder's path below it; false when the folder lies on no
+  // The drive a folder (Windows form; native its native path) lies on, kept from the
+  // counting walk, and the folder's path below its root; null when the folder lies on no
   // drive the counting walk opened.
-  bool FindDriveRoot(const std::wstring& item, const std::string& native, const invfs::Folder*& root,
-                     std::string& rootNative, std::string& relative) const;
+  const DriveRoot* FindDriveRoot(const std::wstring& item, const std::string& native, std::string& relative) const;
+  // The times recorded for a file: those the run first saw for it. A file with several
+  // names (hard links, or a link to it) may be read through one before another's times
+  // are taken; where reading changes the last-access time, the rows would then depend
+  // on the order of the reads.
+  FileTimes FirstTimes(std::uint64_t dev, std::uint64_t ino, const FileTimes& seen) const;
   void InspectFile(const FileTimes& times, const std::wstring& lowerName, const std::wstring& name,
                    const std::wstring& folderPath, const std::wstring& company, const std::wstring& product,
                    const std::wstring& version, const std::wstring& originalFile);
@@ -214,11 +254,11 @@ class InspectRun {
   std::vector<PlannedFolder> m_plan;
   // The roots of the drives the counting walk opened (A-Z case of the letter folded
   // up); the scan opens files relative to them.
-  struct DriveRoot {
-    std::unique_ptr<invfs::Folder> folder;
-    std::string native;
-  };
   std::map<wchar_t, DriveRoot> m_driveRoots;
+  // An open waited for a descriptor in vain: the run fails.
+  std::atomic<bool> m_outOfDescriptors{false};
+  mutable std::mutex m_timesLock;
+  mutable std::map<std::pair<std::uint64_t, std::uint64_t>, FileTimes> m_firstTimes;
   std::atomic<bool> m_planHasFiles{true};
   std::atomic<std::size_t> m_plannedFiles{0};
   // The counting walk's helpers, once started; the folders the worker followed before.

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 // One fixed drive of the run record.
 struct DriveInfo {
@@ -66,6 +67,12 @@ class RunConfig {
   int m_nTransferStatus = 0;   // 0 none, 1 sent, 2 cancelled, 3 failed
   DriveMap m_drives;
   std::map<std::wstring, bool> m_selectedCompanies;  // empty: no restriction
+  // What the result list holds: 0 the findings of a whole run (or of a file), 1 part of
+  // a cancelled run, 2 part of a failed run. Files written from such a list in this
+  // session are kept by identity (device, inode) with that value, so that sending one
+  // names it too.
+  int m_nListPartial = 0;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, int> m_partialFiles;
 
  private:
   mutable std::mutex m_externalIpLock;

@@ -1,6 +1,7 @@
 #include "agent/app/core/MainLogic.h"
 
 #include "agent/app/core/OsInfo.h"
+#include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
@@ -8,6 +9,8 @@
 #include "collector/data/codec/ResultFileName.h"
 #include "agent/inventory/RunConfig.h"
 #include "agent/res/AgentResource.h"
+#include "platform/file.h"
+#include "platform/prompt.h"
 #include "platform/text.h"
 
 namespace {
@@ -137,4 +140,73 @@ std::wstring ResultFileNameRefusal(const RunConfig& rc) {
   if (const ResultNameCheck check = CheckResultFileName(name); !check.ok()) return ResultNameProblemText(name, check);
   if (plat::Utf16Length(name) > static_cast<std::size_t>(kMaxResultNameUnits)) return L"파일 이름이 너무 깁니다.";
   return L"";
+}
+
+namespace {
+// The identity of the file at path; false when it cannot be opened.
+bool FileIdentity(const std::wstring& path, std::pair<std::uint64_t, std::uint64_t>& id) {
+  plat::File file;
+  if (path.empty() || !file.Open(path, plat::kFileRead | plat::kFileBriefRead)) return false;
+  id = {file.OpenedDevice(), file.OpenedInode()};
+  return true;
+}
+
+// The partial state of what a use takes: the list, or the file to send.
+int PartialStateOf(const RunConfig& rc, PartialListUse use, const std::wstring& path) {
+  if (use != PartialListUse::kSend) return rc.m_nListPartial;
+  std::pair<std::uint64_t, std::uint64_t> id;
+  if (rc.m_partialFiles.empty() || !FileIdentity(path, id)) return 0;
+  const auto it = rc.m_partialFiles.find(id);
+  return it == rc.m_partialFiles.end() ? 0 : it->second;
+}
+}  // namespace
+
+void NoteRunOutcome(RunConfig& rc, bool failed, bool cancelled) {
+  rc.m_nListPartial = failed ? 2 : cancelled ? 1 : 0;
+}
+
+void NoteListOpened(RunConfig& rc, const std::wstring& path) {
+  rc.m_nListPartial = PartialStateOf(rc, PartialListUse::kSend, path);
+}
+
+void NoteListWritten(RunConfig& rc, const std::wstring& path) {
+  std::pair<std::uint64_t, std::uint64_t> id;
+  if (!FileIdentity(path, id)) return;
+  if (rc.m_nListPartial)
+    rc.m_partialFiles[id] = rc.m_nListPartial;
+  else
+    rc.m_partialFiles.erase(id);
+}
+
+std::wstring PartialListQuestion(const RunConfig& rc, PartialListUse use, const std::wstring& path) {
+  const int state = PartialStateOf(rc, use, path);
+  if (state == 0) return L"";
+  if (use == PartialListUse::kSend)
+    return plat::Format(L"이 파일에는 %s 점검 결과의 일부만 있습니다.\n\n그래도 전송하시겠습니까?",
+                        state == 2 ? L"오류로 끝난" : L"취소된");
+  return plat::Format(L"%s 목록에는 점검 결과의 일부만 있습니다.\n\n그래도 %s 파일로 저장하시겠습니까?",
+                      state == 2 ? L"점검 오류로" : L"점검이 취소되어", use == PartialListUse::kExport ? L"엑셀" : L"KVD");
+}
+
+bool ConfirmPartialListUse(const RunConfig& rc, PartialListUse use, const std::wstring& path,
+                           const std::function<int(const std::wstring&)>& ask) {
+  const std::wstring question = PartialListQuestion(rc, use, path);
+  if (question.empty()) return true;
+  const bool goOn = ask(question) == plat::IDYES;
+  const wchar_t* outcome = PartialStateOf(rc, use, path) == 2 ? L"failed" : L"canceled";
+  switch (use) {
+    case PartialListUse::kSaveKvd:
+      WriteLog(kLogWarn, L"[Main] The result list is partial (inspection %s): %s.", outcome,
+               goOn ? L"saved to a KVD file on the user's answer" : L"not saved");
+      break;
+    case PartialListUse::kExport:
+      WriteLog(kLogWarn, L"[Main] The result list is partial (inspection %s): %s.", outcome,
+               goOn ? L"exported on the user's answer" : L"not exported");
+      break;
+    case PartialListUse::kSend:
+      WriteLog(kLogWarn, L"[File Transfer] The file holds a partial result list (inspection %s): %s(%s).", outcome,
+               goOn ? L"sent on the user's answer" : L"not sent", path);
+      break;
+  }
+  return goOn;
 }

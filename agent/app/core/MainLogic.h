@@ -3,6 +3,7 @@
 // run and the place of its result file.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -64,3 +65,24 @@ std::wstring ResultFilePath(const RunConfig& runConfig);
 // Why the run record's result-file name may not be written (a name the collector would
 // refuse, or one too long for the transfer), naming the character; empty when it may.
 std::wstring ResultFileNameRefusal(const RunConfig& runConfig);
+
+// ---- a list that a run left partial ----
+// A cancelled or failed run leaves part of its findings in the list; before such a list
+// is saved as a result file, exported or sent (as a file written from it), the user is
+// asked, and the log says when it goes on.
+enum class PartialListUse { kSaveKvd, kExport, kSend };
+// Notes what the list holds after a run ended.
+void NoteRunOutcome(RunConfig& runConfig, bool failed, bool cancelled);
+// The list was read from the file at path: partial only when that file was written from
+// a partial list in this session.
+void NoteListOpened(RunConfig& runConfig, const std::wstring& path);
+// The list was written to the file at path (a result file): a file of a partial list
+// is known afterwards as one.
+void NoteListWritten(RunConfig& runConfig, const std::wstring& path);
+// The question that names a partial list before its use (path: the file to send);
+// empty when there is nothing to ask.
+std::wstring PartialListQuestion(const RunConfig& runConfig, PartialListUse use, const std::wstring& path = {});
+// Asks before a partial list is used, through ask (a Yes/No question; IDYES goes on);
+// true to go on. Without a question, true at once.
+bool ConfirmPartialListUse(const RunConfig& runConfig, PartialListUse use, const std::wstring& path,
+                           const std::function<int(const std::wstring& question)>& ask);

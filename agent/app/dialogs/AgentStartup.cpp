@@ -11,6 +11,7 @@
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/WorkQueue.h"
 #include "collector/data/codec/DataCodec.h"
+#include "platform/fdlimit.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/post.h"
@@ -52,6 +53,10 @@ bool AgentStartup::InitInstance() {
   // program); common controls, shell and visual managers need nothing here.
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
   SetAgentVersionRecord();
+  // The inspection holds a folder open per level it walks down, on several threads:
+  // the session's usual soft limit of descriptors would run out long before the hard
+  // one.
+  plat::RaiseOpenFileLimit();
   // Every message box without a caption of its own carries the program's.
   plat::SetPromptCaption(kAgentProductName);
 

@@ -2,6 +2,7 @@
 
 #include <wx/textctrl.h>
 
+#include "agent/app/core/MainLogic.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/AgentSettings.h"
@@ -200,6 +201,12 @@ void CDlgFileTransfer::OnBnClickedSend() {
     return;
   }
   if (!ValidateFilePath()) return;
+  // A file written from a list a run left partial is named before it goes.
+  if (m_pRunConfig && !ConfirmPartialListUse(*m_pRunConfig, PartialListUse::kSend, m_strFilePath,
+                                             [this](const std::wstring& question) {
+                                               return Tell(question, plat::MB_YESNO | plat::MB_ICONWARNING);
+                                             }))
+    return;
   if (StartTransfer()) ShowRunning();
 }
 

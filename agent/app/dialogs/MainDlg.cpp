@@ -188,6 +188,15 @@ int CKestraluxAgentv2Dlg::Ask(const std::wstring& text, unsigned type) const {
   return plat::Prompts().MessageBox(text, Caption(), type);
 }
 
+bool CKestraluxAgentv2Dlg::ConfirmPartialList(PartialListUse use) {
+  // An empty list is refused by the save itself.
+  if (m_results->GetCount() == 0) return true;
+  return ConfirmPartialListUse(*m_runConfig, use, L"",
+                               [this](const std::wstring& question) {
+                                 return Ask(question, plat::MB_YESNO | plat::MB_ICONWARNING);
+                               });
+}
+
 // ---------------------------------------------------------------- first show
 
 void CKestraluxAgentv2Dlg::OnInitDialog(wxInitDialogEvent& event) {
@@ -664,6 +673,7 @@ void CKestraluxAgentv2Dlg::StartDocFontInspection() {
 void CKestraluxAgentv2Dlg::EndRun(plat::WPARAM failed, plat::LPARAM cancelled,
                                    const std::function<std::wstring(const std::wstring& elapsed)>& finish) {
   const RunConfig& rc = *m_runConfig;
+  NoteRunOutcome(*m_runConfig, failed != 0, cancelled != 0);
   const std::wstring elapsed = FormatElapsed(rc.m_tEnd - rc.m_tStart);
   std::wstring status;
   if (failed) {
@@ -859,10 +869,13 @@ bool CKestraluxAgentv2Dlg::AskResultSavePath(const std::wstring& folder, const w
 
 void CKestraluxAgentv2Dlg::OnBnClickedSaveKvd() {
   std::wstring path;
+  if (!ConfirmPartialList(PartialListUse::kSaveKvd)) return;
   // Result files start where the runs write theirs.
   if (!AskResultSavePath(g_strKvdFolder, L"kvd", kKvdFilter, path)) return;
   if (!m_results->SaveResultFile(path))
     Ask(plat::WriteFailureMessage(L"KVD 파일을 저장하지 못했습니다.", path, m_results->LastSaveError()), plat::MB_OK);
+  else
+    NoteListWritten(*m_runConfig, path);
 }
 
 void CKestraluxAgentv2Dlg::OnFileOpen() {
@@ -870,6 +883,7 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
   if (!m_services.ui->AskOpenPath(this, g_strKvdFolder, kKvdFilter, path)) return;
   std::wstring error;
   if (m_results->LoadResultFile(path, error)) {
+    NoteListOpened(*m_runConfig, path);
     RefreshResultList();
   } else {
     // The path the user picked, as this system names it.
@@ -881,6 +895,7 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
 
 void CKestraluxAgentv2Dlg::OnBnClickedExcel() {
   std::wstring path;
+  if (!ConfirmPartialList(PartialListUse::kExport)) return;
   if (!AskResultSavePath(L"", L"xls", kXlsFilter, path)) return;
   ExportResultHtml(path);
 }

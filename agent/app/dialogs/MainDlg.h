@@ -147,6 +147,8 @@ class CKestraluxAgentv2Dlg : public wxDialog {
   void ApplyColours();
   void AddLines(const std::vector<std::wstring>& rows);
   int Ask(const std::wstring& text, unsigned type) const;
+  // Before the list is saved or exported: a list a run left partial is named (asked).
+  bool ConfirmPartialList(PartialListUse use);
   // A mode button: toggles its mode and redraws the option buttons.
   void ToggleMode(void (*toggle)(ModeFlags&, AgentSettings&));
   // The program's folders are there; when not, tells which are missing.

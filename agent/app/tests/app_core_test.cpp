@@ -13,8 +13,12 @@
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/RunConfig.h"
+#include "agent/inventory/tests/InventoryTestSupport.h"
 #include "agent/res/AgentResource.h"
+#include "platform/file.h"
 #include "platform/ini.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -186,6 +190,74 @@ TEST(MainTexts, ResultFileInCheckOutKvd) {
   rc.SetUser(L"홍길동");
   rc.SetFileName(L"");
   EXPECT_EQ(ResultFilePath(rc), L"C:\\Kex\\CheckOut\\KVD\\총무팀_홍길동_.kvd");
+}
+
+// A list that a run left partial is named before it is saved, exported or sent; the
+// log says whether it went on.
+TEST(MainPartialList, NamedBeforeItIsSavedExportedOrSent) {
+  FakeMachine machine(false);
+  invtest::LogCapture log;
+  RunConfig rc;
+  const auto fileOf = [&](const char* name) {
+    kextest::WriteFileText(machine.drive() / name, "x");
+    return plat::FromUtf8((machine.drive() / name).string());
+  };
+  struct Case {
+    bool failed, cancelled;
+    const wchar_t *save, *send;  // the questions; empty: none
+    const wchar_t* outcome;
+  } cases[] = {
+      {false, false, L"", L"", L""},
+      {false, true, L"점검이 취소되어 목록에는 점검 결과의 일부만 있습니다.\n\n그래도 KVD 파일로 저장하시겠습니까?",
+       L"이 파일에는 취소된 점검 결과의 일부만 있습니다.\n\n그래도 전송하시겠습니까?", L"canceled"},
+      {true, false, L"점검 오류로 목록에는 점검 결과의 일부만 있습니다.\n\n그래도 KVD 파일로 저장하시겠습니까?",
+       L"이 파일에는 오류로 끝난 점검 결과의 일부만 있습니다.\n\n그래도 전송하시겠습니까?", L"failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.outcome));
+    NoteRunOutcome(rc, c.failed, c.cancelled);
+    EXPECT_EQ(PartialListQuestion(rc, PartialListUse::kSaveKvd), c.save);
+    const std::wstring exportQuestion = PartialListQuestion(rc, PartialListUse::kExport);
+    EXPECT_EQ(exportQuestion.empty(), *c.save == 0);
+    if (*c.save) {
+      EXPECT_NE(exportQuestion.find(L"그래도 엑셀 파일로 저장하시겠습니까?"), std::wstring::npos);
+    }
+
+    // The answer decides; the log names the partial list either way.
+    for (const int answer : {plat::IDNO, plat::IDYES}) {
+      log.Clear();
+      int asked = 0;
+      const bool goOn = ConfirmPartialListUse(rc, PartialListUse::kSaveKvd, L"", [&](const std::wstring&) {
+        ++asked;
+        return answer;
+      });
+      EXPECT_EQ(asked, *c.save ? 1 : 0);
+      EXPECT_EQ(goOn, !*c.save || answer == plat::IDYES);
+      if (*c.save) {
+        EXPECT_TRUE(log.Contains(plat::Format(L"[Main] The result list is partial (inspection %s): %s.", c.outcome,
+                                              answer == plat::IDYES ? L"saved to a KVD file on the user's answer"
+                                                                    : L"not saved")));
+      } else {
+        EXPECT_TRUE(log.Messages().empty());
+      }
+    }
+
+    // A file written from the list is named when it is sent, and when it is opened
+    // again the list is partial once more; a file written from a whole list is not.
+    const std::wstring written = fileOf("written.kvd");
+    NoteListWritten(rc, written);
+    EXPECT_EQ(PartialListQuestion(rc, PartialListUse::kSend, written), c.send);
+    EXPECT_EQ(PartialListQuestion(rc, PartialListUse::kSend, fileOf("other.kvd")), L"");
+    NoteRunOutcome(rc, false, false);
+    NoteListOpened(rc, written);
+    EXPECT_EQ(PartialListQuestion(rc, PartialListUse::kSaveKvd), c.save);
+    NoteRunOutcome(rc, false, false);
+    NoteListWritten(rc, written);
+    EXPECT_EQ(PartialListQuestion(rc, PartialListUse::kSend, written), L"");
+    log.Clear();
+    EXPECT_TRUE(ConfirmPartialListUse(rc, PartialListUse::kSend, written, [](const std::wstring&) { return 0; }));
+    EXPECT_TRUE(log.Messages().empty());
+  }
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 // File search without a window: the pattern rules, the size texts, and the walk over
 // a fake drive (what matches, in which order, the progress units, pause and cancel).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <thread>
 
@@ -148,6 +155,28 @@ TEST_F(FakeDrives, FindsMatchesDepthFirstWithProgressByFirstLevelFolders) {
   EXPECT_EQ(o.messages.front(), (PostedMessage{WM_SEARCH_BEGIN, 0, 0}));
   EXPECT_EQ(o.messages[1], (PostedMessage{WM_SEARCH_PROGRESS, 3, 0}));  // a, b and d's empty
   EXPECT_EQ(Count(o, WM_SEARCH_STEP), 3);
+  EXPECT_EQ(o.messages.back(), (PostedMessage{WM_SEARCH_END, 0, 0}));
+}
+
+TEST_F(FakeDrives, PipesDevicesAndSocketsNeitherWaitNorCount) {
+  File("c/a/one.exe");
+  fs::create_directories(dir_ / "c" / "b");
+  ASSERT_EQ(::mkfifo((dir_ / "c/b/pipe.exe").c_str(), 0644), 0);
+  ::mknod((dir_ / "c/b/device.exe").c_str(), S_IFCHR | 0644, makedev(1, 3));  // where allowed
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string socket = (dir_ / "c/b/socket.exe").string();
+  if (socket.size() < sizeof addr.sun_path) {
+    std::memcpy(addr.sun_path, socket.c_str(), socket.size() + 1);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(s);
+  }
+  fs::create_symlink(dir_ / "c/b/pipe.exe", dir_ / "c/b/linked.exe");
+  const Outcome o = Search(L"*.exe", {L'C'});
+  EXPECT_EQ(o.rc, 0);
+  EXPECT_EQ(Paths(o.found), std::vector<std::wstring>{L"C:\\a\\one.exe"});
   EXPECT_EQ(o.messages.back(), (PostedMessage{WM_SEARCH_END, 0, 0}));
 }
 

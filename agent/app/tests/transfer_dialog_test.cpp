@@ -8,6 +8,7 @@
 #include "agent/app/tests/NetTestSupport.h"
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/RunConfig.h"
+#include "agent/res/AgentResource.h"
 #include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
 
@@ -98,6 +99,69 @@ TEST_F(MainDialogTest, ManualSendRefusesMissingOptionsAndLongPaths) {
     EXPECT_EQ(Prompted(), std::vector<std::wstring>{c.message}) << c.path.size();
     EXPECT_FALSE(d.Job());
   }
+}
+
+// After a cancelled run the list holds part of the findings: saving, exporting and
+// sending a file written from it are each asked about first.
+TEST_F(MainDialogTest, PartialListIsNamedBeforeItIsSavedExportedOrSent) {
+  Open();
+  Inspection().outcome = RunOutcome{0, 1};
+  FillUserInfo(L"c", L"u", L"p");
+  RunOnce();
+  ASSERT_EQ(Prompted().back(), L"점검이 취소되었습니다.");
+  const std::wstring saveQuestion =
+      L"점검이 취소되어 목록에는 점검 결과의 일부만 있습니다.\n\n그래도 KVD 파일로 저장하시겠습니까?";
+
+  // No: nothing is saved, no file is asked for.
+  prompts_.texts.clear();
+  prompts_.answers = {plat::IDNO};
+  PressButton(dialog_, IDC_BTN_KVD);
+  EXPECT_EQ(Prompted(), std::vector<std::wstring>{saveQuestion});
+  EXPECT_EQ(prompts_.types.back(), plat::MB_YESNO | plat::MB_ICONWARNING);
+  EXPECT_TRUE(ui_->saveExtensions.empty());
+  prompts_.answers = {plat::IDNO};
+  PressButton(dialog_, IDC_BTN_EXCEL);
+  EXPECT_EQ(Prompted().back(),
+            L"점검이 취소되어 목록에는 점검 결과의 일부만 있습니다.\n\n그래도 엑셀 파일로 저장하시겠습니까?");
+  EXPECT_TRUE(ui_->saveExtensions.empty());
+
+  // Yes: saved as asked.
+  const fs::path partial = machine_.drive() / "partial.kvd";
+  ui_->savePaths = {Win(partial)};
+  prompts_.answers = {plat::IDYES};
+  PressButton(dialog_, IDC_BTN_KVD);
+  EXPECT_TRUE(fs::exists(partial));
+
+  // Sending that file asks before it goes; No keeps it here.
+  settings_->Enable = 1;
+  settings_->IP = L"127.0.0.1";
+  settings_->PORT = L"8090";
+  {
+    CDlgFileTransfer d(dialog_);
+    d.m_pSettings = settings_.get();
+    d.m_pRunConfig = dialog_->GetRunConfig();
+    d.Show();
+    kextest::RunEventLoopFor(20);
+    d.PathField()->SetPath(wxString(Win(partial)));
+    prompts_.texts.clear();
+    prompts_.answers = {plat::IDNO};
+    PressButton(&d, IDC_FT_SEND);
+    kextest::RunEventLoopFor(20);
+    EXPECT_EQ(Prompted(),
+              std::vector<std::wstring>{L"이 파일에는 취소된 점검 결과의 일부만 있습니다.\n\n그래도 전송하시겠습니까?"});
+    EXPECT_FALSE(d.Job());
+  }
+  settings_->Enable = 0;
+
+  // After a run that completed, nothing is asked.
+  Inspection().outcome = RunOutcome{0, 0};
+  FillUserInfo(L"c", L"u", L"q");
+  RunOnce();
+  prompts_.texts.clear();
+  ui_->savePaths = {Win(machine_.drive() / "whole.kvd")};
+  PressButton(dialog_, IDC_BTN_KVD);
+  EXPECT_TRUE(Prompted().empty());
+  EXPECT_TRUE(fs::exists(machine_.drive() / "whole.kvd"));
 }
 
 // A file picked by hand whose name the collector would refuse is not sent; the

@@ -1,6 +1,8 @@
 // The App Paths inventory over the registry fixture and a fake drive.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -95,6 +97,10 @@ TEST_F(AppPathsTest, LinesOfTheRegisteredPrograms) {
   EXPECT_TRUE(log.Contains(L"[Reg Search] Path is not found. Try get it again from unnamed or default(nodefault.exe)."));
   EXPECT_TRUE(log.Contains(L"[Reg Search] Failed to get value(nodefault.exe)(2)."));
   EXPECT_TRUE(log.Contains(L"[Reg Search] Failed to get env-value(KEX_NO_SUCH_VARIABLE)(unknownvar.exe)(203)."));
+  // Reading the program left its last-access time, the date the next run records.
+  struct stat st {};
+  ASSERT_EQ(::stat(c.Native(L"Program Files\\Tool\\tool.exe").c_str(), &st), 0);
+  EXPECT_EQ(invfs::LocalDateText(st.st_atim.tv_sec), L"2022-02-03");
 }
 
 TEST_F(AppPathsTest, WithoutTheDuplicateCheckAProgramIsAddedAgain) {

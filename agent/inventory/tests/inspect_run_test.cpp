@@ -2,17 +2,27 @@
 // messages, pause / resume / cancel in each phase, linked folders and bad input.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "InspectTestSupport.h"
@@ -486,8 +496,9 @@ TEST_P(InspectPauseTest, ResumeGoesOnAndCancelEndsThePhase) {
 INSTANTIATE_TEST_SUITE_P(Phases, InspectPauseTest,
                          ::testing::Values(PhaseCase{InspectPhase::Counting, 1},
                                            PhaseCase{InspectPhase::Collecting, 1},
-                                           // A\one.exe is the first entry scanned: stop at the next one.
-                                           PhaseCase{InspectPhase::Scanning, 1}));
+                                           // The scan stops at C:\A, then before A\one.exe, its first
+                                           // entry: stop at the one after.
+                                           PhaseCase{InspectPhase::Scanning, 2}));
 
 TEST_F(InspectRunTest, PauseWaitsForTheAnswer) {
   LoadList(SmallList());
@@ -708,6 +719,60 @@ TEST_F(InspectRunTest, HeldProgramIsPassedOver) {
   EXPECT_EQ(Rows().size(), 2u);
 }
 
+namespace {
+// Makes the folders `names`, one below the other, in the native folder base and writes
+// a program into the last; by descriptors, as the whole path may be longer than the
+// system takes in one path.
+void MakeDeepProgram(const fs::path& base, const std::vector<std::string>& names, const std::string& file,
+                     const pewriter::PeVersionSpec& spec) {
+  int dir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  for (const auto& name : names) {
+    ::mkdirat(dir, name.c_str(), 0755);
+    const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+  }
+  const auto bytes = pewriter::BuildPeWithVersion(spec);
+  const int fd = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::close(dir);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Removes the folder `name` of the folder at (descriptor) parent and all below it.
+void RemoveTreeAt(int parent, const std::string& name) {
+  const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir >= 0) {
+    if (DIR* d = ::fdopendir(dir)) {
+      std::vector<std::pair<std::string, bool>> entries;
+      while (const dirent* e = ::readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+          entries.push_back({e->d_name, e->d_type == DT_DIR});
+      for (const auto& [entry, isFolder] : entries) {
+        if (isFolder)
+          RemoveTreeAt(::dirfd(d), entry);
+        else
+          ::unlinkat(::dirfd(d), entry.c_str(), 0);
+      }
+      ::closedir(d);
+    } else {
+      ::close(dir);
+    }
+  }
+  ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+void RemoveTreeAt(const fs::path& parent, const std::string& name) {
+  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  RemoveTreeAt(fd, name);
+  ::close(fd);
+}
+}  // namespace
+
 TEST_F(InspectRunTest, CrowdedFolderAndLongPath) {
   LoadList(SmallList());
   settings.IsExist = 0;
@@ -717,10 +782,22 @@ TEST_F(InspectRunTest, CrowdedFolderAndLongPath) {
     kextest::WriteFileText(c.Native(plat::Format(L"Many\\f%05d.%s", i, i % 2 ? L"dll" : L"txt")).string(), "x");
   c.Pe(L"Many\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
   c.Pe(L"Many\\two.exe", Program(L"Two Co", L"Two", L"2.0", L"two.exe"));
-  // A program at the end of a path of about 4,000 bytes.
+  // A program at the end of a path of about 4,000 bytes, and one far past the 4,096
+  // bytes the system takes in one path.
   std::wstring deep = L"Deep";
   while (c.Native(deep).string().size() < 3900) deep += L"\\" + std::wstring(200, L'd');
   c.Pe(deep + L"\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  std::wstring deeper = L"Deeper";
+  std::vector<std::string> names = {"Deeper"};
+  while (c.Native(deeper).string().size() < 9000) {
+    deeper += L"\\" + std::wstring(250, L'e');
+    names.push_back(std::string(250, 'e'));
+  }
+  MakeDeepProgram(c.root(), names, "two.exe", Program(L"Two Co", L"Two", L"2.0", L"two.exe"));
+  struct RemoveDeeper {
+    const FakeDrive& c;
+    ~RemoveDeeper() { RemoveTreeAt(c.root(), "Deeper"); }
+  } removeDeeper{c};
   for (const std::size_t maxPlanned : {std::size_t(2000000), std::size_t(0)}) {
     SCOPED_TRACE(maxPlanned);
     results.Clear();
@@ -728,8 +805,8 @@ TEST_F(InspectRunTest, CrowdedFolderAndLongPath) {
     EXPECT_EQ(Run([&](InspectRun& run) { run.maxPlannedFiles = maxPlanned; }), 0);
     std::vector<std::wstring> paths;
     for (const auto& row : Rows()) paths.push_back(CellOrEmpty(row, 11) + L"\\" + CellOrEmpty(row, 7));
-    EXPECT_EQ(paths, (std::vector<std::wstring>{c.Path(deep + L"\\one.exe"), c.Path(L"Many\\one.exe"),
-                                                c.Path(L"Many\\two.exe")}));
+    EXPECT_EQ(paths, (std::vector<std::wstring>{c.Path(deep + L"\\one.exe"), c.Path(deeper + L"\\two.exe"),
+                                                c.Path(L"Many\\one.exe"), c.Path(L"Many\\two.exe")}));
   }
 }
 
@@ -867,4 +944,432 @@ TEST_F(InspectRunTest, HelpersHoldWhilePausedAndEndWithACancel) {
         EXPECT_EQ(rows, std::vector<std::wstring>(allRows.begin(), allRows.begin() + static_cast<long>(rows.size())));
       }
     }
+}
+
+// ---- the same rows whatever the order of the reads ----
+
+namespace {
+// Runs fn in a child process; its exit code, or -1 when the child did not end by
+// itself.
+int InChildProcess(const std::function<int()>& fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(fn());
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Limits the calling thread (and the threads it starts) to its first n processors;
+// false when it has fewer.
+bool UseProcessors(const cpu_set_t& all, int n) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &set);
+      ++taken;
+    }
+  return CPU_COUNT(&set) == n && ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// A tree of about 200 folders in which program files have several names close
+// together: hard links in neighbouring queued folders and links to the files (relative
+// and absolute), beside programs with one name. Every program file was last read on
+// 2020-01-02. The regular files, for their access times.
+std::vector<std::wstring> LinkedNamesDrive(const FakeDrive& c) {
+  const auto one = Program(L"One Co", L"One", L"1.0", L"one.exe");
+  const auto two = Program(L"Two Co", L"Two", L"2.0", L"two.exe");
+  std::vector<std::wstring> files;
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 8; ++b) {
+      const std::wstring m = plat::Format(L"T%d\\M%d", a, b);
+      for (int k = 0; k < 5; ++k) c.Folder(plat::Format(L"%s\\L%d", m, k));
+      c.Pe(m + L"\\L0\\one.exe", one);
+      fs::create_hard_link(c.Native(m + L"\\L0\\one.exe"), c.Native(m + L"\\L1\\one.exe"));
+      fs::create_symlink("../L0/one.exe", c.Native(m + L"\\L2\\linked.exe"));
+      fs::create_symlink(c.Native(m + L"\\L0\\one.exe"), c.Native(m + L"\\L3\\absolute.exe"));
+      c.Pe(m + L"\\L4\\Deep\\two.exe", two);
+      fs::create_hard_link(c.Native(m + L"\\L4\\Deep\\two.exe"), c.Native(m + L"\\two.exe"));
+      files.push_back(m + L"\\L0\\one.exe");
+      files.push_back(m + L"\\L4\\Deep\\two.exe");
+    }
+  for (const auto& f : files) c.SetAccessDate(f, 2020, 1, 2);
+  return files;
+}
+
+std::int64_t AccessTime(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_atim.tv_sec : -1;
+}
+}  // namespace
+
+TEST_F(InspectRunTest, SameRowsOnAnyNumberOfProcessorsAndNoAccessTimeChanged) {
+  LoadList(SmallList());
+  const std::vector<std::wstring> files = LinkedNamesDrive(c);
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  std::map<std::wstring, std::int64_t> accessed;
+  for (const auto& f : files) accessed[f] = AccessTime(c.Native(f));
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  struct Restore {
+    cpu_set_t set;
+    ~Restore() { ::sched_setaffinity(0, sizeof set, &set); }
+  } restore{all};
+
+  std::vector<std::wstring> first;
+  for (const int processors : {1, 2, 4}) {
+    if (!UseProcessors(all, processors)) continue;
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(testing::Message() << processors << " processors, run " << round);
+      results.Clear();
+      queue.Clear();
+      ASSERT_EQ(Run([](InspectRun& run) { run.walkHelpersAfterFolders = 0; }), 0);
+      if (first.empty()) {
+        first = Rows();
+        // one.exe by four names, two.exe by two, in each of the 32 middle folders.
+        ASSERT_EQ(first.size(), 32u * 6u);
+        for (const auto& row : first) EXPECT_EQ(CellOrEmpty(row, 12), L"2020-01-02");
+      }
+      ASSERT_EQ(Rows(), first);
+    }
+  }
+  // Reading the programs left their last-access times as they were.
+  for (const auto& [f, t] : accessed) EXPECT_EQ(AccessTime(c.Native(f)), t) << plat::ToUtf8(f);
+
+  // Where the system lets the run keep no access time (files of another user), every
+  // name of a file still gets the date from before the run's first read of it.
+  if (::geteuid() != 0) return;
+  for (const auto& e : fs::recursive_directory_iterator(c.root()))
+    if (!e.is_symlink())
+      fs::permissions(e.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(c.root(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(c.root().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+  for (const int processors : {1, 2, 4}) {
+    if (!UseProcessors(all, processors)) continue;
+    SCOPED_TRACE(testing::Message() << processors << " processors, as another user");
+    for (const auto& f : files) c.SetAccessDate(f, 2020, 1, 2);
+    const int code = InChildProcess([&] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 200;
+      results.Clear();
+      queue.Clear();
+      if (Run([](InspectRun& run) { run.walkHelpersAfterFolders = 0; }) != 0) return 10;
+      return Rows() == first ? 0 : 20;
+    });
+    EXPECT_EQ(code, 0);
+  }
+}
+
+// ---- few descriptors ----
+
+namespace {
+// Eight branches 254 folders deep, with a program at the bottom of each and one half
+// way down.
+void DeepDrive(const FakeDrive& d) {
+  const auto one = Program(L"One Co", L"One", L"1.0", L"one.exe");
+  for (int b = 0; b < 8; ++b) {
+    std::wstring path = plat::Format(L"B%d", b);
+    for (int level = 1; level < 254; ++level) {
+      path += L"\\d";
+      if (level == 127) d.Pe(path + L"\\one.exe", one);
+    }
+    d.Pe(path + L"\\one.exe", one);
+  }
+}
+}  // namespace
+
+TEST_F(InspectRunTest, FewDescriptorsFindEveryRowOrEndTheRunWithAnError) {
+  LoadList(SmallList());
+  WideDrive(c);
+  FakeDrive d{L'D'};
+  DeepDrive(d);
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  runConfig.m_drives['D'] = DriveInfo{'D', L"D:\\", L"로컬 디스크", L"", 0};
+  const auto select = [&](char letter) {
+    runConfig.m_drives['C'].selected = letter == 'C';
+    runConfig.m_drives['D'].selected = letter == 'D';
+  };
+  // What each tree gives with descriptors enough.
+  std::map<char, std::vector<std::wstring>> expected;
+  for (const char letter : {'C', 'D'}) {
+    select(letter);
+    results.Clear();
+    queue.Clear();
+    ASSERT_EQ(Run(), 0);
+    expected[letter] = Rows();
+  }
+  ASSERT_EQ(expected['D'].size(), 16u);
+
+  enum : int { kAllRows = 0, kFailedAndTold = 1, kRowsMissing = 2, kOther = 3 };
+  struct Case {
+    char drive;
+    rlim_t limit;
+    bool mayFail;  // the walk itself needs more than the limit
+  } cases[] = {{'C', 64, false}, {'D', 64, true}, {'D', 800, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.drive << " at " << k.limit << " descriptors");
+    select(k.drive);
+    for (int round = 0; round < 3; ++round) {
+      const int code = InChildProcess([&]() -> int {
+        const rlimit lim{k.limit, k.limit};
+        if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) return 200;
+        invtest::LogCapture log;
+        results.Clear();
+        queue.Clear();
+        Run([](InspectRun& run) { run.walkHelpersAfterFolders = 0; });
+        if (lastWParam == 0 && lastLParam == 0) return Rows() == expected[k.drive] ? kAllRows : kRowsMissing;
+        if (Last(WM_RUN_END) == (PostedMessage{WM_RUN_END, 1, 0})) {
+          for (const auto& m : log.Messages())
+            if (m.rfind("[Inspect] No file descriptor left", 0) == 0) return kFailedAndTold;
+        }
+        return kOther;
+      });
+      if (k.mayFail) {
+        EXPECT_TRUE(code == kAllRows || code == kFailedAndTold) << code;
+      } else {
+        EXPECT_EQ(code, kAllRows);
+      }
+    }
+  }
+}
+
+// ---- things that are no files where a program was ----
+
+TEST_F(InspectRunTest, NoOpenWaitsOnAPipeADeviceOrASocket) {
+  LoadList(SmallList());
+  WideDrive(c);
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  ASSERT_EQ(Run(), 0);
+  const std::vector<std::wstring> allRows = Rows();
+  const int allExamined = runConfig.m_nFilesExamined;
+  // The programs of T2 are replaced after the walk planned them, before the scan.
+  std::vector<std::wstring> replaced;
+  for (int b = 0; b < 6; ++b)
+    for (int k = 0; k < 7; ++k) {
+      const std::wstring file = plat::Format(L"T2\\M%d\\L%d\\one.exe", b, k);
+      if (fs::exists(c.Native(file))) replaced.push_back(file);
+    }
+  ASSERT_FALSE(replaced.empty());
+  std::vector<std::wstring> expectedRows;
+  for (const auto& row : allRows) {
+    const std::wstring file = CellOrEmpty(row, 11).substr(3) + L"\\" + CellOrEmpty(row, 7);
+    if (std::find(replaced.begin(), replaced.end(), file) == replaced.end())
+      expectedRows.push_back(row.substr(row.find(L'\t')));
+  }
+  ASSERT_EQ(expectedRows.size(), allRows.size() - replaced.size());
+  // Numbered as the run numbers them.
+  for (std::size_t i = 0; i < expectedRows.size(); ++i) expectedRows[i] = std::to_wstring(i + 1) + expectedRows[i];
+
+  const auto makeOne = [](const std::string& kind, const fs::path& p) -> bool {
+    fs::remove(p);
+    if (kind == "pipe") return ::mkfifo(p.c_str(), 0644) == 0;
+    if (kind == "device") return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;  // as /dev/null
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (p.string().size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, p.c_str(), p.string().size() + 1);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    if (s >= 0) ::close(s);
+    return bound;
+  };
+  for (const std::string kind : {"pipe", "device", "socket"}) {
+    for (const std::size_t maxPlanned : {std::size_t(2000000), std::size_t(0)}) {
+      SCOPED_TRACE(testing::Message() << kind << ", planned " << maxPlanned);
+      for (const auto& file : replaced) {
+        fs::remove(c.Native(file));
+        c.Pe(file, Program(L"One Co", L"One", L"1.0", L"one.exe"));
+      }
+      results.Clear();
+      queue.Clear();
+      runConfig.m_nFilesExamined = 0;
+      bool made = true, swapped = false;
+      EXPECT_EQ(Run([&](InspectRun& run) {
+                  run.maxPlannedFiles = maxPlanned;
+                  run.walkHelpersAfterFolders = 0;
+                  run.onCheckpoint = [&](InspectPhase phase) {
+                    if (phase != InspectPhase::Collecting || swapped) return;
+                    swapped = true;
+                    for (const auto& file : replaced) made = makeOne(kind, c.Native(file)) && made;
+                  };
+                }),
+                0);
+      ASSERT_TRUE(swapped);
+      // A device may not be made here (no right to): nothing to show then.
+      if (!made) continue;
+      EXPECT_EQ(Last(WM_RUN_END), (PostedMessage{WM_RUN_END, 0, 0}));
+      EXPECT_EQ(Rows(), expectedRows);
+      // What is no file is not counted as one.
+      EXPECT_EQ(runConfig.m_nFilesExamined, allExamined - static_cast<int>(replaced.size()));
+    }
+  }
+  for (const auto& file : replaced) fs::remove(c.Native(file));
+}
+
+TEST_F(InspectRunTest, CancelIsAnsweredWhileHelpersReadAhead) {
+  if (plat::ProcessorsOfThisProcess() < 2) GTEST_SKIP() << "one processor: no helpers";
+  LoadList(SmallList());
+  WideDrive(c);
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  // The scan's first folder, then one of 100 programs that the helpers read slowly
+  // (100 ms each: ten seconds for the folder) while the scan waits for it.
+  c.Pe(L"A0\\one.exe", Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  for (int i = 0; i < 100; ++i)
+    c.Pe(plat::Format(L"A1\\p%03d.exe", i), Program(L"One Co", L"One", L"1.0", L"one.exe"));
+  const std::thread::id scanThread = std::this_thread::get_id();
+  std::atomic<bool> slowReadBegun{false}, firstRead{true};
+  std::chrono::steady_clock::time_point answered;
+  bool cancelled = false;
+  Run([&](InspectRun& run) {
+    run.walkHelpersAfterFolders = 0;
+    run.onFileRead = [&](const std::string& name) {
+      if (std::this_thread::get_id() == scanThread) {
+        // The scan lingers over its first file: the helpers take the next folders.
+        if (firstRead.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return;
+      }
+      if (name.rfind("p", 0) == 0) {
+        slowReadBegun = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    };
+    run.onCheckpoint = [&, runPtr = &run](InspectPhase phase) {
+      if (phase != InspectPhase::Scanning || cancelled || !slowReadBegun) return;
+      cancelled = true;
+      runPtr->RequestStop();
+      runPtr->SignalCancel();  // the answer is there before the question is asked
+      answered = std::chrono::steady_clock::now();
+    };
+  });
+  const auto ended = std::chrono::steady_clock::now();
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(Last(WM_RUN_END), (PostedMessage{WM_RUN_END, 0, 1}));
+  // Answered while the helpers still had seconds of reading to do.
+  EXPECT_LT(ended - answered, std::chrono::seconds(3));
+}
+
+TEST_F(InspectRunTest, CancelIsAnsweredInAScanOfFoldersWithoutFiles) {
+  LoadList(SmallList());
+  for (int i = 0; i < 20; ++i) c.Folder(plat::Format(L"E%02d\\F", i));
+  bool stopped = false;
+  EXPECT_EQ(Run([&](InspectRun& run) {
+              run.onCheckpoint = [&, runPtr = &run](InspectPhase phase) {
+                if (phase != InspectPhase::Scanning || stopped) return;
+                stopped = true;
+                runPtr->RequestStop();
+                runPtr->SignalCancel();
+              };
+            }),
+            0);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(Last(WM_RUN_END), (PostedMessage{WM_RUN_END, 0, 1}));
+  EXPECT_EQ(CountOf(WM_SCAN_FOLDER), 0);
+}
+
+// ---- folders swapped for links out of the drive ----
+
+namespace {
+// Records the opens and reads of files and folders in the folders it watches, by this
+// process (fanotify; where that is not allowed, Available is false).
+class OpenRecorder {
+ public:
+  explicit OpenRecorder(const std::vector<fs::path>& folders) {
+    fd_ = ::fanotify_init(FAN_CLASS_NOTIF | FAN_NONBLOCK | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    for (const auto& folder : folders)
+      if (fd_ >= 0 && ::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN | FAN_ACCESS | FAN_EVENT_ON_CHILD | FAN_ONDIR,
+                                      AT_FDCWD, folder.c_str()) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+      }
+  }
+  ~OpenRecorder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Available() const { return fd_ >= 0; }
+  // Opens and reads by this process since the last call.
+  int Take() {
+    int count = 0;
+    alignas(fanotify_event_metadata) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      ssize_t left = n;
+      for (auto* m = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(m, left);
+           m = FAN_EVENT_NEXT(m, left)) {
+        if (m->fd >= 0) ::close(m->fd);
+        if (m->pid == ::getpid()) ++count;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_ = -1;
+};
+}  // namespace
+
+TEST_F(InspectRunTest, FolderSwappedForALinkOutOfTheDriveOpensNothingThere) {
+  LoadList(SmallList());
+  settings.IsExist = 0;
+  settings.CountDirDepth = 3;
+  const auto one = Program(L"One Co", L"One", L"1.0", L"one.exe");
+  const auto two = Program(L"Two Co", L"Two", L"2.0", L"two.exe");
+  // Outside the drive: the same programs, stored as left out or not.
+  kextest::TempDir outside;
+  const std::vector<std::string> outsideFiles = {"one.exe", "B/two.exe", "B/C/D/two.exe"};
+  for (const auto& file : outsideFiles) {
+    fs::create_directories((outside.path() / file).parent_path());
+    ASSERT_TRUE(pewriter::WritePeFile((outside.path() / file).string(), file == "one.exe" ? one : two));
+  }
+  struct Case {
+    const wchar_t* swapped;  // the folder replaced by a link to the same place outside
+    const char* target;
+    std::size_t rows;
+  } cases[] = {
+      {L"A", ".", 0},               // above two queued folders scanned flat and one scanned whole
+      {L"A\\B\\C\\D", "B/C/D", 2},  // below the folder scanned whole
+  };
+  for (const Case& k : cases)
+    for (const bool storedSkip : {false, true})
+      for (const std::size_t maxPlanned : {std::size_t(2000000), std::size_t(0)}) {
+        SCOPED_TRACE(testing::Message() << plat::ToUtf8(k.swapped) << ", outside left out " << storedSkip
+                                        << ", planned " << maxPlanned);
+        fs::remove_all(c.Native(L"A"));
+        c.Pe(L"A\\one.exe", one);
+        c.Pe(L"A\\B\\two.exe", two);
+        c.Pe(L"A\\B\\C\\D\\two.exe", two);
+        for (const auto& file : outsideFiles) {
+          const std::string bits = storedSkip ? "4" : "0";
+          ASSERT_EQ(::setxattr((outside.path() / file).c_str(), invfs::kAttributeXattr, bits.data(), bits.size(), 0),
+                    0);
+        }
+        OpenRecorder recorder({outside.path(), outside.path() / "B", outside.path() / "B/C", outside.path() / "B/C/D"});
+        results.Clear();
+        queue.Clear();
+        runConfig.m_nFilesExamined = 0;
+        int scanning = 0;
+        EXPECT_EQ(Run([&](InspectRun& run) {
+                    run.maxPlannedFiles = maxPlanned;
+                    run.onCheckpoint = [&](InspectPhase phase) {
+                      if (phase != InspectPhase::Scanning || ++scanning != 1) return;
+                      fs::remove_all(c.Native(k.swapped));
+                      fs::create_directory_symlink(fs::weakly_canonical(outside.path() / k.target),
+                                                   c.Native(k.swapped));
+                      if (recorder.Available()) recorder.Take();
+                    };
+                  }),
+                  0);
+        ASSERT_GT(scanning, 0);
+        EXPECT_EQ(Rows().size(), k.rows);
+        for (const auto& row : Rows()) EXPECT_EQ(CellOrEmpty(row, 11).rfind(L"C:\\A", 0), 0u);
+        // Only what is still on the drive counts, whatever is stored outside.
+        EXPECT_EQ(runConfig.m_nFilesExamined, static_cast<int>(k.rows));
+        if (recorder.Available()) {
+          EXPECT_EQ(recorder.Take(), 0);
+        }
+        fs::remove(c.Native(k.swapped));
+      }
 }
