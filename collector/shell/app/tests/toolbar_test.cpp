@@ -3,6 +3,7 @@
 // program; a damaged stored layout starts the default without a word.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/CustomizeDlg.h"
 #include "collector/shell/app/Documents.h"
+#include "collector/shell/app/FrameKeyboard.h"
 #include "collector/shell/app/FrameToolbars.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/Workspace.h"
@@ -287,20 +289,41 @@ TEST_F(Toolbars, QuickCustomisationMovesAndRemovesButtons) {
 }
 
 // The real program: a customised layout written by a close is taken by the next start
-// of Kex2025 and written back whole by its exit.
+// of Kex2025 and written back whole by its exit, toolbars renamed with the characters the
+// stored texts separate with among them, and the keys with it; no failed check of the
+// toolkit on the way (it would have stopped the start with its dialog).
 TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
+  const wchar_t* const names[] = {L"세미;콜론", L"세로|막대", L"같음=표", L"[여는", L"닫는]"};
   OpenFrame();
   {
-    CCustomizeDlg dlg(frame, frame->Toolbars());
+    CCustomizeDlg dlg(frame, frame->Toolbars(), &frame->Keyboard());
     dlg.SelectToolbar(kStandardToolbarId);
     ASSERT_TRUE(dlg.RemoveButton(2));
     ASSERT_TRUE(dlg.NewToolbar(wxString(L"내 도구")));
     ASSERT_TRUE(dlg.AddCommand(ID_CHECKLIST));
     ASSERT_TRUE(dlg.AddCommand(ID_SETTINGS));
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE(dlg.NewToolbar(wxString::Format(L"도구 %d", i)));
+      ASSERT_TRUE(dlg.RenameToolbar(kFirstUserToolbarId + 1 + i, wxString(names[i])));
+    }
+    ASSERT_TRUE(dlg.AssignKey(ID_CHECKLIST, kKeyCtrl | kKeyShift, L"K"));
+  }
+  CloseFrame();
+  // Started again in this process: every name is back.
+  OpenFrame();
+  ASSERT_TRUE(frame->Toolbars().RestoredFromStore());
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "toolbar " << i);
+    ASSERT_NE(frame->Toolbars().Layout().Find(kFirstUserToolbarId + 1 + i), nullptr);
+    EXPECT_EQ(frame->Toolbars().Layout().Find(kFirstUserToolbarId + 1 + i)->name, names[i]);
+    EXPECT_EQ(frame->Aui().GetPane(frame->Toolbars().Toolbar(kFirstUserToolbarId + 1 + i)).caption,
+              wxString(names[i]));
   }
   CloseFrame();
   const std::wstring stored = ReadWorkspaceString(L"PaneLayout", L"");
+  const std::wstring keys = ReadWorkspaceString(L"Keyboard", L"");
   ASSERT_NE(stored.find(L"내 도구"), std::wstring::npos);
+  ASSERT_NE(keys.find(L":K:"), std::wstring::npos);
 
   // The program's own folder and its user registry folder holding that workspace.
   fs::path prog = dir / "prog";
@@ -314,9 +337,13 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((cfg / "kex").string()));
   WriteWorkspaceString(L"PaneLayout", stored);
+  WriteWorkspaceString(L"Keyboard", keys);
+  const fs::path errors = dir / "stderr.txt";
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) ::dup2(err, 2);
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     ::setenv("KEX_DRIVES", "C=/", 1);
@@ -334,7 +361,7 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
     up = RegGetUserString(L"Software\\Microsoft\\Internet Explorer\\PageSetup", L"margin_top", v) && v == L"0.98425";
   }
   int status = 0;
-  if (up) WriteWorkspaceString(L"PaneLayout", L"overwritten");
+  if (up) WriteWorkspaceString(L"PaneLayout", L"overwritten"), WriteWorkspaceString(L"Keyboard", L"overwritten");
   ::kill(pid, up ? SIGTERM : SIGKILL);
   bool ended = false;
   for (int i = 0; i < 100 && !ended; ++i) {
@@ -347,10 +374,20 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
   EXPECT_TRUE(WIFEXITED(status));
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((cfg / "kex").string()));
   const std::wstring after = ReadWorkspaceString(L"PaneLayout", L"");
+  const std::wstring keysAfter = ReadWorkspaceString(L"Keyboard", L"");
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((dir / "cfg").string()));
-  // Written back by the exit: the same toolbars (the pane sizes follow the screen).
+  // Written back by the exit: the same toolbars (the pane sizes follow the screen) and keys.
   EXPECT_EQ(after.substr(0, after.find(L"~panes:")), stored.substr(0, stored.find(L"~panes:")));
-  EXPECT_NE(after.find(L"name=toolbar59432"), std::wstring::npos);
+  EXPECT_NE(after.find(L"name=toolbar59437"), std::wstring::npos);
+  EXPECT_EQ(keysAfter, keys);
+  // No failed check of the toolkit, in its log or on its error stream.
+  auto text = [](const fs::path& p) {
+    const std::vector<std::uint8_t> bytes = fs::exists(p) ? kextest::ReadFileBytes(p) : std::vector<std::uint8_t>{};
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(plat::FromUtf16LE(text(prog / "CheckOut" / "LOGS" / "history.log")).find(L"Toolkit check failed"),
+            std::wstring::npos);
+  EXPECT_EQ(text(errors).find("Toolkit check failed"), std::string::npos) << text(errors);
 }
 
 }  // namespace
