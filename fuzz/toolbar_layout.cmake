@@ -3,7 +3,8 @@
 # name. The toolkit's reader is the oracle, so the target needs the windows build (and a
 # display: the test run has one).
 if(KEX_BUILD_GUI)
+  # The toolkit's flags come with kex_platform_wx; no shared precompiled header, which is
+  # built without the fuzzer's instrumentation.
   kex_fuzz(toolbar_layout_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/toolbar_layout_fuzz.cpp
     LIBS kex_collector_app_core kex_platform_wx)
-  kex_use_wx(toolbar_layout_fuzz)
 endif()

@@ -9,7 +9,7 @@
 //   toolkit writes it with captions, as earlier runs stored it) must read back with that
 //   name, and restore as above.
 // The toolkit's reader works on a hidden frame with the collector's panes: the three file
-// panes, the document area and the eleven toolbar panes.
+// panes, the document area and a pane for each toolbar of the layout.
 #include "platform/wx/wxpch.h"
 
 #include <cstdint>
@@ -33,13 +33,40 @@ const std::set<int> kKnown = {57600, 57601, 32800, 57603, 26816, 57607, 32806, 3
 
 void AbortOnAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) { std::abort(); }
 
+ToolbarLayout Fresh() { return ToolbarLayout(kStandard, kKnown); }
+
 struct Frame {
   wxFrame* window = nullptr;
   wxAuiManager* manager = nullptr;
   std::set<std::wstring> fixed;
-  std::map<std::wstring, wxString> captions;  // of the panes as made
-  wxString shipped;                           // the layout as made
+  std::map<std::wstring, wxString> captions;  // of the file panes and the document area
+  std::map<int, wxAuiToolBar*> toolbars;       // every toolbar id, shown on the frame or not
+  wxString shipped;                            // the layout as made
 };
+
+// The toolbars of a layout on the frame, as the frame has them: a pane for each toolbar
+// of the layout (captioned with its name), none for the others. Laid out by the next
+// update.
+void Attach(Frame& f, const ToolbarLayout& layout) {
+  wxAuiManager& m = *f.manager;
+  for (const auto& [id, tb] : f.toolbars) {
+    const ToolbarSpec* spec = layout.Find(id);
+    const bool has = m.GetPane(tb).IsOk();
+    if (!spec) {
+      if (has) m.DetachPane(tb);
+      tb->Hide();
+      continue;
+    }
+    if (!has)
+      m.AddPane(tb, wxAuiPaneInfo()
+                        .Name(wxString(ToolbarPaneName(id)))
+                        .ToolbarPane()
+                        .Top()
+                        .Row(spec->IsUser() ? 1 : 0)
+                        .Position(spec->IsUser() ? id - kFirstUserToolbarId : 0));
+    m.GetPane(tb).Caption(wxString(spec->name)).Show(spec->visible);
+  }
+}
 
 Frame& TheFrame() {
   static Frame* f = [] {
@@ -65,6 +92,7 @@ Frame& TheFrame() {
                                                               .MinSize(120, 60)
                                                               .CloseButton(false));
       frame->fixed.insert(paneName);
+      frame->captions[paneName] = wxString(caption);
     }
     frame->manager->AddPane(new wxPanel(frame->window), wxAuiPaneInfo().Name(wxString(L"documents")).CenterPane());
     frame->fixed.insert(L"documents");
@@ -75,31 +103,22 @@ Frame& TheFrame() {
                                   wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW);
       tb->AddTool(wxID_ANY, wxString(L"a"), wxBitmap(16, 16));
       tb->Realize();
-      frame->manager->AddPane(tb, wxAuiPaneInfo()
-                                      .Name(wxString(ToolbarPaneName(id)))
-                                      .Caption(wxString(L"caption"))
-                                      .ToolbarPane()
-                                      .Top()
-                                      .Row(id == kStandardToolbarId ? 0 : 1)
-                                      .Position(id == kStandardToolbarId ? 0 : id - kFirstUserToolbarId)
-                                      .Show(id == kStandardToolbarId));
+      frame->toolbars[id] = tb;
     }
+    Attach(*frame, Fresh());
     frame->manager->Update();
-    wxAuiPaneInfoArray& all = frame->manager->GetAllPanes();
-    for (std::size_t i = 0; i < all.GetCount(); ++i) frame->captions[all[i].name.ToStdWstring()] = all[i].caption;
     frame->shipped = plat::SavePaneLayout(*frame->manager);
     return frame;
   }();
   return *f;
 }
 
-ToolbarLayout Fresh() { return ToolbarLayout(kStandard, kKnown); }
-
-// The frame as it restores a layout the parser took: the toolbars' names as captions,
-// then the pane layout; every pane keeps its caption.
+// The frame as it restores a layout the parser took: its toolbars, then the pane
+// layout; every pane keeps its caption, each toolbar its name. The layout written then
+// reads back the same. Afterwards the frame is as made again.
 void Restore(Frame& f, const ToolbarLayout& layout, const std::wstring& panes) {
   wxAuiManager& m = *f.manager;
-  for (const auto& t : layout.Toolbars()) m.GetPane(wxString(ToolbarPaneName(t.id))).Caption(wxString(t.name));
+  Attach(f, layout);
   if (!plat::LoadPaneLayout(m, wxString(panes))) std::abort();
   m.Update();
   wxAuiPaneInfoArray& all = m.GetAllPanes();
@@ -109,15 +128,12 @@ void Restore(Frame& f, const ToolbarLayout& layout, const std::wstring& panes) {
       if (all[i].name == wxString(ToolbarPaneName(t.id))) want = wxString(t.name);
     if (all[i].caption != want) std::abort();
   }
-  // The written text reads back the same.
   const std::wstring again = layout.Serialize(plat::SavePaneLayout(m).ToStdWstring());
   ToolbarLayout back = Fresh();
   std::wstring backPanes;
   if (!back.Parse(again, f.fixed, backPanes) || back.Toolbars() != layout.Toolbars()) std::abort();
-  // The frame as made, for the next input.
-  for (std::size_t i = 0; i < all.GetCount(); ++i) all[i].caption = f.captions[all[i].name.ToStdWstring()];
+  Attach(f, Fresh());
   if (!plat::LoadPaneLayout(m, f.shipped)) std::abort();
-  m.Update();
 }
 
 }  // namespace
@@ -138,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (id == 0) return 0;
   const std::wstring name = layout.Find(id)->name;
   wxAuiManager& m = *f.manager;
-  m.GetPane(wxString(ToolbarPaneName(id))).Caption(wxString(name)).Show();
+  Attach(f, layout);
   const std::wstring written[] = {layout.Serialize(plat::SavePaneLayout(m).ToStdWstring()),
                                   layout.Serialize(m.SavePerspective().ToStdWstring())};
-  m.GetPane(wxString(ToolbarPaneName(id))).Caption(f.captions[ToolbarPaneName(id)]).Hide();
+  Attach(f, Fresh());
   for (const auto& stored : written) {
     ToolbarLayout back = Fresh();
     std::wstring panes;

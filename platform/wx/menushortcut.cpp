@@ -96,7 +96,14 @@ wxMenuItem* AppendMenuItemShowingShortcut(wxMenu* menu, int id, const wxString& 
   if (bitmap.IsOk() && kind == wxITEM_NORMAL) item->SetBitmap(bitmap);
   menu->Append(item);
 #ifdef __WXGTK__
-  if (GtkWidget* widget = item->GetMenuItem()) RemoveBoundKeys(widget);
+  if (GtkWidget* widget = item->GetMenuItem()) {
+    RemoveBoundKeys(widget);
+    // GTK 3 shows a menu item's image only when told to for that item.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (bitmap.IsOk() && GTK_IS_IMAGE_MENU_ITEM(widget))
+      gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 #endif
   SetShownMenuShortcut(item, shortcut);
   return item;

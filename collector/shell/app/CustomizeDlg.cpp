@@ -385,8 +385,10 @@ void CCustomizeDlg::FillKeyCommands() {
       m_keyCommands->Append(c.label);
       m_shownKeyCommands.push_back(c.id);
     }
+  // The command chosen stays chosen where the category holds it; else the first is.
   const auto at = std::find(m_shownKeyCommands.begin(), m_shownKeyCommands.end(), m_keyCommand);
   if (at != m_shownKeyCommands.end()) m_keyCommands->SetSelection(static_cast<int>(at - m_shownKeyCommands.begin()));
+  else if (!m_shownKeyCommands.empty()) SelectKeyCommand(m_shownKeyCommands.front());
 }
 
 void CCustomizeDlg::SelectKeyCommand(int command) {

@@ -481,6 +481,22 @@ void CMainFrame::PlaceFrame() {
   m_normalRect = wxRect(p.x, p.y, p.width, p.height);
   SetSize(m_normalRect);
   if (p.maximized) Maximize();
+  // A window manager places a new window where it likes; once shown, the frame goes back
+  // where it stood.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+    e.Skip();
+    if (!e.IsShown() || m_placed) return;
+    m_placed = true;
+    CallAfter([this] {
+      if (!IsMaximized() && !IsIconized()) Move(m_normalRect.GetPosition());
+    });
+  });
+}
+
+// Before the frame shows, the rectangle asked for is where it is to stand.
+void CMainFrame::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+  wxDocMDIParentFrame::DoSetSize(x, y, width, height, sizeFlags);
+  if (!IsShown()) m_normalRect = GetRect();
 }
 
 // The normal rectangle follows the frame while it is neither maximised nor minimised.

@@ -110,6 +110,7 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   void OnContextMenu(wxContextMenuEvent& event);
   void PlaceFrame();
   void NotePlacement(wxEvent& event);
+  void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
   void OnWindowNew(wxCommandEvent& event);
 
   std::wstring m_programFolder;
@@ -130,4 +131,5 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   ContextMenus m_contextMenus;
   // The frame's normal rectangle: where it returns from maximised.
   wxRect m_normalRect;
+  bool m_placed = false;
 };

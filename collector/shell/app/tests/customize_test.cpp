@@ -394,12 +394,13 @@ TEST_F(Customize, WindowsManagerActivatesSavesAndClosesWindows) {
   EXPECT_EQ(manager->GetDocuments().GetCount(), 1u);
 }
 
-// Closed maximised, the frame starts maximised, and goes back to the size it had.
+// Closed maximised, the frame starts maximised, and goes back to the place and size it
+// had; closed in its normal size, it starts there.
 TEST_F(Customize, FrameClosedMaximisedStartsMaximised) {
   OpenFrame();
   frame->SetSize(wxRect(60, 50, 900, 640));
   kextest::RunEventLoopFor(300);
-  const wxSize normal = frame->GetSize();
+  const wxRect normal = frame->GetRect();
   frame->Maximize();
   ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return frame->IsMaximized(); }, 3000));
   kextest::RunEventLoopFor(300);
@@ -410,10 +411,14 @@ TEST_F(Customize, FrameClosedMaximisedStartsMaximised) {
   EXPECT_TRUE(kextest::RunEventLoopUntil([&] { return frame->IsMaximized(); }, 3000));
   frame->Maximize(false);
   ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return !frame->IsMaximized(); }, 3000));
-  kextest::RunEventLoopUntil([&] { return frame->GetSize() == normal; }, 2000);
-  EXPECT_EQ(frame->GetSize(), normal);
+  kextest::RunEventLoopUntil([&] { return frame->GetRect() == normal; }, 2000);
+  EXPECT_EQ(frame->GetRect(), normal);
   CloseFrame();
   EXPECT_EQ(ReadWorkspaceString(L"FramePlacement", L"").back(), L'0');
+  // Started again where it stood, whatever place the window manager had in mind.
+  OpenFrame();
+  kextest::RunEventLoopUntil([&] { return frame->GetRect() == normal; }, 2000);
+  EXPECT_EQ(frame->GetRect(), normal);
 }
 
 }  // namespace
