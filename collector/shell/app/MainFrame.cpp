@@ -481,15 +481,13 @@ void CMainFrame::PlaceFrame() {
   m_normalRect = wxRect(p.x, p.y, p.width, p.height);
   SetSize(m_normalRect);
   if (p.maximized) Maximize();
-  // A window manager places a new window where it likes; once shown, the frame goes back
-  // where it stood.
-  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+  // A window manager places a new window where it likes as it maps it; once the frame is
+  // up (first activated), it goes back where it stood.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
     e.Skip();
-    if (!e.IsShown() || m_placed) return;
+    if (!e.GetActive() || m_placed) return;
     m_placed = true;
-    CallAfter([this] {
-      if (!IsMaximized() && !IsIconized()) Move(m_normalRect.GetPosition());
-    });
+    if (!IsMaximized() && !IsIconized()) Move(m_normalRect.GetPosition());
   });
 }
 
@@ -499,10 +497,11 @@ void CMainFrame::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
   if (!IsShown()) m_normalRect = GetRect();
 }
 
-// The normal rectangle follows the frame while it is neither maximised nor minimised.
+// The normal rectangle follows the frame, once it stands where it was placed, while it is
+// neither maximised nor minimised.
 void CMainFrame::NotePlacement(wxEvent& event) {
   event.Skip();
-  if (IsShown() && !IsMaximized() && !IsIconized() && !IsFullScreen()) m_normalRect = GetRect();
+  if (m_placed && !IsMaximized() && !IsIconized() && !IsFullScreen()) m_normalRect = GetRect();
 }
 
 void CMainFrame::OnWindowNew(wxCommandEvent&) {
