@@ -159,10 +159,10 @@ void CFrameToolbars::FillToolbar(wxAuiToolBar* tb, const ToolbarSpec& spec) {
 }
 
 wxAuiToolBar* CFrameToolbars::MakeToolbar(const ToolbarSpec& spec) {
-  // The user's toolbars carry the customise button (its menu ends in "사용자 지정...").
-  // The gripper is part of the style from the start, so the best size counts it.
-  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER;
-  if (spec.IsUser()) style |= wxAUI_TB_OVERFLOW;
+  // Every toolbar carries the customise button (its quick customisation; the menu ends
+  // in "사용자 지정..."). The gripper and the button are part of the style from the start,
+  // so the best size counts them.
+  const long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW;
   // The user's toolbars 59432.. are windows of lowered ids.
   auto* tb = new wxAuiToolBar(&m_frame, plat::WxWindowId(spec.id), wxDefaultPosition, wxDefaultSize, style);
   tb->SetToolBitmapSize(kImageSize);

@@ -1,8 +1,10 @@
 // The main frame's toolbars on the frame's dock manager: the standard toolbar and the
 // user's own (ToolbarLayout holds what each shows), the pane menu "도킹 창" that shows or
-// hides each pane and toolbar, the customise command, the customise button of the
-// user's toolbars and the quick customisation (Alt+drag of a button moves it, off every
-// toolbar removes it). The toolbars and the pane layout are kept as one workspace text.
+// hides each pane and toolbar (in the View menu and on a right click), the customise
+// command, and the quick customisation: each toolbar's customise button, whose menu
+// removes a button, puts a lost one back and resets the toolbar, and Alt+drag of a button
+// (moved, or removed off every toolbar). The toolbars and the pane layout are kept as one
+// workspace text.
 #pragma once
 
 #include <map>

@@ -98,7 +98,7 @@ TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(ToolIds(mine), (std::vector<int>{ID_CHECKLIST, ID_SETTINGS}));
   EXPECT_TRUE(mine->HasFlag(wxAUI_TB_OVERFLOW));
-  EXPECT_FALSE(frame->MainToolbar()->HasFlag(wxAUI_TB_OVERFLOW));
+  EXPECT_TRUE(frame->MainToolbar()->HasFlag(wxAUI_TB_OVERFLOW));
   EXPECT_TRUE(frame->Aui().GetPane(mine).IsShown());
   // The pane menu lists the panes and both toolbars; the RST pane is hidden from it.
   EXPECT_EQ(MenuLabels(PaneMenu(frame->GetMenuBar())),
