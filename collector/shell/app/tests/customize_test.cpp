@@ -1,7 +1,7 @@
 // The main frame's customisation with real input under a window manager: keys assigned
 // on the keyboard page, the context menu arranged on the menu page, the pane menu on a
-// right click, the toolbars' quick customisation, the commands' images, the windows
-// manager, and the frame's placement kept from one start to the next.
+// right click, the commands' images, the windows manager, and the frame's placement kept
+// from one start to the next.
 #include "platform/wx/wxpch.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "collector/shell/app/WindowsDlg.h"
 #include "collector/shell/app/core/Workspace.h"
 #include "collector/shell/kvd/view/KvdDoc.h"
+#include "collector/shell/app/tests/FrameCustomizeTest.h"
 #include "collector/shell/testsupport/MainFrameTest.h"
 #include "platform/prompt.h"
 #include "platform/testsupport/testsupport.h"
@@ -31,91 +32,9 @@ using namespace res;
 
 namespace {
 
-std::vector<wxString> Labels(wxMenu* menu) {
-  std::vector<wxString> labels;
-  for (wxMenuItem* item : menu->GetMenuItems())
-    labels.push_back(item->IsSeparator() ? wxString(L"-") : item->GetItemLabelText());
-  return labels;
-}
+using frametest::PopupWatch;
 
-// The labels of the popup menus a window opens, in the order they open; each menu is
-// answered by the keys of `keys` (the next entry per menu; none left: Escape).
-class PopupWatch {
- public:
-  explicit PopupWatch(wxWindow* window, std::vector<std::vector<int>> keys = {})
-      : m_window(window), m_keys(std::move(keys)) {
-    m_window->Bind(wxEVT_MENU_OPEN, &PopupWatch::OnOpen, this);
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Answer(); });
-  }
-  ~PopupWatch() { m_window->Unbind(wxEVT_MENU_OPEN, &PopupWatch::OnOpen, this); }
-  std::vector<std::vector<wxString>> menus;
-
- private:
-  void OnOpen(wxMenuEvent& e) {
-    e.Skip();
-    if (!e.GetMenu()) return;
-    menus.push_back(Labels(e.GetMenu()));
-    // Keys once the menu shows and holds the keyboard.
-    m_timer.StartOnce(300);
-  }
-  void Answer() {
-    wxUIActionSimulator sim;
-    if (m_next >= m_keys.size()) {
-      sim.Char(WXK_ESCAPE);
-      return;
-    }
-    for (int key : m_keys[m_next++]) {
-      sim.Char(key);
-      wxMilliSleep(30);
-    }
-  }
-  wxWindow* m_window;
-  std::vector<std::vector<int>> m_keys;
-  std::size_t m_next = 0;
-  wxTimer m_timer;
-};
-
-class Customize : public collectortest::MainFrameTest {
- protected:
-  void TearDown() override {
-    if (frame) CloseFrame();
-    MainFrameTest::TearDown();
-  }
-  void OpenFrame() {
-    MainFrameTest::OpenFrame();
-    // Shown, placed by the window manager and active before real input reaches it.
-    kextest::RunEventLoopUntil([&] { return frame->IsActive(); }, 3000);
-    kextest::RunEventLoopFor(200);
-  }
-  // The user's close: the workspace is written.
-  void CloseFrame() {
-    frame->Close();
-    frame = nullptr;
-    kextest::RunEventLoopFor(50);
-  }
-  // Moves the pointer to a point of a window (client coordinates) and waits for it there.
-  static void PointAt(wxWindow* w, const wxPoint& at) {
-    wxUIActionSimulator sim;
-    const wxPoint screen = w->ClientToScreen(at);
-    sim.MouseMove(screen);
-    kextest::RunEventLoopUntil([&] { return wxGetMousePosition() == screen; }, 2000);
-    kextest::RunEventLoopFor(50);
-  }
-  static void ClickAt(wxWindow* w, const wxPoint& at, wxMouseButton button = wxMOUSE_BTN_LEFT) {
-    PointAt(w, at);
-    wxUIActionSimulator().MouseClick(button);
-  }
-  static wxPoint Centre(wxWindow* w) { return wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2); }
-  // Runs events until the watch has seen n menus and they have closed again.
-  static bool WaitForMenus(const PopupWatch& watch, std::size_t n) {
-    const bool opened = kextest::RunEventLoopUntil([&] { return watch.menus.size() >= n; }, 4000);
-    kextest::RunEventLoopFor(800);
-    return opened;
-  }
-  static std::vector<wxString> PaneMenuLabels() {
-    return {L"KVD", L"TLS", L"RST", L"-", L"표준", L"-", L"사용자 지정..."};
-  }
-};
+class Customize : public frametest::FrameCustomizeTest {};
 
 // A key pressed in the keyboard page's field and assigned with a click runs its command,
 // also after the frame was closed and started again; the menu shows it, and a key taken
@@ -268,74 +187,15 @@ TEST_F(Customize, RightClickOnAToolbarOrTheDockAreaShowsThePaneMenu) {
   EXPECT_FALSE(frame->Aui().GetPane(frame->Pane(FilePaneKind::Rst)).IsShown());
 }
 
-// The quick customisation of a toolbar of the user's own (its overflow button): a
-// button unchecked there goes, checked again it comes back where it was; the reset
-// entry resets the toolbar.
-TEST_F(Customize, QuickMenuPutsBackTheButtonItRemoved) {
-  OpenFrame();
-  ToolbarLayout custom = frame->Toolbars().Layout();
-  ASSERT_GT(custom.AddUserToolbar(L"내 도구"), 0);
-  custom.InsertCommand(kFirstUserToolbarId, 0, ID_CHECKLIST);
-  custom.InsertCommand(kFirstUserToolbarId, 1, ID_SETTINGS);
-  frame->Toolbars().Apply(custom);
-  kextest::RunEventLoopFor(300);
-  wxAuiToolBar* mine = frame->Toolbars().Toolbar(kFirstUserToolbarId);
-  ASSERT_NE(mine, nullptr);
-  auto overflow = [&] { return wxPoint(mine->GetClientSize().x - 6, mine->GetClientSize().y / 2); };
-  auto buttons = [&] {
-    std::vector<int> ids;
-    for (const auto& b : frame->Toolbars().QuickButtons(kFirstUserToolbarId))
-      if (b.shown) ids.push_back(b.command);
-    return ids;
-  };
-
-  // 체크리스트 (the first entry of "단추 추가 또는 제거") unchecked.
-  {
-    PopupWatch watch(mine, {{'a'}, {WXK_RETURN}});
-    ClickAt(mine, overflow());
-    ASSERT_TRUE(WaitForMenus(watch, 2));
-    EXPECT_EQ(watch.menus[0], (std::vector<wxString>{L"단추 추가 또는 제거", L"-", L"사용자 지정..."}));
-    EXPECT_EQ(watch.menus[1], (std::vector<wxString>{L"체크리스트", L"환경설정", L"-", L"도구 모음 다시 설정"}));
-  }
-  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return mine->GetToolCount() == 1; }, 2000));
-  EXPECT_EQ(buttons(), std::vector<int>{ID_SETTINGS});
-  // Offered again, unchecked, after the buttons shown: checked, it is back in front.
-  {
-    PopupWatch watch(mine, {{'a'}, {WXK_DOWN, WXK_RETURN}});
-    ClickAt(mine, overflow());
-    ASSERT_TRUE(WaitForMenus(watch, 2));
-    ASSERT_GE(watch.menus.size(), 2u);
-    EXPECT_EQ(watch.menus[1], (std::vector<wxString>{L"환경설정", L"체크리스트", L"-", L"도구 모음 다시 설정"}));
-  }
-  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return mine->GetToolCount() == 2; }, 2000));
-  EXPECT_EQ(frame->Toolbars().Layout().Find(kFirstUserToolbarId)->commands,
-            (std::vector<int>{ID_CHECKLIST, ID_SETTINGS}));
-  // The standard toolbar's quick entries offer its shipped buttons; its reset brings them back.
-  ToolbarLayout fewer = frame->Toolbars().Layout();
-  fewer.RemoveCommand(kStandardToolbarId, ID_FILE_OPEN);
-  frame->Toolbars().Apply(fewer);
-  const auto entries = frame->Toolbars().QuickButtons(kStandardToolbarId);
-  const auto openEntry = std::find_if(entries.begin(), entries.end(), [](const QuickButton& b) { return b.command == ID_FILE_OPEN; });
-  ASSERT_NE(openEntry, entries.end());
-  EXPECT_FALSE(openEntry->shown);
-  EXPECT_TRUE(frame->Toolbars().QuickReset(kStandardToolbarId));
-  EXPECT_EQ(frame->MainToolbar()->GetToolCount(), 11u);
-  EXPECT_TRUE(frame->Toolbars().QuickReset(kFirstUserToolbarId));
-  EXPECT_EQ(mine->GetToolCount(), 0u);
-}
-
 // Menu commands put on a toolbar show the image of their command where it has one (the
 // menus show it too), and their name where it has none.
 TEST_F(Customize, MenuCommandsOnAToolbarShowTheirOwnImages) {
   OpenFrame();
   const int withImage[] = {ID_CHECKLIST, ID_SETTINGS, ID_FILE_SAVE_AS, ID_DB_UPDATE, ID_FILE_CLOSE, ID_APP_EXIT,
                            ID_ABOUT_KESTRALUX, ID_WINDOW_MANAGER, ID_FILE_OPEN};
-  ToolbarLayout custom = frame->Toolbars().Layout();
-  ASSERT_GT(custom.AddUserToolbar(L"내 도구"), 0);
-  for (int id : withImage) ASSERT_TRUE(custom.InsertCommand(kFirstUserToolbarId, 99, id));
-  ASSERT_TRUE(custom.InsertCommand(kFirstUserToolbarId, 99, ID_VIEW_STATUS_BAR));
-  frame->Toolbars().Apply(custom);
-  wxAuiToolBar* mine = frame->Toolbars().Toolbar(kFirstUserToolbarId);
+  std::vector<int> commands(std::begin(withImage), std::end(withImage));
+  commands.push_back(ID_VIEW_STATUS_BAR);
+  wxAuiToolBar* mine = MakeMyToolbar(commands);
   ASSERT_NE(mine, nullptr);
   std::unique_ptr<wxMenuBar> documentBar(CMainFrame::BuildMenuBar(true));
   std::vector<wxImage> images;

@@ -21,6 +21,7 @@
 #include "collector/shell/app/FrameToolbars.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/Workspace.h"
+#include "collector/shell/app/tests/FrameCustomizeTest.h"
 #include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/data/CollectorUtil.h"
 #include "platform/paths.h"
@@ -41,11 +42,8 @@ std::vector<int> ToolIds(wxAuiToolBar* tb) {
   return ids;
 }
 
-std::vector<wxString> MenuLabels(wxMenu* menu) {
-  std::vector<wxString> labels;
-  for (wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->IsSeparator() ? wxString(L"-") : item->GetItemLabelText());
-  return labels;
-}
+using frametest::MenuLabels;
+using frametest::PopupWatch;
 
 // The "도킹 창" menu of a menu bar.
 wxMenu* PaneMenu(wxMenuBar* bar) {
@@ -53,26 +51,7 @@ wxMenu* PaneMenu(wxMenuBar* bar) {
   return bar->FindItem(ID_VIEW_CUSTOMIZE, &holder) ? holder : nullptr;
 }
 
-class Toolbars : public collectortest::MainFrameTest {
- protected:
-  void TearDown() override {
-    if (frame) CloseFrame();
-    MainFrameTest::TearDown();
-  }
-  // A start of the collector's main window on the stored workspace.
-  void OpenFrame() {
-    MainFrameTest::OpenFrame();
-    kextest::RunEventLoopFor(50);
-  }
-  // The user's close: the workspace is written.
-  void CloseFrame() {
-    frame->Close();
-    frame = nullptr;
-    kextest::RunEventLoopFor(50);
-  }
-  wxAuiPaneInfo& PaneOf(FilePaneKind kind) { return frame->Aui().GetPane(frame->Pane(kind)); }
-
-};
+class Toolbars : public frametest::FrameCustomizeTest {};
 
 TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   OpenFrame();
@@ -254,13 +233,7 @@ TEST_F(Toolbars, DialogFindsTheMenuCommandsAndKeepsTheToolbarRules) {
 
 TEST_F(Toolbars, QuickCustomisationMovesAndRemovesButtons) {
   OpenFrame();
-  ToolbarLayout custom = frame->Toolbars().Layout();
-  ASSERT_GT(custom.AddUserToolbar(L"내 도구"), 0);
-  custom.InsertCommand(kFirstUserToolbarId, 0, ID_CHECKLIST);
-  custom.InsertCommand(kFirstUserToolbarId, 1, ID_SETTINGS);
-  frame->Toolbars().Apply(custom);
-  kextest::RunEventLoopFor(100);
-  wxAuiToolBar* mine = frame->Toolbars().Toolbar(kFirstUserToolbarId);
+  wxAuiToolBar* mine = MakeMyToolbar({ID_CHECKLIST, ID_SETTINGS});
   wxAuiToolBar* standard = frame->MainToolbar();
   ASSERT_TRUE(mine && standard);
 
@@ -286,6 +259,56 @@ TEST_F(Toolbars, QuickCustomisationMovesAndRemovesButtons) {
   kextest::RunEventLoopFor(50);
   EXPECT_EQ(standard->FindTool(ID_FILE_NEW), nullptr);
   EXPECT_EQ(frame->Toolbars().Layout().Find(kStandardToolbarId)->commands.front(), ID_SETTINGS);
+}
+
+// The quick customisation menu of a toolbar (its customise button, clicked): a button
+// unchecked there goes, checked again it comes back where it was; the reset entry resets
+// the toolbar.
+TEST_F(Toolbars, QuickMenuPutsBackTheButtonItRemoved) {
+  OpenFrame();
+  wxAuiToolBar* mine = MakeMyToolbar({ID_CHECKLIST, ID_SETTINGS});
+  ASSERT_NE(mine, nullptr);
+  auto overflow = [&] { return wxPoint(mine->GetClientSize().x - 6, mine->GetClientSize().y / 2); };
+  auto buttons = [&] {
+    std::vector<int> ids;
+    for (const auto& b : frame->Toolbars().QuickButtons(kFirstUserToolbarId))
+      if (b.shown) ids.push_back(b.command);
+    return ids;
+  };
+
+  // 체크리스트 (the first entry of "단추 추가 또는 제거") unchecked.
+  {
+    PopupWatch watch(mine, {{'a'}, {WXK_RETURN}});
+    ClickAt(mine, overflow());
+    ASSERT_TRUE(WaitForMenus(watch, 2));
+    EXPECT_EQ(watch.menus[0], (std::vector<wxString>{L"단추 추가 또는 제거", L"-", L"사용자 지정..."}));
+    EXPECT_EQ(watch.menus[1], (std::vector<wxString>{L"체크리스트", L"환경설정", L"-", L"도구 모음 다시 설정"}));
+  }
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return mine->GetToolCount() == 1; }, 2000));
+  EXPECT_EQ(buttons(), std::vector<int>{ID_SETTINGS});
+  // Offered again, unchecked, after the buttons shown: checked, it is back in front.
+  {
+    PopupWatch watch(mine, {{'a'}, {WXK_DOWN, WXK_RETURN}});
+    ClickAt(mine, overflow());
+    ASSERT_TRUE(WaitForMenus(watch, 2));
+    ASSERT_GE(watch.menus.size(), 2u);
+    EXPECT_EQ(watch.menus[1], (std::vector<wxString>{L"환경설정", L"체크리스트", L"-", L"도구 모음 다시 설정"}));
+  }
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return mine->GetToolCount() == 2; }, 2000));
+  EXPECT_EQ(frame->Toolbars().Layout().Find(kFirstUserToolbarId)->commands,
+            (std::vector<int>{ID_CHECKLIST, ID_SETTINGS}));
+  // The standard toolbar's quick entries offer its shipped buttons; its reset brings them back.
+  ToolbarLayout fewer = frame->Toolbars().Layout();
+  fewer.RemoveCommand(kStandardToolbarId, ID_FILE_OPEN);
+  frame->Toolbars().Apply(fewer);
+  const auto entries = frame->Toolbars().QuickButtons(kStandardToolbarId);
+  const auto openEntry = std::find_if(entries.begin(), entries.end(), [](const QuickButton& b) { return b.command == ID_FILE_OPEN; });
+  ASSERT_NE(openEntry, entries.end());
+  EXPECT_FALSE(openEntry->shown);
+  EXPECT_TRUE(frame->Toolbars().QuickReset(kStandardToolbarId));
+  EXPECT_EQ(frame->MainToolbar()->GetToolCount(), 11u);
+  EXPECT_TRUE(frame->Toolbars().QuickReset(kFirstUserToolbarId));
+  EXPECT_EQ(mine->GetToolCount(), 0u);
 }
 
 // The real program: a customised layout written by a close is taken by the next start
