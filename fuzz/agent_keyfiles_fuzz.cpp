@@ -3,9 +3,6 @@
 // made from the input, then the look-ups a run makes in what they loaded. The input is
 // plain text (code page 949), enciphered as a data file before it is read, so that the
 // fuzzer works on the text; one text can hold the sections of every list.
-#include <spdlog/sinks/null_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "MemoryFile.h"
+#include "QuietAgentLog.h"
 #include "agent/inventory/CheckList.h"
 #include "agent/inventory/KeyLists.h"
 #include "agent/inventory/ResultList.h"
@@ -50,14 +48,7 @@ void UseCheckList(const CheckList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Log lines are formatted as in a run and then dropped.
-  static const bool once = [] {
-    auto logger = std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
-    logger->set_level(spdlog::level::trace);
-    spdlog::set_default_logger(logger);
-    return true;
-  }();
-  (void)once;
+  QuietAgentLog();
   static MemoryFile file;
   ByteArray bytes(data, data + size);
   EncipherBytes(bytes);

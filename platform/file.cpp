@@ -1137,6 +1137,11 @@ std::uint32_t AtomicFileWriter::Commit() {
     if (err) error_ = WinErrorFromErrno(err);
   }
   if (!error_) {
+    // As on Windows, a file of the name in another letter case is the one replaced:
+    // one that appeared after Open (another writer committed it meanwhile) too, so two
+    // writers of one name never leave two names that differ only by case.
+    struct stat here {};
+    if (::lstat(target_.c_str(), &here) != 0) target_ = ResolveCaseInsensitive(target_);
     // The new file keeps the attributes of the one it replaces.
     struct stat old {};
     if ((followLink_ ? ::stat(target_.c_str(), &old) : ::lstat(target_.c_str(), &old)) == 0 && !S_ISLNK(old.st_mode)) {

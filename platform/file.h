@@ -213,7 +213,9 @@ bool GetFileTimes(const std::wstring& path, FileTimes& out);
 // never a part: a temporary file in the same folder is written, flushed to disk and
 // renamed over the target. The target keeps its attributes and permission bits. On
 // any failure the temporary file is removed and the target is left as it was.
-// Fails with 5 when the target is read-only, 32 when it is open with deny-write.
+// Fails with 5 when the target is read-only, 32 when it is open with deny-write. The
+// target's letter case is found as on Windows, at Open and again at Commit: a file of
+// the name in another case that appeared meanwhile is the one replaced.
 class AtomicFileWriter {
  public:
   AtomicFileWriter() = default;

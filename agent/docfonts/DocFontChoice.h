@@ -23,19 +23,10 @@ struct DocChoiceCheck {
   DocChoiceInput accepted;  // the trimmed texts
 };
 
-// The longest result-file name, in UTF-16 units: it must fit the transfer's 50-unit
-// name field with its terminator.
-inline constexpr int kMaxResultNameLength = 49;
-
-// Trims the four texts and checks them in order: path, company, user, the characters
-// of company, user and part, the length of the result file's name.
+// Trims the four texts and checks them in order: path, then company, user and part as
+// every result-file name is checked (CheckResultNameEntry): present, their characters,
+// the name they make and its length.
 DocChoiceCheck CheckDocChoice(const DocChoiceInput& input);
-
-// The forbidden characters of a file-name part as the message lists them, one per
-// line; empty when there is none. Besides the Windows file-name characters and the
-// underscore, control characters are refused: Linux would take them in a file name,
-// and a TAB would split the result file's user-information row.
-std::wstring ForbiddenNameChars(const std::wstring& text);
 
 // Writes accepted texts into the run record (company, user, result-name part, PC kind
 // 0, the document path and its kind).

@@ -105,16 +105,6 @@ bool CheckFileNameChars(const std::wstring& text, std::wstring& found) {
   return ok;
 }
 
-bool CheckControlChars(const std::wstring& text, std::wstring& found) {
-  for (const wchar_t c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      found += L"\n(제어 문자)";
-      return false;
-    }
-  }
-  return true;
-}
-
 bool ToCp949String(const std::wstring& text, std::string& narrow) {
   narrow = plat::ToCp949(text);
   return true;

@@ -53,10 +53,6 @@ std::wstring GetFileCreationDate(const std::wstring& path);
 std::wstring GetFileLastAccessDate(const std::wstring& path);
 // Appends a line per character not allowed in a result-file name; false when any.
 bool CheckFileNameChars(const std::wstring& text, std::wstring& found);
-// Appends one line "(제어 문자)" when the text holds a control character (below U+0020,
-// or U+007F), which a file name here could take but a result-file name must not;
-// false when it does.
-bool CheckControlChars(const std::wstring& text, std::wstring& found);
 
 // ---- texts ----
 // The text in code page 949. False (narrow unchanged) when it cannot be converted.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "collector/data/codec/DataCodec.h"
+#include "collector/data/codec/KeyFileKind.h"
 #include "collector/data/codec/Table.h"
 #include "platform/text.h"
 
@@ -129,6 +130,17 @@ void CheckLicenceTypes(const Sheet& s, const std::set<std::wstring>& allowed) {
     if (!allowed.count(s.rows[r][c])) Fail(Where(s, r), "unknown SW_TYPE " + plat::ToUtf8(s.rows[r][c]));
 }
 
+// The check list and the font list must be told apart as both programs tell them (by
+// what their rows name), or neither program would take the list from the server.
+void CheckListKind(const Sheet& s, KeyListKind wanted) {
+  StringArray lines = {L"#HEADER_START", s.version, L"#HEADER_END", L"#CHECKLIST_START"};
+  for (const StringArray& row : s.rows) lines.push_back(plat::JoinW(row, L"\t"));
+  lines.push_back(L"#CHECKLIST_END");
+  if (KeyListKindOfLines(lines) != wanted)
+    Fail(s.file, wanted == KeyListKind::kFontList ? "a font list names font files only (EXE_FILE)"
+                                                  : "a check list names programs (EXE_FILE)");
+}
+
 // "12;15;20" (separator between) or "12;15;20;" (edition key, ascending, separator after
 // each); every member must be a check-list DB_ID.
 std::vector<long> Members(const Sheet& s, std::size_t r, const std::wstring& suit, bool editionKey,
@@ -195,7 +207,10 @@ int Run(const fs::path& tables, const fs::path& output) {
   CheckLicenceTypes(check, programTypes);
   CheckLicenceTypes(user, programTypes);
   CheckLicenceTypes(package, programTypes);
-  CheckLicenceTypes(font, {L"폰트"});
+  // A font is commercial, free or just marked as a font.
+  CheckLicenceTypes(font, {L"상용", L"쉐어웨어", L"프리웨어", L"폰트"});
+  CheckListKind(check, KeyListKind::kCheckList);
+  CheckListKind(font, KeyListKind::kFontList);
   for (std::size_t r = 0; r < package.rows.size(); ++r) Members(package, r, package.rows[r][Col(package, L"SUIT")], false, checkIds);
   std::set<std::pair<std::wstring, std::wstring>> editionKeys;
   for (std::size_t r = 0; r < sub.rows.size(); ++r) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "agent/inventory/AgentLog.h"
+#include "collector/data/codec/HistoryLogText.h"
+#include "collector/data/codec/ResultFileName.h"
 #include "platform/file.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -22,6 +24,7 @@ std::wstring TransferCodeText(int code) {
     case kTransferSocketCreate: return L"소켓 초기화 오류";
     case kTransferConnectFailed: return L"연결 오류: 관리자에게 네트웍 설정 또는 서버 실행 여부를 확인하시기 바랍니다.";
     case kTransferSendFailed: return L"전송 오류";
+    case kTransferNameRefused: return L"수집기가 받지 않는 파일 이름입니다.";
     default: return L"";
   }
 }
@@ -37,7 +40,7 @@ bool ExtractFileName(const std::wstring& path, std::wstring& name) {
   return true;
 }
 
-int ValidateTransferFile(std::uint64_t size, const std::wstring& path, std::wstring& name) {
+int ValidateTransferFile(std::uint64_t size, const std::wstring& path, std::wstring& name, std::wstring* detail) {
   if (!ExtractFileName(path, name)) {
     WriteLog(kLogError, L"[File Transfer] Failed to extract file name.");
     return kTransferNoName;
@@ -50,6 +53,14 @@ int ValidateTransferFile(std::uint64_t size, const std::wstring& path, std::wstr
   if (plat::ToUtf16(name).size() > kTransferMaxNameLength) {
     WriteLog(kLogError, L"[File Transfer] File name length too long(%s).", name);
     return kTransferNameTooLong;
+  }
+  // The collector stores a file only under a name its rule takes: one it would refuse
+  // is not sent, so the agent never reports as sent a file that was dropped for its name.
+  if (const ResultNameCheck check = CheckResultFileName(name); !check.ok()) {
+    const std::wstring why = ResultNameProblemText(name, check);
+    WriteLog(kLogError, L"[File Transfer] File name refused(%s: %s).", EscapeForLog(name), why);
+    if (detail) *detail = why;
+    return kTransferNameRefused;
   }
   return kTransferOk;
 }
@@ -153,6 +164,10 @@ void FileTransferJob::Finish(int failed, int cancelled) {
 int FileTransferJob::Run() {
   WriteLog(kLogInfo, L"[File Transfer] Started(%lu).", plat::CurrentThreadId());
   m_code = kTransferOk;
+  {
+    std::lock_guard<std::mutex> lock(m_detailLock);
+    m_detail.clear();
+  }
   m_sent = 0;
   m_total = 0;
   const std::string ip = plat::ToUtf8(m_ip);
@@ -199,8 +214,12 @@ int FileTransferJob::Run() {
 
   WriteLog(kLogInfo, L"[File Transfer] Check validation.");
   Post(WM_TRANSFER_VALIDATING);
-  std::wstring name;
-  if (const int code = ValidateTransferFile(size, m_path, name); code != kTransferOk) {
+  std::wstring name, detail;
+  if (const int code = ValidateTransferFile(size, m_path, name, &detail); code != kTransferOk) {
+    {
+      std::lock_guard<std::mutex> lock(m_detailLock);
+      m_detail = detail;
+    }
     WriteLog(kLogError, L"[File Transfer] Failed to check validation.");
     return fail(code);
   }

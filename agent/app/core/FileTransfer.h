@@ -51,14 +51,18 @@ enum TransferCode : int {
   kTransferSocketCreate = 7,
   kTransferConnectFailed = 8,
   kTransferSendFailed = 9,
+  // The collector's name rule (CheckResultFileName) refuses the file's name.
+  kTransferNameRefused = 10,
 };
 // The text shown for a code.
 std::wstring TransferCodeText(int code);
 
 // The text after the last path separator ('\' or '/'); false when there is none.
 bool ExtractFileName(const std::wstring& path, std::wstring& name);
-// Codes 3, 4 and 5, else 0 with the file name in name.
-int ValidateTransferFile(std::uint64_t size, const std::wstring& path, std::wstring& name);
+// Codes 3, 4, 5 and 10, else 0 with the file name in name. For code 10, detail (when
+// given) gets what is wrong with the name, naming the character.
+int ValidateTransferFile(std::uint64_t size, const std::wstring& path, std::wstring& name,
+                         std::wstring* detail = nullptr);
 // The header for a file of that name and size (both within their limits); false when
 // a field does not fit.
 bool BuildTransferHeader(const std::wstring& name, std::uint64_t size,
@@ -77,6 +81,12 @@ class FileTransferJob {
 
   // Read after WM_TRANSFER_FINISHED.
   int ResultCode() const { return m_code.load(); }
+  // What the result code's text leaves out (the refused character of a name); empty
+  // when there is nothing more to say.
+  std::wstring FailureDetail() const {
+    std::lock_guard<std::mutex> lock(m_detailLock);
+    return m_detail;
+  }
   // The file size + 130, set once sending begins.
   std::uint64_t Total() const { return m_total.load(); }
   // Bytes sent so far, header included.
@@ -96,6 +106,8 @@ class FileTransferJob {
   std::atomic<int> m_code{0};
   std::atomic<std::uint64_t> m_total{0};
   std::atomic<std::uint64_t> m_sent{0};
+  mutable std::mutex m_detailLock;
+  std::wstring m_detail;
   std::mutex m_socketLock;  // guards m_socket against the UI thread's Cancel
   std::shared_ptr<plat::TcpConnection> m_socket;
 };

@@ -51,16 +51,6 @@ bool MoveReplacing(const std::wstring& from, const std::wstring& to, std::uint32
   return !ec;
 }
 
-// The check list and the font list share their columns; SW_TYPE (the tenth cell) tells
-// which of them a file is.
-constexpr std::size_t kSwTypeCell = 9;
-
-// A list of the other kind with the same columns fails its check as a content error.
-bool OfItsKind(bool fits, std::wstring& title) {
-  if (!fits) title = L"컨텐츠 오류";
-  return fits;
-}
-
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
   return folder + (folder.find(L'\\') != std::wstring::npos || folder.empty() ? L"\\" : L"/") + name;
@@ -227,33 +217,28 @@ bool KeyFileUpdateJob::DownloadKeyFileToTemp(int index) {
   return true;
 }
 
+bool ValidateKeyFile(int index, const std::wstring& path, std::wstring& title) {
+  title.clear();
+  bool loaded = false;
+  switch (index) {
+    case 0: loaded = CheckList().Load(title, path); break;
+    case 1: return PackageList().Load(title, path);
+    case 2: return FilterList().Load(title, path);
+    default: loaded = FontList().Load(title, path); break;
+  }
+  if (!loaded) return false;
+  // The check list and the font list share their layout; their rows tell them apart.
+  const KeyListKind wanted = index == 0 ? KeyListKind::kCheckList : KeyListKind::kFontList;
+  if (KeyListKindOfFile(path) == wanted) return true;
+  title = L"컨텐츠 오류";
+  return false;
+}
+
 bool KeyFileUpdateJob::ValidateKeyFiles() {
   Post(WM_KEYFILE_VALIDATE_BEGIN);
   for (int i = 0; i < kKeyFileCount; ++i) {
-    const std::wstring path = Join(m_tempFolder, kKeyFileNames[i]);
     std::wstring title;
-    bool ok = false;
-    switch (i) {
-      case 0: {
-        CheckList list;
-        ok = list.Load(title, path);
-        ListKindOfRows kind;
-        for (const auto& [id, row] : list.rowById) kind.AddRow(CellOrEmpty(row, kSwTypeCell));
-        ok = ok && OfItsKind(kind.IsCheckList(), title);
-        break;
-      }
-      case 1: ok = PackageList().Load(title, path); break;
-      case 2: ok = FilterList().Load(title, path); break;
-      default: {
-        FontList list;
-        ok = list.Load(title, path);
-        ListKindOfRows kind;
-        for (const auto& row : list.rows) kind.AddRow(CellOrEmpty(row, kSwTypeCell));
-        ok = ok && OfItsKind(kind.IsFontList(), title);
-        break;
-      }
-    }
-    if (!ok) {
+    if (!ValidateKeyFile(i, Join(m_tempFolder, kKeyFileNames[i]), title)) {
       WriteLog(kLogError, L"[Key File Update] Failed to validate key file(%s: %s).", kLogNames[i], title);
       return false;
     }

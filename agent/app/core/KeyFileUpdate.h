@@ -57,6 +57,12 @@ std::string PercentEncode(const std::wstring& text);
 std::string BuildKeyFileUrl(const std::string& base, const std::wstring& version, const std::wstring& ip,
                             const std::wstring& host, const std::wstring& fileName);
 
+// Proves a downloaded copy of key file index by loading it with a fresh reader of its
+// kind; the check list and the font list must also hold rows of their kind
+// (KeyListKindOfFile, the rule the collector's download uses). False with the reader's
+// error title ("컨텐츠 오류" for a list of the other kind or of neither).
+bool ValidateKeyFile(int index, const std::wstring& path, std::wstring& title);
+
 class KeyFileUpdateJob {
  public:
   // versions: in index order (check list, package list, filter list, font list), each

@@ -4,6 +4,8 @@
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
+#include "agent/inventory/ResultNameEntry.h"
+#include "collector/data/codec/ResultFileName.h"
 #include "agent/inventory/RunConfig.h"
 #include "agent/res/AgentResource.h"
 #include "platform/text.h"
@@ -122,10 +124,17 @@ std::wstring TransferStatusText(int status, int& colour) {
 }
 
 std::wstring ResultFileName(const std::wstring& company, const std::wstring& user, const std::wstring& part) {
-  return plat::Format(L"%s_%s_%s.kvd", company, user, part);
+  return MakeResultFileName(company, user, part);
 }
 
 std::wstring ResultFilePath(const RunConfig& rc) {
   return plat::Format(L"%s\\%s\\%s\\%s", g_strProgramFolder, L"CheckOut", L"KVD",
                       ResultFileName(rc.m_strCompany, rc.m_strUserName, rc.m_strFileNamePart));
+}
+
+std::wstring ResultFileNameRefusal(const RunConfig& rc) {
+  const std::wstring name = ResultFileName(rc.m_strCompany, rc.m_strUserName, rc.m_strFileNamePart);
+  if (const ResultNameCheck check = CheckResultFileName(name); !check.ok()) return ResultNameProblemText(name, check);
+  if (plat::Utf16Length(name) > static_cast<std::size_t>(kMaxResultNameUnits)) return L"파일 이름이 너무 깁니다.";
+  return L"";
 }

@@ -61,3 +61,6 @@ std::wstring TransferStatusText(int status, int& colour);
 // "%s_%s_%s.kvd" of company, user and name part, and its path in CheckOut\KVD.
 std::wstring ResultFileName(const std::wstring& company, const std::wstring& user, const std::wstring& part);
 std::wstring ResultFilePath(const RunConfig& runConfig);
+// Why the run record's result-file name may not be written (a name the collector would
+// refuse, or one too long for the transfer), naming the character; empty when it may.
+std::wstring ResultFileNameRefusal(const RunConfig& runConfig);

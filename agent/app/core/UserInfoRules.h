@@ -4,11 +4,9 @@
 
 #include <string>
 
-struct DriveInfo;
+#include "agent/inventory/ResultNameEntry.h"
 
-// The longest result-file name in UTF-16 units: what the transfer header's name field
-// holds.
-inline constexpr int kMaxResultFileNameLength = 49;
+struct DriveInfo;
 
 enum class UserInfoField { kNone, kCompany, kUser, kFilePart };
 
@@ -20,14 +18,10 @@ struct UserInfoCheck {
   std::wstring fileName;                 // "%s_%s_%s.kvd"
 };
 
-// Trims the three texts and checks them in the dialog's order: company and user not
-// empty, no character a result-file name cannot hold (company, user, part), and a
-// name of at most 49 units.
+// Trims the three texts and checks them in the dialog's order (CheckResultNameEntry):
+// company and user not empty, no character a result-file name cannot hold (company,
+// user, part), a name the collector takes, of at most 49 units.
 UserInfoCheck CheckUserInfo(const std::wstring& company, const std::wstring& user, const std::wstring& filePart);
-
-// CheckFileNameChars, and control characters too: a file name here could hold them,
-// but they would break the TAB-separated rows of the result file.
-bool CheckResultNameChars(const std::wstring& text, std::wstring& found);
 
 // "%c - %s[%s]": drive letter, volume label ("로컬 디스크" without one), size text.
 std::wstring DriveItemText(const DriveInfo& drive);

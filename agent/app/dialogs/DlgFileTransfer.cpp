@@ -220,6 +220,8 @@ void CDlgFileTransfer::OnFinished(plat::WPARAM failed, plat::LPARAM lParam) {
   m_progress->Show();
   const int code = m_job ? m_job->ResultCode() : static_cast<int>(lParam);
   const std::wstring codeText = TransferCodeText(failed ? static_cast<int>(lParam) : code);
+  // A refused name is told with the character that makes it refused.
+  const std::wstring detail = failed && m_job ? m_job->FailureDetail() : std::wstring();
   const std::uint64_t total = m_job ? m_job->Total() : 0;
   const std::wstring sentText =
       plat::Format(L"파일 전송 완료: %s 바이트", FormatThousands(std::to_wstring(total)));
@@ -244,8 +246,9 @@ void CDlgFileTransfer::OnFinished(plat::WPARAM failed, plat::LPARAM lParam) {
   } else if (failed) {
     m_progress->SetPos(0);
     m_nColourState = 3;
-    SetStatus(plat::Format(L"파일 전송 오류: %s", codeText));
-    Tell(plat::Format(L"파일 전송 오류가 발생하였습니다.\n\n%s", codeText), plat::MB_OK | plat::MB_ICONERROR);
+    SetStatus(plat::Format(L"파일 전송 오류: %s", detail.empty() ? codeText : codeText + L" " + detail));
+    Tell(plat::Format(L"파일 전송 오류가 발생하였습니다.\n\n%s", detail.empty() ? codeText : codeText + L"\n" + detail),
+         plat::MB_OK | plat::MB_ICONERROR);
     if (m_pRunConfig) m_pRunConfig->m_nTransferStatus = 3;
   } else {
     m_nColourState = 1;

@@ -745,6 +745,13 @@ void CKestraluxAgentv2Dlg::FinishDocFontInspection() {
 }
 
 int CKestraluxAgentv2Dlg::SaveResultFile() {
+  // The name texts were checked when typed; a name the collector would refuse is
+  // neither written nor sent all the same.
+  if (const std::wstring refusal = ResultFileNameRefusal(*m_runConfig); !refusal.empty()) {
+    WriteLog(kLogWarn, L"[Main] Result file name refused(%s).", refusal);
+    Ask(L"KVD 파일을 저장하지 못했습니다.\n\n" + refusal, plat::MB_OK);
+    return 0;
+  }
   if (!m_results->SaveResultFile(ResultFilePath(*m_runConfig))) {
     WriteLog(kLogWarn, L"[Main] Failed to save inspecting result to KVD file.");
     Ask(L"KVD 파일을 저장하지 못했습니다.", plat::MB_OK);

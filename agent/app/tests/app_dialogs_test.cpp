@@ -105,6 +105,11 @@ TEST_F(UserInfoTest, ValidationMessagesKeepTheDialogOpen) {
       {L"영업_1팀", L"u", L"p", L"회사(부서)명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\n_(underscore)", 1055},
       {L"c", L"a*b", L"p", L"사용자명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\n*", 1056},
       {L"c", L"u", L"x<y>", L"결과 파일명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\n<\n>", 1059},
+      // What the collector would refuse, named.
+      {L"총\u200B무팀", L"u", L"p",
+       L"회사(부서)명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\nU+200B(보이지 않는 문자)", 1055},
+      {L".NET팀", L"u", L"p", L"회사(부서)명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\n.(맨 앞의 마침표)",
+       1055},
   };
   for (const auto& c : cases) {
     prompts_.texts.clear();
@@ -122,7 +127,7 @@ TEST_F(UserInfoTest, ValidationMessagesKeepTheDialogOpen) {
 }
 
 TEST_F(UserInfoTest, AcceptedEntriesAreTrimmedAndStored) {
-  Enter(L"  총무팀 ", L" 홍길동  ", L"");
+  Enter(L" \u3000총무팀\u00A0", L" 홍길동  ", L"");  // blanks an input method types too
   dialog_->AssembledRadio()->SetValue(true);
   dialog_->DriveTree()->Check(1, true);
   dialog_->OnOK();

@@ -160,7 +160,7 @@ TEST(UserInfoChecks, Table) {
        UserInfoField::kCompany},
       {L"c", L"x/y:z", L"p", false, L"사용자명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\n/\n:",
        UserInfoField::kUser},
-      {L"c", L"u", L"a\tb", false, L"결과 파일명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\n(제어 문자)",
+      {L"c", L"u", L"a\tb", false, L"결과 파일명이 잘못되었습니다.\n사용할 수 없는 문자가 포함되어 있습니다.\n\nU+0009(제어 문자)",
        UserInfoField::kFilePart},
   };
   for (const auto& c : cases) {

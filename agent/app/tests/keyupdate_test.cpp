@@ -135,6 +135,24 @@ TEST_F(KeyUpdate, AListOfTheOtherKindInstallsNothing) {
   }
 }
 
+// A font may be commercial or free: the font list's rows name font files whatever
+// their licence type, and the list installs beside a good check list.
+TEST_F(KeyUpdate, AFontListOfMixedLicenceTypesInstalls) {
+  std::wstring text = apptest::ReadDataFile(dir_ / "fontchecklist.dat");
+  text = std::regex_replace(text, std::wregex(L"\t폰트\t"), L"\t상용\t", std::regex_constants::format_first_only);
+  const std::size_t second = text.find(L"\t폰트\t");
+  ASSERT_NE(second, std::wstring::npos);
+  text.replace(second, 4, L"\t프리웨어\t");
+  ASSERT_NE(text.find(L"\t폰트\t"), std::wstring::npos);  // and a row still marked a font
+  const fs::path mixed = dir_ / "mixed.dat";
+  apptest::WriteDataFile(mixed, text);
+  fresh_[3] = kextest::ReadFileBytes(mixed);
+  server_.Answer("fontchecklist.dat", {200, std::string(fresh_[3].begin(), fresh_[3].end()), 0});
+  const Outcome o = Update();
+  EXPECT_EQ(o.rc, 0);
+  for (int i = 0; i < kKeyFileCount; ++i) EXPECT_EQ(Installed(i), fresh_[i]) << i;
+}
+
 TEST_F(KeyUpdate, AnErrorPageInstallsNothing) {
   server_.Answer("windowfilterlist.dat", {404, "<html><body>Not Found</body></html>", 0});
   const Outcome o = Update();

@@ -8,6 +8,7 @@
 #include "agent/app/tests/NetTestSupport.h"
 #include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/RunConfig.h"
+#include "platform/text.h"
 #include "platform/wx/testing/guitest.h"
 
 namespace apptest {
@@ -97,6 +98,32 @@ TEST_F(MainDialogTest, ManualSendRefusesMissingOptionsAndLongPaths) {
     EXPECT_EQ(Prompted(), std::vector<std::wstring>{c.message}) << c.path.size();
     EXPECT_FALSE(d.Job());
   }
+}
+
+// A file picked by hand whose name the collector would refuse is not sent; the
+// refusal names what is wrong.
+TEST_F(MainDialogTest, ManualSendRefusesANameTheCollectorWouldRefuse) {
+  nettest::LoopbackReceiver receiver;
+  Open();
+  settings_->Enable = 1;
+  settings_->IP = L"127.0.0.1";
+  settings_->PORT = receiver.PortText();
+  const auto picked = machine_.kvd() / "총무팀_홍길동_1.txt";
+  kextest::WriteFileBytes(picked, {1, 2, 3});
+  CDlgFileTransfer d(dialog_);
+  d.m_pSettings = settings_.get();
+  d.m_pRunConfig = dialog_->GetRunConfig();
+  d.Show();
+  kextest::RunEventLoopFor(20);
+  d.PathField()->SetPath(wxString(plat::FromUtf8(picked.string())));
+  prompts_.texts.clear();
+  PressButton(&d, IDC_FT_SEND);
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return !Prompted().empty(); }, 10000));
+  const std::wstring why = TransferCodeText(kTransferNameRefused) + L"\n파일 이름이 .kvd로 끝나지 않습니다.";
+  EXPECT_EQ(Prompted()[0], L"파일 전송 오류가 발생하였습니다.\n\n" + why);
+  EXPECT_EQ(d.Status()->GetLabel(), L"파일 전송 오류: " + TransferCodeText(kTransferNameRefused) +
+                                        L" 파일 이름이 .kvd로 끝나지 않습니다.");
+  EXPECT_EQ(receiver.Accepted(), 0);
 }
 
 }  // namespace

@@ -112,8 +112,12 @@ TEST(TransferChecks, CodesForNameAndSize) {
       {1000000000, L"C:\\x\\a.kvd", kTransferTooLarge},
       // 4 GiB + 100 would be 100 in its low 32 bits: still refused.
       {4294967396ull, L"C:\\x\\a.kvd", kTransferTooLarge},
-      {10, L"C:\\x\\" + std::wstring(49, L'n'), kTransferOk},
-      {10, L"C:\\x\\" + std::wstring(50, L'n'), kTransferNameTooLong},
+      {10, L"C:\\x\\" + std::wstring(45, L'n') + L".kvd", kTransferOk},
+      {10, L"C:\\x\\" + std::wstring(46, L'n') + L".kvd", kTransferNameTooLong},
+      // Names the collector would refuse are not sent.
+      {10, L"C:\\x\\a.txt", kTransferNameRefused},
+      {10, L"C:\\x\\.a.kvd", kTransferNameRefused},
+      {10, L"C:\\x\\a\u200Bb.kvd", kTransferNameRefused},
   };
   for (const auto& c : cases) {
     std::wstring name;

@@ -28,7 +28,7 @@ TEST(DocFontChoice, ChecksInOrderWithTheirMessages) {
       {"several in user", {0, L"C:\\a.pdf", L"Co", L"a:b*c", L"1"}, L"사용자명이 잘못되었습니다." + bad + L"\n:\n*",
        DocChoiceField::User},
       {"TAB inside the user", {0, L"C:\\a.pdf", L"Co", L"M\te", L"1"},
-       L"사용자명이 잘못되었습니다." + bad + L"\n(제어 문자)", DocChoiceField::User},
+       L"사용자명이 잘못되었습니다." + bad + L"\nU+0009(제어 문자)", DocChoiceField::User},
       {"slash in part", {0, L"C:\\a.pdf", L"Co", L"Me", L"x/y"}, L"결과 파일명이 잘못되었습니다." + bad + L"\n/",
        DocChoiceField::Part},
       {"51 characters", {1, L"C:\\docs", c20, u20, L"12345"},

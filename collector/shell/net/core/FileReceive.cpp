@@ -5,6 +5,7 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/HoldingFolder.h"
+#include "collector/data/codec/ResultFileName.h"
 #include "platform/file.h"
 #include "platform/filesafe.h"
 #include "platform/ini.h"
@@ -153,55 +154,11 @@ const wchar_t* HeaderErrorText(HeaderError error) {
   return L"";
 }
 
-namespace {
-
-// Characters no file name may hold on the agents' and the collector's home system, or
-// that make a name show as something else: controls, the reserved punctuation, the
-// marks that reorder or hide text, the line separators, and the non-characters (a lone
-// surrogate has already become U+FFFD).
-bool IsRefusedNameChar(wchar_t wc) {
-  const auto c = static_cast<std::uint32_t>(wc);
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return true;
-  if (std::wstring_view(L":*?\"<>|").find(wc) != std::wstring_view::npos) return true;
-  if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
-    return true;
-  if (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFD) return true;
-  if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE || c > 0x10FFFF)
-    return true;
-  return false;
-}
-
-bool IsBlank(wchar_t wc) {
-  const auto c = static_cast<std::uint32_t>(wc);
-  return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// CON, PRN, AUX, NUL, COM0-9 and LPT0-9 name devices there, with any extension.
-bool IsDeviceName(const std::wstring& bare) {
-  std::wstring stem = bare.substr(0, bare.find(L'.'));
-  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
-    if (plat::EqualsNoCaseAZ(stem, device)) return true;
-  if (stem.size() == 4 && (plat::EqualsNoCaseAZ(stem.substr(0, 3), L"COM") || plat::EqualsNoCaseAZ(stem.substr(0, 3), L"LPT")))
-    return (stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == 0xB9 || stem[3] == 0xB2 || stem[3] == 0xB3;
-  return false;
-}
-
-}  // namespace
-
 std::wstring ReduceReceivedName(const std::wstring& name) {
   std::size_t cut = name.find_last_of(L"\\/");
   std::wstring bare = cut == std::wstring::npos ? name : name.substr(cut + 1);
-  if (bare.empty() || bare == L"." || bare == L".." || bare[0] == L'.') return L"";
-  for (wchar_t c : bare)
-    if (IsRefusedNameChar(c)) return L"";
-  // Leading and trailing blanks are dropped or refused by the system there, so the name
-  // would not be the one sent.
-  if (IsBlank(bare.front()) || IsBlank(bare.back())) return L"";
-  if (bare.size() < 5 || !plat::EqualsNoCaseAZ(bare.substr(bare.size() - 4), L".kvd")) return L"";
-  if (IsDeviceName(bare)) return L"";
-  return bare;
+  // The agent holds its names to the same rule, so a name it sends passes.
+  return CheckResultFileName(bare).ok() ? bare : std::wstring();
 }
 
 HeaderError ParseTransferHeader(const std::uint8_t* bytes, std::uint64_t maxBytes, TransferHeader& out) {

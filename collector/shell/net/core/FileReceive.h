@@ -99,12 +99,14 @@ enum class HeaderError {
 const wchar_t* HeaderErrorText(HeaderError error);
 
 // Reduces a received name to a bare file name: everything up to the last '\' or '/'
-// goes. Empty when what is left may not be stored: empty, "." or "..", a leading dot
-// (temporary files have one), a name not ending in ".kvd" (A-Z case ignored), or one
-// that could not be created as sent on the agents' system: control characters,
-// : * ? " < > |, a leading or trailing blank, a device name (CON, NUL, COM1...), and
-// characters that disguise a name (bidirectional controls, line separators,
-// non-characters, U+FFFD, which a lone surrogate becomes).
+// goes. Empty when what is left is no name a result file may carry
+// (CheckResultFileName): empty, "." or "..", a leading dot (temporary files have one),
+// not ending in ".kvd" (A-Z case ignored), or one that could not be created as sent on
+// the agents' system or would show as another name: control characters,
+// : * ? " < > |, a leading or trailing blank, a device name (CON, NUL, COM1...),
+// invisible characters (zero-width characters, fillers, the byte-order mark),
+// bidirectional controls, line separators, non-characters and U+FFFD, which a lone
+// surrogate becomes.
 std::wstring ReduceReceivedName(const std::wstring& name);
 
 // Decodes a whole header. Type other than 2: only type is set (the rest is not read).

@@ -277,7 +277,7 @@ TEST_F(Receiver, EverySendOfOneNameKeepsTheGenerationBefore) {
   for (const auto& body : sends) ASSERT_EQ(Send(*Make(), u"PC.kvd", body), CTransferReceiver::Outcome::kStored);
   EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC.kvd"), sends[2]);
   // Every earlier generation is in the holding folder, each under a name of its own
-  // that still ends in .kvd.
+  // that still ends in .kvd; the one replaced last holds the plain name.
   std::vector<std::vector<std::uint8_t>> kept;
   for (const auto& name : Listing(holding)) {
     EXPECT_EQ(name.rfind("PC.", 0), 0u) << name;
@@ -288,7 +288,29 @@ TEST_F(Receiver, EverySendOfOneNameKeepsTheGenerationBefore) {
   std::vector<std::vector<std::uint8_t>> expected = {deleted, sends[0], sends[1]};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(kept, expected);
-  EXPECT_EQ(kextest::ReadFileBytes(holding / "PC.kvd"), deleted);
+  EXPECT_EQ(kextest::ReadFileBytes(holding / "PC.kvd"), sends[1]);
+}
+
+TEST_F(Receiver, NamesThatShowAlikeArriveAsOnePcsGenerations) {
+  // Two senders of one PC's name in different letter case, both headers in before
+  // either body: one file in the folder, the earlier one kept in the holding folder.
+  auto upper = Make(), lower = Make();
+  const auto first = Body(300, 1), second = Body(200, 2);
+  auto h1 = FileHeader(u"PC01.kvd", first.size()), h2 = FileHeader(u"pc01.kvd", second.size());
+  upper->Feed(h1.data(), h1.size());
+  lower->Feed(h2.data(), h2.size());
+  upper->Feed(first.data(), first.size());
+  lower->Feed(second.data(), second.size());
+  ASSERT_EQ(upper->GetOutcome(), CTransferReceiver::Outcome::kStored);
+  ASSERT_EQ(lower->GetOutcome(), CTransferReceiver::Outcome::kStored);
+  EXPECT_EQ(Listing(kvd), std::vector<std::string>{"PC01.kvd"});
+  EXPECT_EQ(kextest::ReadFileBytes(kvd / "PC01.kvd"), second);
+  EXPECT_EQ(Listing(holding), std::vector<std::string>{"pc01.kvd"});
+  EXPECT_EQ(kextest::ReadFileBytes(holding / "pc01.kvd"), first);
+  // The same name with an invisible character is refused: no second row shows alike.
+  for (const std::u16string name : {u"PC01\u200B.kvd", u"PC01\u3164.kvd", u"\uFEFFPC01.kvd"})
+    EXPECT_EQ(Send(*Make(), name, Body(10)), CTransferReceiver::Outcome::kRefused);
+  EXPECT_EQ(Listing(kvd), std::vector<std::string>{"PC01.kvd"});
 }
 
 TEST_F(Receiver, LinksInEitherFolderAreNeverFollowed) {

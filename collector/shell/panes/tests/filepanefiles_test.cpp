@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "collector/data/FileKVD.h"
 #include "collector/data/FileTLS.h"
 #include "collector/data/tests/data_test_support.h"
@@ -64,22 +67,36 @@ TEST_F(PaneFolders, DeleteMovesIntoTheHoldingFolderUnlessADocumentHoldsTheFile) 
     ASSERT_TRUE(open.Load(L"pc.kvd", false));
     EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd"), plat::kErrorSharingViolation);
     EXPECT_TRUE(fs::exists(Native("CheckOut/KVD/pc.kvd")));
+    EXPECT_EQ(Read("CheckOut/TMP_KVD/pc.kvd"), "older");  // nothing moved there either
   }
+  // The file just deleted takes the plain name; the copy there moves aside under a
+  // generation name that keeps the extension.
+  const std::string first = Read("CheckOut/KVD/pc.kvd");
   std::wstring keptAs;
   EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd", &keptAs), 0u);
+  EXPECT_EQ(keptAs, L"pc.kvd");
   EXPECT_FALSE(fs::exists(Native("CheckOut/KVD/pc.kvd")));
-  // The older copy stays; the file takes a generation name that keeps its extension.
-  EXPECT_EQ(Read("CheckOut/TMP_KVD/pc.kvd"), "older");
-  ASSERT_EQ(keptAs.size(), std::wstring(L"pc.yyyymmdd-hhmmss.kvd").size()) << plat::ToUtf8(keptAs);
-  EXPECT_EQ(keptAs.substr(0, 3), L"pc.");
-  EXPECT_EQ(keptAs.substr(keptAs.size() - 4), L".kvd");
-  EXPECT_NE(Read("CheckOut/TMP_KVD/" + plat::ToUtf8(keptAs)), "older");
-  // A second delete of that name in the same second gets "-1".
+  EXPECT_NE(Read("CheckOut/TMP_KVD/pc.kvd"), "older");
+  // Two more deletes of the name (within one second, say): the last one deleted holds
+  // the plain name, every earlier copy is kept under a name of its own.
   Touch("CheckOut/KVD/pc.kvd", "third");
-  std::wstring again;
-  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd", &again), 0u);
-  EXPECT_NE(again, keptAs);
-  EXPECT_EQ(Read("CheckOut/TMP_KVD/" + plat::ToUtf8(again)), "third");
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"pc.kvd"), 0u);
+  Touch("CheckOut/KVD/PC.KVD", "fourth");  // the name in another letter case is the same name
+  EXPECT_EQ(MoveToHoldingFolder(FilePaneKind::Kvd, L"PC.KVD", &keptAs), 0u);
+  EXPECT_EQ(keptAs, L"PC.KVD");
+  EXPECT_EQ(Read("CheckOut/TMP_KVD/PC.KVD"), "fourth");
+  std::vector<std::string> contents;
+  for (const auto& e : fs::directory_iterator(Native("CheckOut/TMP_KVD"))) {
+    const std::string name = e.path().filename().string();
+    if (name == "PC.KVD") continue;
+    // "<stem>.<yyyymmdd-hhmmss>[-n].kvd"
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(pc\.[0-9]{8}-[0-9]{6}(-[0-9]+)?\.kvd)"))) << name;
+    contents.push_back(Read("CheckOut/TMP_KVD/" + name));
+  }
+  std::sort(contents.begin(), contents.end());
+  std::vector<std::string> expected = {"older", first, "third"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(contents, expected);
 
   // A missing holding folder is made; a file that vanished reports why.
   Touch("CheckOut/RST/r.rst");

@@ -32,20 +32,18 @@ std::wstring KeyFilePath(const std::wstring& name) {
   return folder + name;
 }
 
-// Loads the file as the kind of key file its name says; the object closes it again.
-// A list of the other kind with the same columns is refused (ListKindOfRows).
-bool LoadsAsKeyFile(const std::wstring& name, const std::wstring& path) {
+}  // namespace
+
+bool KeyFileFitsItsName(const std::wstring& name, const std::wstring& path) {
   if (name == L"windowpcklist.dat") return CFilePackage().Load(path, true);
   if (name == L"windowfilterlist.dat") return CFileFilter().Load(path, true);
-  CFileCheckList list;
-  if (!list.Load(path, true)) return false;
-  const CTable& rows = *list.m_pCheckList;
-  const int type = rows.FindColumn(L"SW_TYPE");
-  if (type < 0) return false;
-  ListKindOfRows kind;
-  for (int r = 0; r < rows.GetRowCount(); ++r) kind.AddRow(rows.GetCellRef(r, type).str());
-  return name == L"fontchecklist.dat" ? kind.IsFontList() : kind.IsCheckList();
+  if (!CFileCheckList().Load(path, true)) return false;
+  // The check list and the font list share their layout; their rows tell them apart,
+  // by the rule the agent's update uses too.
+  return KeyListKindOfFile(path) == (name == L"fontchecklist.dat" ? KeyListKind::kFontList : KeyListKind::kCheckList);
 }
+
+namespace {
 
 void MarkHidden(const std::wstring& path) {
   std::uint32_t attributes = plat::GetFileAttributesW(path);
@@ -102,7 +100,7 @@ bool DownloadKeyFile(const std::wstring& name) {
   }
   // What arrived must be a key file of its kind: anything else (an error page, a cut
   // file) is dropped and the installed generation stays.
-  if (!LoadsAsKeyFile(name, tmp)) {
+  if (!KeyFileFitsItsName(name, tmp)) {
     LogEvent(kLogPart, name + L" refused", L"not a key file");
     plat::DeleteFileW(tmp);
     return false;

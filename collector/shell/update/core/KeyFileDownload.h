@@ -48,6 +48,11 @@ std::string GetKeyFileServerUrl();
 // The download address of a key file; a name outside the four gives the check list's.
 std::string GetKeyFileUrl(const std::wstring& name);
 
+// True when the file at path loads as the key file the name says (one of the four);
+// for the check list and the font list, its rows must also be of that kind
+// (KeyListKindOfFile, the rule the agent's update uses).
+bool KeyFileFitsItsName(const std::wstring& name, const std::wstring& path);
+
 // Fetches one key file into "<name>.tmp" of the key-file folder, loads it as its kind
 // of key file and only then installs it: the installed file moves to "<name>.bak"
 // (replacing an older one) and the new one takes its place; both are marked hidden.
