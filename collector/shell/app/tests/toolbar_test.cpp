@@ -113,6 +113,8 @@ TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   EXPECT_NE(frame->ChecklistWindow(), nullptr);
 }
 
+// A damaged stored layout, key table or menu arrangement: the frame starts with the
+// default silently, and its close writes a good one.
 TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
   // A good text of a customised frame, to damage.
   OpenFrame();
@@ -141,10 +143,16 @@ TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
   };
   for (const auto& [what, stored] : cases) {
     SCOPED_TRACE(what);
+    // The keys and the context menus stored beside it, damaged alike.
     WriteWorkspaceString(L"PaneLayout", stored);
+    WriteWorkspaceString(L"Keyboard", stored);
+    WriteWorkspaceString(L"ContextMenus", stored);
     OpenFrame();
     EXPECT_FALSE(frame->Toolbars().RestoredFromStore());
     EXPECT_TRUE(frame->Toolbars().Layout().IsDefault());
+    EXPECT_FALSE(frame->Keyboard().RestoredFromStore());
+    EXPECT_TRUE(frame->Keyboard().Table().IsDefault());
+    EXPECT_TRUE(frame->ContextMenuManager().IsDefault());
     EXPECT_EQ(frame->MainToolbar()->GetToolCount(), 11u);
     EXPECT_EQ(frame->Toolbars().Toolbar(kFirstUserToolbarId), nullptr);
     int position = 0;
@@ -161,6 +169,7 @@ TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
     OpenFrame();
     EXPECT_TRUE(frame->Toolbars().RestoredFromStore());
     EXPECT_TRUE(frame->Toolbars().Layout().IsDefault());
+    EXPECT_TRUE(frame->Keyboard().RestoredFromStore());
     CloseFrame();
   }
 }
