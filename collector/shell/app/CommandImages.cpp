@@ -29,7 +29,8 @@ const Image kImages[] = {
     {ID_APP_EXIT, wxART_QUIT},
     {ID_CHECKLIST, wxART_FIND},
     {ID_DB_UPDATE, wxART_GO_DOWN},
-    {ID_SETTINGS, wxART_HELP_SETTINGS},
+    // GTK's own preferences image (the toolkit has no name of its own for it).
+    {ID_SETTINGS, "gtk-preferences"},
     {ID_ABOUT_KESTRALUX, wxART_HELP},
     {ID_WINDOW_NEW, wxART_PLUS},
     {ID_WINDOW_MANAGER, wxART_REPORT_VIEW},
