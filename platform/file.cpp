@@ -74,6 +74,26 @@ std::wstring SystemMessageText(std::uint32_t code) {
   }
 }
 
+std::wstring SystemMessageTextKo(std::uint32_t code) {
+  switch (code) {
+    case kErrorSuccess: return L"작업을 완료했습니다.";
+    case kErrorFileNotFound: return L"지정한 파일을 찾을 수 없습니다.";
+    case kErrorPathNotFound: return L"지정한 경로를 찾을 수 없습니다.";
+    case kErrorAccessDenied: return L"파일에 접근할 권한이 없습니다.";
+    case kErrorNotEnoughMemory: return L"메모리가 부족합니다.";
+    case kErrorWriteFault: return L"디스크에 쓰지 못했습니다.";
+    case kErrorReadFault: return L"디스크에서 읽지 못했습니다.";
+    case kErrorSharingViolation: return L"다른 프로그램이 파일을 사용하고 있습니다.";
+    case kErrorHandleDiskFull:
+    case kErrorDiskFull:
+    case kErrorNotEnoughQuota: return L"디스크 공간이 부족합니다.";
+    case kErrorFileExists:
+    case kErrorAlreadyExists: return L"같은 이름의 파일이 이미 있습니다.";
+    case kErrorNoUnicodeTranslation: return L"잘못된 유니코드값이 들어있습니다.";
+    default: return Format(L"파일 오류(%u)", code);
+  }
+}
+
 std::uint32_t GetLastError() { return t_lastError; }
 void SetLastError(std::uint32_t code) { t_lastError = code; }
 
@@ -1019,6 +1039,26 @@ bool IsNonRegularEntry(const std::wstring& path) {
   std::string native = ResolveNativePath(path);
   struct stat st {};
   return !native.empty() && ::lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::wstring WriteFailureReason(const std::wstring& path, std::uint32_t code) {
+  if (code == 0) return L"저장할 내용을 만들지 못했습니다.";
+  if (code == kErrorAccessDenied) {
+    // The writers refuse what is not a regular file with this code; say which it is.
+    const std::string native = ResolveNativePath(path);
+    struct stat st {};
+    if (!native.empty() && ::lstat(native.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) return L"같은 이름의 심볼릭 링크가 있습니다.";
+      if (S_ISDIR(st.st_mode)) return L"같은 이름의 폴더가 있습니다.";
+      if (!S_ISREG(st.st_mode)) return L"같은 이름으로 파일이 아닌 항목(파이프나 장치)이 있습니다.";
+      if (ReadStoredAttributes(-1, native, st) & FILE_ATTRIBUTE_READONLY) return L"읽기 전용 파일입니다.";
+    }
+  }
+  return SystemMessageTextKo(code);
+}
+
+std::wstring WriteFailureMessage(const std::wstring& headline, const std::wstring& path, std::uint32_t code) {
+  return headline + L"\n\n파일 경로: " + ShownPath(path) + L"\n\n오류 내용: " + WriteFailureReason(path, code);
 }
 
 std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to) {

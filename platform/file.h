@@ -67,6 +67,7 @@ enum WinError : std::uint32_t {
   kErrorAlreadyExists = 183,
   kErrorMoreData = 234,
   kErrorNoMoreItems = 259,
+  kErrorNoUnicodeTranslation = 1113,
   kErrorInvalidWindowHandle = 1400,
   kErrorNotEnoughQuota = 1816,
 };
@@ -77,6 +78,9 @@ std::uint32_t WinErrorFromErrno(int err);
 // The text that the system gives for a Windows error code (FormatMessage, English,
 // without a line end).
 std::wstring SystemMessageText(std::uint32_t code);
+// The same in the words a user of the programs is shown (Korean, as the system of a
+// Korean desktop gives them); "파일 오류(<code>)" for a code without a text of its own.
+std::wstring SystemMessageTextKo(std::uint32_t code);
 
 // Thread-local last error of the free functions below (GetLastError / SetLastError).
 std::uint32_t GetLastError();

@@ -24,6 +24,17 @@ bool IsNonRegularEntry(const std::wstring& path);
 // The Windows error code, 0 on success.
 std::uint32_t CopyFileNoReplace(const std::wstring& from, const std::wstring& to);
 
+// Why writing a file at path failed with the Windows error code `code`, in the words a
+// user is shown: when the refusal (kErrorAccessDenied) comes from what stands at the
+// path itself, that is named (a folder, a symbolic link, a pipe, a device or a socket,
+// a read-only file); otherwise the system's text of the code. Code 0 (nothing was
+// written for want of contents): "저장할 내용을 만들지 못했습니다.".
+std::wstring WriteFailureReason(const std::wstring& path, std::uint32_t code);
+// The message of a failed save or export: the headline, then the path (in the form the
+// user knows, ShownPath) and the reason, each after a blank line:
+// "<headline>\n\n파일 경로: <path>\n\n오류 내용: <reason>".
+std::wstring WriteFailureMessage(const std::wstring& headline, const std::wstring& path, std::uint32_t code);
+
 // Removes the temporary files AtomicFileWriter and the copies leave in a folder when
 // the process that wrote them died (".<name>.~kex<12 hex digits>.tmp"): regular files
 // only, and only those not written for olderThanSeconds, so that a temporary file

@@ -139,6 +139,24 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
   return n;
 }
 
+HttpFailure FailureOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OK: return HttpFailure::kNone;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT: return HttpFailure::kConnect;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::kTimeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return HttpFailure::kCertificate;
+    case CURLE_SSL_CONNECT_ERROR: return HttpFailure::kTls;
+    default: return HttpFailure::kOther;
+  }
+}
+
 }  // namespace
 
 AdapterSource& Adapters() {
@@ -202,11 +220,14 @@ static std::string CaFileFor(const HttpGetOptions& options) {
   return (env && *env) ? std::string(env) : std::string();
 }
 
-bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, std::string& error) {
+bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, std::string& error,
+                         HttpFailure* failure) {
+  if (failure) *failure = HttpFailure::kNone;
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CURL* curl = curl_easy_init();
   if (!curl) {
     error = "cannot start an HTTP session";
+    if (failure) *failure = HttpFailure::kOther;
     return false;
   }
   char errorText[CURL_ERROR_SIZE] = {};
@@ -225,6 +246,7 @@ bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, 
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) {
     error = errorText[0] ? errorText : curl_easy_strerror(rc);
+    if (failure) *failure = FailureOf(rc);
     return false;
   }
   return true;
@@ -245,6 +267,7 @@ HttpResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   CURL* curl = curl_easy_init();
   if (!curl) {
     result.error = "cannot start an HTTP session";
+    result.failure = HttpFailure::kOther;
     return result;
   }
   char errorText[CURL_ERROR_SIZE] = {};
@@ -268,11 +291,15 @@ HttpResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) {
     result.error = sink.overflow ? "reply too long" : (errorText[0] ? errorText : curl_easy_strerror(rc));
+    result.failure = sink.overflow ? HttpFailure::kTooLong : FailureOf(rc);
     result.body.clear();
     return result;
   }
   result.ok = result.status >= 200 && result.status < 300;
-  if (!result.ok) result.error = "HTTP status " + std::to_string(result.status);
+  if (!result.ok) {
+    result.error = "HTTP status " + std::to_string(result.status);
+    result.failure = HttpFailure::kStatus;
+  }
   return result;
 }
 

@@ -73,11 +73,24 @@ inline constexpr char kUpdateServerEnv[] = "KEX_UPDATE_SERVER_URL";
 // the programs trusts when its options name none (test servers, a private CA).
 inline constexpr char kCaFileEnv[] = "KEX_HTTP_CA_FILE";
 
+// What kind of failure an HTTP request met, for the words a user is shown.
+enum class HttpFailure {
+  kNone,
+  kConnect,      // the host could not be resolved or reached (nothing listens there)
+  kTimeout,      // no complete answer within the time-outs
+  kCertificate,  // the server's certificate was not trusted or did not fit the host
+  kTls,          // no secure connection for another reason (the handshake failed)
+  kTooLong,      // the reply was longer than allowed
+  kStatus,       // a reply came, with a status other than 2xx
+  kOther,        // anything else (a broken connection, a malformed reply...)
+};
+
 struct HttpResult {
   bool ok = false;        // a complete reply with a 2xx status
   long status = 0;        // HTTP status, 0 when no reply came
   std::string body;       // the reply's bytes (also of a non-2xx reply)
   std::string error;      // why it failed, for the log
+  HttpFailure failure = HttpFailure::kNone;
 };
 
 // GET of url with TLS verification on and proxies from the environment.
@@ -85,7 +98,8 @@ HttpResult HttpGet(const std::string& url, const HttpGetOptions& options = {});
 
 // Whether the server of url can be reached: connects (with the TLS handshake and its
 // verification for https) and sends nothing. False with the reason in error.
-bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, std::string& error);
+bool HttpCheckConnection(const std::string& url, const HttpGetOptions& options, std::string& error,
+                         HttpFailure* failure = nullptr);
 
 // Whether the machine has a network connection at all: an adapter that is up and has
 // an IPv4 address other than loopback (the adapter source in force decides).

@@ -70,13 +70,13 @@ void AgentSettings::SetLogLevel(const std::wstring& text) {
 }
 
 void AgentSettings::SetIp(const std::wstring& text) {
-  if (!text.empty() && !IsValidIPv4(text)) return;
+  if (!text.empty() && !IsCollectorAddress(text)) return;
   IP = text;
   WriteText(kFileTransfer, L"IP", text);
 }
 
 void AgentSettings::SetPort(const std::wstring& text) {
-  if (!text.empty() && !IsValidPort(text)) return;
+  if (!text.empty() && !IsCollectorPort(text)) return;
   PORT = text;
   WriteText(kFileTransfer, L"PORT", text);
 }

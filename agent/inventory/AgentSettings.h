@@ -19,8 +19,8 @@ class AgentSettings {
   bool WriteInt(const std::wstring& section, const std::wstring& key, const int& value, const int& writeFlag);
   void SetLatestUpdateDate(const std::wstring& text);
   void SetLogLevel(const std::wstring& text);
-  // Empty or a valid address / port text is stored and written; anything else is
-  // ignored.
+  // Empty or a valid address / port text (IsCollectorAddress, IsCollectorPort: the
+  // settings page's rule) is stored and written; anything else is ignored.
   void SetIp(const std::wstring& text);
   void SetPort(const std::wstring& text);
   // Readers of Load: the value read (or the default) is written back.

@@ -176,16 +176,7 @@ std::wstring FileErrorText(int code) {
   }
 }
 
-std::wstring SystemErrorText(std::uint32_t code) {
-  switch (code) {
-    case 2: return L"지정한 파일을 찾을 수 없습니다.";
-    case 3: return L"지정한 경로를 찾을 수 없습니다.";
-    case 5: return L"파일에 접근할 권한이 없습니다.";
-    case 32: return L"다른 프로그램이 파일을 사용하고 있습니다.";
-    case 112: return L"디스크 공간이 부족합니다.";
-    default: return plat::Format(L"파일 오류(%u)", code);
-  }
-}
+std::wstring SystemErrorText(std::uint32_t code) { return plat::SystemMessageTextKo(code); }
 
 bool GetCellAt(const std::wstring& row, std::size_t index, std::wstring& cell) {
   std::size_t start = 0;

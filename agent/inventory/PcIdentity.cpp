@@ -183,3 +183,19 @@ bool IsValidPort(const std::wstring& text) {
   if (!StrToInt32(text, value)) return false;
   return value >= 1 && value <= 65534;
 }
+
+bool IsCollectorAddress(const std::wstring& text) {
+  if (!IsStrictIPv4(text)) return false;
+  unsigned octets[4] = {};
+  int i = 0;
+  for (const auto& part : plat::SplitW(text, L".")) {
+    if (part.size() > 1 && part[0] == L'0') return false;
+    octets[i++] = static_cast<unsigned>(std::stoul(part));
+  }
+  if (octets[0] == 0 || (octets[0] >= 224 && octets[0] <= 239)) return false;
+  return !(octets[0] == 255 && octets[1] == 255 && octets[2] == 255 && octets[3] == 255);
+}
+
+bool IsCollectorPort(const std::wstring& text) {
+  return !text.empty() && plat::IsAllDigits(text) && IsValidPort(text);
+}

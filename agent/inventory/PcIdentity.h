@@ -46,3 +46,12 @@ bool IsValidIPv4(const std::wstring& text);
 bool IsStrictIPv4(const std::wstring& text);
 // A decimal number from 1 to 65534.
 bool IsValidPort(const std::wstring& text);
+// The collector's address as the transfer settings take it (the settings page and the
+// stored IP alike): the strict form, without a part that has a leading zero (the
+// system's address functions read "010" as octal 8), and an address a connection can
+// be made to: none of 0.0.0.0/8 ("this network"), multicast 224.0.0.0/4 and the
+// broadcast 255.255.255.255.
+bool IsCollectorAddress(const std::wstring& text);
+// The collector's port as the transfer settings take it: decimal digits only (no
+// blank, sign or other character), their value 1 to 65534 as IsValidPort reads it.
+bool IsCollectorPort(const std::wstring& text);

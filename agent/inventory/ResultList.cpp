@@ -378,8 +378,14 @@ std::wstring ResultList::BuildUserInfoSection() const {
   return text;
 }
 
+std::uint32_t ResultList::LastSaveError() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return lastSaveError_;
+}
+
 bool ResultList::SaveResultFile(const std::wstring& path) {
   std::lock_guard<std::mutex> lock(lock_);
+  lastSaveError_ = plat::kErrorNoUnicodeTranslation;
   ByteArray bytes;
   if (!AppendCp949(bytes, BuildHeaderSection())) {
     WriteLog(kLogError, L"[Save KVD] Failed to add kvd header.");
@@ -415,14 +421,13 @@ bool ResultList::SaveResultFile(const std::wstring& path) {
   // previous file whole. A read-only target, or one that another holder keeps open
   // for writing, is not replaced.
   plat::AtomicFileWriter file;
-  if (file.Open(path) != 0) {
+  if ((lastSaveError_ = file.Open(path)) != 0) {
     WriteLog(kLogError, L"[Save KVD] Failed to open kvd file to save.");
     return false;
   }
   file.Write(bytes.data(), bytes.size());
-  const std::uint32_t error = file.Commit();
-  if (error != 0) {
-    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).", static_cast<unsigned long>(error));
+  if ((lastSaveError_ = file.Commit()) != 0) {
+    WriteLog(kLogError, L"[Save KVD] Failed to write kvd file(%lu).", static_cast<unsigned long>(lastSaveError_));
     return false;
   }
   return true;
@@ -438,6 +443,9 @@ bool ResultList::LoadResultFile(const std::wstring& path, std::wstring& errorTex
   }
   StringArray lines;
   if (!DecipherOpenFileToLines(lines, file)) {
+    // The reader refuses a file without a byte, or one whose length cannot be read.
+    const std::int64_t length = file.Length();
+    errorText = length == 0 ? std::wstring(L"KVD 파일이 잘못되었습니다.(빈 파일)") : SystemErrorText(file.LastError());
     WriteLog(kLogError, L"[Save KVD] Failed to decrypt kvd file.");
     return false;
   }

@@ -90,6 +90,9 @@ class ResultList {
   // or, for a list read from a file, that file's own header and user information;
   // the rows by number. The previous file stays whole when the write fails.
   bool SaveResultFile(const std::wstring& path);
+  // Why the last SaveResultFile failed: a Windows error code (a conversion failure is
+  // kErrorNoUnicodeTranslation); 0 after a success.
+  std::uint32_t LastSaveError() const;
   // Replaces the rows by the #SWLIST rows of a result file; the list is unchanged on
   // failure, when errorText may hold a message for the user.
   bool LoadResultFile(const std::wstring& path, std::wstring& errorText);
@@ -113,6 +116,7 @@ class ResultList {
   // Section lines of the file the rows were loaded from; used instead of this PC's
   // until the list is cleared.
   bool fromFile_ = false;
+  std::uint32_t lastSaveError_ = 0;
   std::vector<std::wstring> loadedHeader_;
   std::vector<std::wstring> loadedUserInfo_;
 };

@@ -39,7 +39,7 @@ template <class L>
 bool UpdateList(L& list) {
   ByteArray bytes;
   list.Serialize(bytes);
-  return datafile::RewriteHeldFile(list.m_file, std::move(bytes));
+  return datafile::RewriteHeldFile(list.m_file, std::move(bytes), list.m_nLastError);
 }
 
 template <class L>

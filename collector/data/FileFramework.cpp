@@ -24,10 +24,13 @@ CTable* FindTable(std::initializer_list<CTable*> tables, const std::wstring& tag
   return nullptr;
 }
 
-bool RewriteHeldFile(SharedFile& file, ByteArray plain) {
+bool RewriteHeldFile(SharedFile& file, ByteArray plain, std::uint32_t& error) {
+  error = 0;
   if (!file.IsOpen() || plain.empty()) return false;
   EncipherBytes(plain);
-  return file.ReplaceContents(plain);
+  if (file.ReplaceContents(plain)) return true;
+  error = file.LastError();
+  return false;
 }
 
 bool WriteNewFile(const std::wstring& path, ByteArray plain, WriteResult& result) {

@@ -29,6 +29,9 @@ class CFileFramework {
   virtual CTable* ResetTable(const std::wstring& tag, bool deleteOld) { return nullptr; }
 
   std::wstring m_strFileName;  // full path once a load (or, by class, a save) opened it
+  // Why the last Update or Save failed, for the user's message: the Windows error code
+  // of the write, 0 when nothing was written for want of contents (or of a held file).
+  std::uint32_t m_nLastError = 0;
 };
 
 namespace datafile {
@@ -63,8 +66,9 @@ bool LoadTables(SharedFile& file, const std::wstring& path, unsigned flags, cons
                 const ShortRowFill& fill = {});
 
 // Update steps: enciphers plain and writes it as the new contents of the held file;
-// false without an open file, for empty plain text or when the write fails.
-bool RewriteHeldFile(SharedFile& file, ByteArray plain);
+// false without an open file, for empty plain text or when the write fails. error: the
+// write's Windows error code, 0 for the other failures and on success.
+bool RewriteHeldFile(SharedFile& file, ByteArray plain, std::uint32_t& error);
 // Save steps: enciphers plain and writes it to path as a new file shared with
 // everybody (the previous file kept when the write fails). False for empty plain text
 // (result then untouched) and when the write fails (result tells where).

@@ -45,13 +45,15 @@ void CFileKVD::Serialize(ByteArray& bytes) const {
 }
 
 bool CFileKVD::Update() {
+  m_nLastError = 0;
   if (!m_bLoaded) return false;
   ByteArray bytes;
   Serialize(bytes);
-  return datafile::RewriteHeldFile(m_file, std::move(bytes));
+  return datafile::RewriteHeldFile(m_file, std::move(bytes), m_nLastError);
 }
 
 bool CFileKVD::Save(const std::wstring& name, bool fullPath) {
+  m_nLastError = 0;
   // The key in force is always the configured data-file key (see SetDataFileKey), so
   // there is nothing to set here.
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
@@ -72,6 +74,7 @@ bool CFileKVD::Save(const std::wstring& name, bool fullPath) {
   }
 
   datafile::WriteResult r = datafile::ReplaceFile(path, plat::kFileReadWrite | plat::kShareDenyWrite, bytes);
+  m_nLastError = r.error;
   if (r.stage == datafile::WriteStage::Open) {
     LogEvent(L"KVD file save failed", path, plat::SystemMessageText(r.error));
     return false;

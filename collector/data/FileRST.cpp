@@ -58,15 +58,19 @@ void CFileRST::Serialize(ByteArray& bytes) const {
 bool CFileRST::Update() {
   ByteArray bytes;
   Serialize(bytes);
-  return datafile::RewriteHeldFile(m_file, std::move(bytes));
+  return datafile::RewriteHeldFile(m_file, std::move(bytes), m_nLastError);
 }
 
 bool CFileRST::Save(const std::wstring& name, bool fullPath) {
+  m_nLastError = 0;
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
   datafile::WriteResult result;
-  return datafile::WriteNewTablesFile(
-      datafile::KindPath(name, fullPath, kFolder),
-      {m_pHeader.get(), m_pBaseInfo.get(), m_pUserInfo.get(), m_pSwList.get(), m_pPcHistory.get()}, result);
+  if (datafile::WriteNewTablesFile(
+          datafile::KindPath(name, fullPath, kFolder),
+          {m_pHeader.get(), m_pBaseInfo.get(), m_pUserInfo.get(), m_pSwList.get(), m_pPcHistory.get()}, result))
+    return true;
+  m_nLastError = result.error;
+  return false;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/FilePackage.h"
+#include "platform/filesafe.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -45,18 +46,21 @@ void CFileTLS::Serialize(ByteArray& bytes) const {
 bool CFileTLS::Update() {
   ByteArray bytes;
   Serialize(bytes);
-  return datafile::RewriteHeldFile(m_file, std::move(bytes));
+  return datafile::RewriteHeldFile(m_file, std::move(bytes), m_nLastError);
 }
 
 bool CFileTLS::Save(const std::wstring& name, bool fullPath) {
+  m_nLastError = 0;
   if (!fullPath && !EnsureFolder(datafile::KindFolder(kFolder))) return false;
   datafile::WriteResult r;
+  const std::wstring path = datafile::KindPath(name, fullPath, kFolder);
   if (datafile::WriteNewTablesFile(
-          datafile::KindPath(name, fullPath, kFolder),
-          {m_pHeader.get(), m_pUserInfo.get(), m_pSwList.get(), m_pPcHistory.get(), m_pKeyList.get()}, r))
+          path, {m_pHeader.get(), m_pUserInfo.get(), m_pSwList.get(), m_pPcHistory.get(), m_pKeyList.get()}, r))
     return true;
+  m_nLastError = r.error;
   if (r.stage == datafile::WriteStage::Open) {
-    std::wstring text = plat::SystemMessageText(r.error);
+    // The system's text of the error, in the words the user is shown.
+    std::wstring text = plat::WriteFailureReason(path, r.error);
     if (!text.empty()) plat::Prompts().MessageBox(L"MAKE TLS FAIL.\r\n\r\n" + text, L"", plat::MB_OK);
   }
   return false;

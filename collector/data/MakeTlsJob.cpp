@@ -8,6 +8,7 @@
 #include "collector/data/FileKVD.h"
 #include "collector/data/FileTLS.h"
 #include "collector/data/KeyFileStore.h"
+#include "platform/filesafe.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 
@@ -99,7 +100,7 @@ void MakeTlsJob::Work(State& s) {
       plat::SleepMs(s.options.pauseMs);
       finish(MakeTlsEnd::Done);
     } else {
-      plat::Prompts().MessageBox(L"저장실패", L"", plat::MB_OK);
+      plat::Prompts().MessageBox(plat::WriteFailureMessage(L"저장실패", s.tlsPath, tls.m_nLastError), L"", plat::MB_OK);
       finish(MakeTlsEnd::Cancel);
     }
   } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 
 #include "platform/direntry.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/testsupport/testsupport.h"
@@ -556,6 +557,43 @@ TEST_F(FileTest, AtomicReplaceWritesWholeFilesOnly) {
   EXPECT_FALSE(fs::is_symlink(N("new.ini")));
   EXPECT_EQ(Text("new.ini"), "mine");
   EXPECT_EQ(Text("s.ini"), "via link");
+}
+
+// What a user is told when a save fails: what stands at the path when that refused the
+// write, else the system's words for the error, below the headline with the path.
+TEST_F(FileTest, WriteFailureReasonsNameWhatStandsInTheWay) {
+  fs::create_directories(N("folder.kvd"));
+  kextest::WriteFileText(N("target.kvd"), "x");
+  fs::create_symlink(N("target.kvd"), N("link.kvd"));
+  ASSERT_EQ(::mkfifo(N("pipe.kvd").c_str(), 0600), 0);
+  kextest::WriteFileText(N("locked.kvd"), "x");
+  ASSERT_TRUE(SetFileAttributesW(L"C:\\locked.kvd", FILE_ATTRIBUTE_READONLY));
+  const struct {
+    const wchar_t* path;
+    const wchar_t* reason;
+  } cases[] = {
+      {L"C:\\folder.kvd", L"같은 이름의 폴더가 있습니다."},
+      {L"C:\\link.kvd", L"같은 이름의 심볼릭 링크가 있습니다."},
+      {L"C:\\pipe.kvd", L"같은 이름으로 파일이 아닌 항목(파이프나 장치)이 있습니다."},
+      {L"C:\\locked.kvd", L"읽기 전용 파일입니다."},
+      {L"C:\\no\\such.kvd", L"지정한 경로를 찾을 수 없습니다."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.path));
+    AtomicFileWriter w;
+    const std::uint32_t error = w.Open(c.path, AtomicFileWriter::AtPath::kRegularFileOnly);
+    ASSERT_NE(error, 0u);
+    EXPECT_EQ(WriteFailureReason(c.path, error), c.reason);
+  }
+  // A full disk, a file another program holds, nothing to write.
+  EXPECT_EQ(WriteFailureReason(L"C:\\target.kvd", kErrorDiskFull), L"디스크 공간이 부족합니다.");
+  EXPECT_EQ(WriteFailureReason(L"C:\\target.kvd", kErrorSharingViolation), L"다른 프로그램이 파일을 사용하고 있습니다.");
+  EXPECT_EQ(WriteFailureReason(L"C:\\target.kvd", 0), L"저장할 내용을 만들지 못했습니다.");
+  EXPECT_EQ(WriteFailureReason(L"C:\\target.kvd", 9999), L"파일 오류(9999)");
+
+  EXPECT_EQ(WriteFailureMessage(L"KVD 파일을 저장하지 못했습니다.", L"C:\\folder.kvd", kErrorAccessDenied),
+            L"KVD 파일을 저장하지 못했습니다.\n\n파일 경로: " + plat::FromUtf8(N("folder.kvd")) +
+                L"\n\n오류 내용: 같은 이름의 폴더가 있습니다.");
 }
 
 TEST_F(FileTest, KnowsWhetherAPathNamesItsOpenFile) {

@@ -4,17 +4,25 @@
 // the toolkit's assert dialog.
 // A watchdog ends a run that hangs (a modal dialog nobody closes, say) instead of
 // letting it block CI: KEX_GUI_TEST_TIMEOUT seconds, 120 by default, 0 for none.
+// KEX_TEST_SCREEN=<width>x<height> runs the tests on a screen of that size of their
+// own (an Xvfb server on a free display, with openbox), started here and ended with
+// the run: how a program behaves on a small screen is seen on a small screen.
 #include "platform/wx/wxpch.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 #include <algorithm>
@@ -126,6 +134,95 @@ bool OpenToolkitDisplay(int argc, char** argv) {
   }
 }
 
+// Runs a program as a child that ends when this process ends (whichever way it ends);
+// keepFd stays open in the child. The child's process id, -1 on failure.
+pid_t StartChild(const std::vector<std::string>& args, int keepFd = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
+  const int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+  }
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// Whether a window manager runs on the display: its check window is on the root window.
+bool WindowManagerRuns() {
+  using Open = void* (*)(const char*);
+  using Close = int (*)(void*);
+  using InternAtom = unsigned long (*)(void*, const char*, int);
+  using RootWindow = unsigned long (*)(void*);
+  using GetProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
+                              int*, unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  static void* lib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return true;  // cannot ask: go on
+  auto open = reinterpret_cast<Open>(::dlsym(lib, "XOpenDisplay"));
+  auto close = reinterpret_cast<Close>(::dlsym(lib, "XCloseDisplay"));
+  auto intern = reinterpret_cast<InternAtom>(::dlsym(lib, "XInternAtom"));
+  auto root = reinterpret_cast<RootWindow>(::dlsym(lib, "XDefaultRootWindow"));
+  auto get = reinterpret_cast<GetProperty>(::dlsym(lib, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(::dlsym(lib, "XFree"));
+  if (!open || !close || !intern || !root || !get || !release) return true;
+  void* display = open(nullptr);
+  if (!display) return false;
+  bool found = false;
+  if (const unsigned long atom = intern(display, "_NET_SUPPORTING_WM_CHECK", 1)) {
+    unsigned long type = 0, count = 0, after = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    if (get(display, root(display), atom, 0, 1, 0, 0 /* AnyPropertyType */, &type, &format, &count, &after, &data) == 0) {
+      found = count > 0;
+      if (data) release(data);
+    }
+  }
+  close(display);
+  return found;
+}
+
+// The screen of KEX_TEST_SCREEN: Xvfb picks a free display and tells its number
+// through a pipe; openbox manages it; both end with this process.
+class PrivateScreen {
+ public:
+  bool Start(const std::string& size) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    xvfb_ = StartChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
+                       fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (xvfb_ > 0 && ::poll(&p, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+      std::fprintf(stderr, "KEX_TEST_SCREEN: Xvfb did not start\n");
+      return false;
+    }
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    wm_ = StartChild({"openbox"});
+    for (int i = 0; i < 100 && !WindowManagerRuns(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+  }
+  ~PrivateScreen() {
+    for (pid_t pid : {wm_, xvfb_}) {
+      if (pid <= 0) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t xvfb_ = -1, wm_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +233,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (listOnly) return RUN_ALL_TESTS();
   StartWatchdog();
+  PrivateScreen screen;
+  if (const char* size = std::getenv("KEX_TEST_SCREEN"); size && *size) {
+    if (!screen.Start(size)) return 1;
+  }
   if (!OpenToolkitDisplay(argc, argv)) return 1;
   // The toolkit's own reasons for not starting go to stderr, not to a message box.
   delete wxLog::SetActiveTarget(new wxLogStderr);

@@ -10,6 +10,7 @@
 #include "agent/inventory/KeyLists.h"
 #include "collector/data/codec/KeyFileKind.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -49,6 +50,31 @@ bool MoveReplacing(const std::wstring& from, const std::wstring& to, std::uint32
   }
   error = static_cast<std::uint32_t>(ec.value());
   return !ec;
+}
+
+// The scheme and host part of an address ("https://host:port"), to name the server.
+std::wstring ServerOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t end = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return plat::FromUtf8(url.substr(0, end));
+}
+
+// What an HTTP failure means to the user, and the client's own words for it.
+std::wstring HttpFailureText(plat::HttpFailure failure, const std::string& url, const std::string& detail) {
+  const std::wstring server = ServerOf(url);
+  std::wstring text;
+  switch (failure) {
+    case plat::HttpFailure::kConnect: text = plat::Format(L"키파일 서버(%s)에 연결하지 못했습니다.", server); break;
+    case plat::HttpFailure::kTimeout: text = plat::Format(L"키파일 서버(%s)가 제시간에 응답하지 않았습니다.", server); break;
+    case plat::HttpFailure::kCertificate:
+      text = plat::Format(L"키파일 서버(%s)의 인증서를 확인하지 못했습니다.", server);
+      break;
+    case plat::HttpFailure::kTls: text = plat::Format(L"키파일 서버(%s)와 보안 연결을 맺지 못했습니다.", server); break;
+    case plat::HttpFailure::kTooLong: text = L"서버의 응답이 너무 깁니다."; break;
+    default: text = plat::Format(L"키파일 서버(%s)와 통신하지 못했습니다.", server); break;
+  }
+  if (!detail.empty()) text += L"\n(" + plat::FromUtf8(detail) + L")";
+  return text;
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
@@ -118,6 +144,16 @@ bool KeyFileUpdateJob::Post(std::uint32_t msg, plat::WPARAM wParam) {
   return m_dialog.PostMessage(msg, wParam, 0);
 }
 
+void KeyFileUpdateJob::Fail(const std::wstring& reason) {
+  std::lock_guard<std::mutex> lock(m_stateLock);
+  if (m_reason.empty()) m_reason = reason;
+}
+
+std::wstring KeyFileUpdateJob::FailureReason() const {
+  std::lock_guard<std::mutex> lock(m_stateLock);
+  return m_abandoned ? std::wstring() : m_reason;
+}
+
 bool KeyFileUpdateJob::Abandon() {
   std::lock_guard<std::mutex> lock(m_stateLock);
   if (m_installing) return false;
@@ -143,12 +179,15 @@ bool KeyFileUpdateJob::UpdateKeyFiles() {
     WriteLog(kLogError, L"[Key File Update] No Internet connection(%lu).", error);
     WriteLog(kLogError, L"[Key File Update] Failed to check internet(%s).",
              plat::Format(L"There is no Internet connection(%lu).", error));
+    Fail(L"네트워크에 연결되어 있지 않습니다.");
     return false;
   }
   WriteLog(kLogInfo, L"[Key File Update] Check internet connection state(ok).");
   WriteLog(kLogInfo, L"[Key File Update] Check download host url.");
   std::string why;
-  if (!plat::HttpCheckConnection(baseUrl, http, why)) {
+  plat::HttpFailure failure = plat::HttpFailure::kNone;
+  if (!plat::HttpCheckConnection(baseUrl, http, why, &failure)) {
+    Fail(HttpFailureText(failure, baseUrl, why));
     WriteLog(kLogError, L"[Key File Update] Failed to make a Internet connection(%s).", plat::FromUtf8(why));
     WriteLog(kLogError, L"[Key File Update] Failed to check internet(%s).",
              plat::Format(L"Failed to make a Internet connection(%s).", plat::FromUtf8(why)));
@@ -195,20 +234,30 @@ bool KeyFileUpdateJob::DownloadKeyFileToTemp(int index) {
   const std::wstring target = Join(m_tempFolder, name);
   if (reply.status == 0) {
     WriteLog(kLogError, L"[Key File Update] Failed to download key file(%s): %s.", name, plat::FromUtf8(reply.error));
+    Fail(plat::Format(L"%s 파일을 내려받지 못했습니다.\n", name) + HttpFailureText(reply.failure, url, reply.error));
     return false;
   }
+  {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    m_status[static_cast<std::size_t>(index)] = reply.status;
+  }
+  auto failToKeep = [&](const std::wstring& path, std::uint32_t error) {
+    Fail(plat::Format(L"%s 파일을 임시 폴더에 저장하지 못했습니다.\n%s", name, plat::WriteFailureReason(path, error)));
+  };
   {
     plat::File file;
     if (!file.Open(tmp, plat::kFileWrite | plat::kFileCreate | plat::kFileTruncate) ||
         !file.Write(reply.body.data(), reply.body.size())) {
       WriteLog(kLogError, L"[Key File Update] Failed to download key file(%s): %ld.", name,
                static_cast<long>(file.LastError()));
+      failToKeep(tmp, file.LastError());
       return false;
     }
   }
   std::uint32_t error = 0;
   if (!MoveReplacing(tmp, target, error)) {
     WriteLog(kLogError, L"[Key File Update] Failed to copy key file(%s): %lu.", name, static_cast<unsigned long>(error));
+    failToKeep(target, plat::WinErrorFromErrno(static_cast<int>(error)));
     return false;
   }
   plat::SetFileAttributesW(target, plat::FILE_ATTRIBUTE_HIDDEN);
@@ -240,6 +289,14 @@ bool KeyFileUpdateJob::ValidateKeyFiles() {
     std::wstring title;
     if (!ValidateKeyFile(i, Join(m_tempFolder, kKeyFileNames[i]), title)) {
       WriteLog(kLogError, L"[Key File Update] Failed to validate key file(%s: %s).", kLogNames[i], title);
+      std::wstring reason = plat::Format(L"서버에서 받은 %s 파일이 올바른 키파일이 아닙니다(%s).", kKeyFileNames[i], title);
+      long status = 0;
+      {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        status = m_status[static_cast<std::size_t>(i)];
+      }
+      if (status != 0 && (status < 200 || status > 299)) reason += plat::Format(L"\n(서버 응답: HTTP %ld)", status);
+      Fail(reason);
       return false;
     }
   }
@@ -278,6 +335,13 @@ bool KeyFileUpdateJob::InstallKeyFiles() {
     }
     WriteLog(kLogWarn, L"[Key File Update] Restored the previous key files.");
   };
+  // error: errno of the failed move; 0 when the move was not tried.
+  auto failToInstall = [&](int i, std::uint32_t error) {
+    const std::wstring installed = Join(m_programFolder, kKeyFileNames[i]);
+    const std::uint32_t code = error ? plat::WinErrorFromErrno(static_cast<int>(error)) : plat::kErrorWriteFault;
+    Fail(plat::Format(L"%s 파일을 프로그램 폴더에 설치하지 못했습니다.\n%s",
+                      kKeyFileNames[i], plat::WriteFailureReason(installed, code)));
+  };
   for (int i = 0; i < kKeyFileCount; ++i) {
     const std::wstring installed = Join(m_programFolder, kKeyFileNames[i]);
     const std::wstring backup = Join(m_tempFolder, std::wstring(kKeyFileNames[i]) + L".bak");
@@ -287,6 +351,7 @@ bool KeyFileUpdateJob::InstallKeyFiles() {
     if (existed[i] && !MoveReplacing(installed, backup, error)) {
       WriteLog(kLogError, L"[Key File Update] Failed to copy key file(%s: %lu).", kLogNames[i],
                static_cast<unsigned long>(error));
+      failToInstall(i, error);
       restore();
       return false;
     }
@@ -294,6 +359,7 @@ bool KeyFileUpdateJob::InstallKeyFiles() {
     if ((beforeInstall && !beforeInstall(i)) || !MoveReplacing(fresh, installed, error)) {
       WriteLog(kLogError, L"[Key File Update] Failed to copy key file(%s: %lu).", kLogNames[i],
                static_cast<unsigned long>(error));
+      failToInstall(i, error);
       restore();
       return false;
     }

@@ -76,6 +76,10 @@ class KeyFileUpdateJob {
   // UI thread, when the dialog goes away first: the job installs nothing from now
   // on. False when the install is already under way (it ends soon either way).
   bool Abandon();
+  // Why the update failed, in the words the user is shown (what could not be reached,
+  // which file was refused and why); empty while it runs, after a success and when it
+  // was abandoned.
+  std::wstring FailureReason() const;
 
   // ---- settings and hooks (set before Run) ----
   std::string baseUrl;  // default KeyFileServerBaseUrl()
@@ -87,6 +91,8 @@ class KeyFileUpdateJob {
 
  private:
   bool Post(std::uint32_t msg, plat::WPARAM wParam = 0);
+  // Keeps the first failure's reason (the later steps' failures follow from it).
+  void Fail(const std::wstring& reason);
   bool UpdateKeyFiles();
   bool DownloadKeyFiles();
   bool DownloadKeyFileToTemp(int index);
@@ -96,7 +102,11 @@ class KeyFileUpdateJob {
   plat::WindowHandle m_dialog;
   std::array<std::wstring, kKeyFileCount> m_versions;
   std::wstring m_ip, m_host, m_programFolder, m_tempFolder;
-  std::mutex m_stateLock;
+  mutable std::mutex m_stateLock;
   bool m_abandoned = false;
   bool m_installing = false;
+  std::wstring m_reason;
+  // The HTTP status of each download (a refused file that came as an error page is
+  // told with it).
+  std::array<long, kKeyFileCount> m_status{};
 };

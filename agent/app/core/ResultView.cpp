@@ -101,8 +101,10 @@ ExportStatus WriteExportFile(const std::wstring& path, const std::wstring& docum
                              unsigned long& error) {
   error = 0;
   plat::File file;
-  if (!file.Open(path, plat::kFileWrite | plat::kFileCreate | plat::kFileTruncate | plat::kShareDenyNone))
+  if (!file.Open(path, plat::kFileWrite | plat::kFileCreate | plat::kFileTruncate | plat::kShareDenyNone)) {
+    error = file.LastError();
     return ExportStatus::kOpenFailed;
+  }
   std::string bytes;
   if (!convert(document, bytes, error)) {
     file.Close();
@@ -110,6 +112,7 @@ ExportStatus WriteExportFile(const std::wstring& path, const std::wstring& docum
   }
   if (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) {
     // A write that does not go through leaves the same outcome as a failed open.
+    error = file.LastError();
     file.Close();
     return ExportStatus::kOpenFailed;
   }

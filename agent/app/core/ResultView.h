@@ -67,7 +67,8 @@ enum class ExportStatus { kSaved, kOpenFailed, kConvertFailed };
 using Cp949Converter = bool (*)(const std::wstring& text, std::string& bytes, unsigned long& error);
 bool DefaultCp949Converter(const std::wstring& text, std::string& bytes, unsigned long& error);
 // Creates (truncates) the file and writes the converted document. error: the
-// converter's error code for kConvertFailed.
+// converter's error code for kConvertFailed, the file's Windows error code for
+// kOpenFailed (the file cannot be created, or the write did not go through).
 ExportStatus WriteExportFile(const std::wstring& path, const std::wstring& document, Cp949Converter convert,
                              unsigned long& error);
 // The reason texts of a conversion failure ("" for other codes).

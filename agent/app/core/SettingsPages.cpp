@@ -13,14 +13,6 @@ constexpr const wchar_t* kFileTransfer = L"FileTransfer";
 
 void Tell(const std::wstring& text) { plat::Prompts().MessageBox(text, kSettingsCaption, plat::MB_OK); }
 
-// The transfer's server address as the page accepts it: four dot-separated decimal
-// numbers of at most 255 and nothing else.
-bool IsServerAddress(const std::wstring& text) { return IsStrictIPv4(text); }
-
-// A port as the page accepts it: decimal digits only, 1 to 65534.
-bool IsServerPort(const std::wstring& text) {
-  return !text.empty() && text.size() <= 5 && plat::IsAllDigits(text) && IsValidPort(text);
-}
 
 enum class DepthParse { Ok, OutOfRange, Invalid };
 
@@ -99,11 +91,11 @@ bool ServerSettingsPage::Apply() {
   AgentSettings& s = *m_pSettings;
   const bool enabled = enable == 1;
   if (enabled) {
-    if (!IsServerAddress(ip)) {
+    if (!IsCollectorAddress(ip)) {
       Tell(L"잘못된 IP 주소입니다.");
       return false;
     }
-    if (!IsServerPort(port)) {
+    if (!IsCollectorPort(port)) {
       Tell(L"잘못된 포트입니다.");
       return false;
     }

@@ -28,6 +28,11 @@ wxString WxFilter(const std::wstring& filter) {
   return wxString(f);
 }
 
+// A folder to start a file dialog in, as the toolkit takes it.
+wxString NativeFolder(const std::wstring& folder) {
+  return folder.empty() ? wxString() : wxString::FromUTF8(plat::ResolveNativePath(folder));
+}
+
 bool HasExtension(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"/\\");
   const std::size_t dot = path.rfind(L'.');
@@ -69,17 +74,20 @@ class StandInDocFonts : public DocFontServices {
 
 }  // namespace
 
-bool AgentUi::AskSavePath(wxWindow* owner, const std::wstring& defaultExtension, const std::wstring& filter,
-                          std::wstring& path) {
-  wxFileDialog dialog(owner, wxString(), wxString(), wxString(), WxFilter(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+bool AgentUi::AskSavePath(wxWindow* owner, const std::wstring& folder, const std::wstring& defaultExtension,
+                          const std::wstring& filter, std::wstring& path) {
+  wxFileDialog dialog(owner, wxString(L"다른 이름으로 저장"), NativeFolder(folder), wxString(), WxFilter(filter),
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath().ToStdWstring();
   if (!defaultExtension.empty() && !HasExtension(path)) path += L"." + defaultExtension;
   return true;
 }
 
-bool AgentUi::AskOpenPath(wxWindow* owner, const std::wstring& filter, std::wstring& path) {
-  wxFileDialog dialog(owner, wxString(), wxString(), wxString(), WxFilter(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+bool AgentUi::AskOpenPath(wxWindow* owner, const std::wstring& folder, const std::wstring& filter,
+                          std::wstring& path) {
+  wxFileDialog dialog(owner, wxString(L"열기"), NativeFolder(folder), wxString(), WxFilter(filter),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath().ToStdWstring();
   return true;
@@ -109,7 +117,9 @@ AgentServices MakeDefaultAgentServices() {
       RunSettingsDialog(o, st, page);
     });
   };
-  s.menu.keyFileUpdate = [](wxWindow* owner, const KeyFileUpdateArgs& args) { return RunKeyFileUpdateDialog(owner, args); };
+  s.menu.keyFileUpdate = [](wxWindow* owner, const KeyFileUpdateArgs& args, std::wstring& reason) {
+    return RunKeyFileUpdateDialog(owner, args, reason);
+  };
   s.menu.fileSearch = [ui = s.ui](wxWindow* owner, RunConfig& runConfig) { RunFileSearchDialog(owner, runConfig, ui); };
   return s;
 }

@@ -100,10 +100,13 @@ class DocFontServices {
 class AgentUi {
  public:
   virtual ~AgentUi() = default;
-  // Save and open dialogs: filter "KVD 문서 (*.kvd)|*.kvd"; false when cancelled.
-  virtual bool AskSavePath(wxWindow* owner, const std::wstring& defaultExtension, const std::wstring& filter,
+  // Save and open dialogs ("다른 이름으로 저장", "열기"): filter "KVD 문서 (*.kvd)|*.kvd",
+  // starting in folder (Windows form or native; empty: where the toolkit starts);
+  // false when cancelled.
+  virtual bool AskSavePath(wxWindow* owner, const std::wstring& folder, const std::wstring& defaultExtension,
+                           const std::wstring& filter, std::wstring& path);
+  virtual bool AskOpenPath(wxWindow* owner, const std::wstring& folder, const std::wstring& filter,
                            std::wstring& path);
-  virtual bool AskOpenPath(wxWindow* owner, const std::wstring& filter, std::wstring& path);
   // Opens a file or folder (Windows-form or native path) with its default program;
   // false when the desktop could not open it.
   virtual bool OpenWithShell(const std::wstring& path);
@@ -119,8 +122,9 @@ struct KeyFileUpdateArgs {
 // Dialogs of the menu that other parts of the program provide; an empty one leaves
 // its command unavailable.
 struct MenuDialogs {
-  // Returns IDOK when the key files were updated.
-  std::function<int(wxWindow*, const KeyFileUpdateArgs&)> keyFileUpdate;
+  // Returns IDOK when the key files were updated; otherwise reason says why (empty when
+  // the user closed it).
+  std::function<int(wxWindow*, const KeyFileUpdateArgs&, std::wstring& reason)> keyFileUpdate;
   std::function<void(wxWindow*, RunConfig&)> fileSearch;
   // path empty: the manual transfer; else the automatic one of that result file.
   std::function<void(wxWindow*, AgentSettings&, RunConfig&, const std::wstring&)> fileTransfer;

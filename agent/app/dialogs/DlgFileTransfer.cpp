@@ -3,6 +3,7 @@
 #include <wx/textctrl.h>
 
 #include "agent/inventory/AgentLog.h"
+#include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/AgentSettings.h"
 #include "agent/inventory/AgentUtils.h"
 #include "agent/inventory/RunConfig.h"
@@ -56,6 +57,8 @@ void CDlgFileTransfer::CreateControls() {
                                 wxString(L"KVD 문서 (*.kvd)|*.kvd"), du(36, 27), dus(220, 14),
                                 wxFLP_OPEN | wxFLP_USE_TEXTCTRL);
   if (wxControl* browse = m_path->GetPickerCtrl()) browse->SetLabel(wxString(L"찾아보기..."));
+  // The choice starts where the runs write the result files.
+  if (!g_strKvdFolder.empty()) m_path->SetInitialDirectory(wxString::FromUTF8(plat::ResolveNativePath(g_strKvdFolder)));
   m_pathLabel = new wxStaticText(this, IDC_FT_PATH_LABEL, wxString(L"file-path..."), du(36, 30), dus(220, 9),
                                  wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
   new wxStaticBox(this, IDC_FT_GROUP, wxString(), du(6, 46), dus(250, 42));

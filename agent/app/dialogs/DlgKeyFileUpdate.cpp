@@ -95,6 +95,7 @@ bool CDlgKeyFileUpdate::StartWorker() {
   std::shared_ptr<KeyFileUpdateJob> job = m_job;
   if (!m_thread->Start([job] { job->Run(); })) {
     m_thread.reset();
+    m_job.reset();
     return false;
   }
   return true;
@@ -125,9 +126,16 @@ void CDlgKeyFileUpdate::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
-int RunKeyFileUpdateDialog(wxWindow* owner, const KeyFileUpdateArgs& args) {
+std::wstring CDlgKeyFileUpdate::FailureReason() const {
+  if (m_job) return m_job->FailureReason();
+  return m_started ? std::wstring(L"다운로드를 실행하지 못했습니다.") : std::wstring();
+}
+
+int RunKeyFileUpdateDialog(wxWindow* owner, const KeyFileUpdateArgs& args, std::wstring& reason) {
   CDlgKeyFileUpdate dialog(owner);
   dialog.SetTimestamps(args.checkList, args.filterList, args.fontList, args.packageList);
   dialog.SetClientInfo(args.internalIp, args.computerName);
-  return dialog.ShowModal() == wxID_OK ? plat::IDOK : plat::IDCANCEL;
+  if (dialog.ShowModal() == wxID_OK) return plat::IDOK;
+  reason = dialog.FailureReason();
+  return plat::IDCANCEL;
 }

@@ -39,6 +39,9 @@ class CDlgKeyFileUpdate : public wxDialog {
   wxStaticText* Status() const { return m_status; }
   CProgressCtrlWithText* Bar() const { return m_bar; }
   std::shared_ptr<KeyFileUpdateJob> Job() const { return m_job; }
+  // Why the update did not complete (the worker's reason, or that it could not start);
+  // empty after a success or when the user closed the dialog.
+  std::wstring FailureReason() const;
   // Called with the job before its worker starts (tests set the address and hooks).
   std::function<void(KeyFileUpdateJob&)> onJobReady;
 
@@ -61,5 +64,6 @@ class CDlgKeyFileUpdate : public wxDialog {
   plat::MessageWindow m_messages{this};
 };
 
-// The main dialog's command: IDOK when the key files were updated.
-int RunKeyFileUpdateDialog(wxWindow* owner, const KeyFileUpdateArgs& args);
+// The main dialog's command: IDOK when the key files were updated, else IDCANCEL with
+// the reason (FailureReason).
+int RunKeyFileUpdateDialog(wxWindow* owner, const KeyFileUpdateArgs& args, std::wstring& reason);

@@ -1,11 +1,15 @@
 #include "agent/app/dialogs/DlgSearchFile.h"
 
+#include <algorithm>
+
 #include "agent/app/core/UserInfoRules.h"
 #include "agent/app/dialogs/AgentServices.h"
 #include "agent/inventory/AgentLog.h"
 #include "agent/inventory/RunConfig.h"
+#include "platform/filesafe.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/wx/windowplace.h"
 
 CSearchResultList::CSearchResultList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                      const std::vector<SearchRow>* rows)
@@ -54,7 +58,7 @@ void CDlgSearchFile::CreateControls() {
   m_list = new CSearchResultList(this, IDC_SF_LIST, du(124, 38), dus(290, 190), &m_rows);
   m_status = new wxStaticText(this, IDC_SF_STATUS, wxString(), du(124, 233), dus(176, 9), wxST_NO_AUTORESIZE);
   m_bar = new CProgressCtrlWithText(this, IDC_SF_PROGRESS, du(304, 232), dus(110, 10));
-  SetClientSize(dus(421, 250));
+  SetClientSize(dus(kDesignWidth, 250));
   for (wxWindow* w : GetChildren())
     if (w != m_list && w != m_pattern && w != m_tree) w->SetBackgroundColour(*wxWHITE);
 
@@ -71,15 +75,27 @@ void CDlgSearchFile::CreateControls() {
 void CDlgSearchFile::OnSize(wxSizeEvent& event) {
   event.Skip();
   if (!m_list) return;
-  // The list takes what the window gains; the status line and the bar follow it.
+  // The list takes what the window gains; the status line and the bar follow it. On a
+  // screen narrower than the dialog's first width the pattern field gives up what is
+  // missing, so that "검색" and "엑셀 저장" stay inside.
   const wxSize client = GetClientSize();
+  auto du = [this](int x) { return ConvertDialogToPixels(wxSize(x, 0)).x; };
+  const int narrower = std::max(0, du(kDesignWidth) - client.x);
+  const int pattern = std::max(du(40), du(176) - narrower);
+  const int shift = du(176) - pattern;
+  m_prompt->SetSize(std::max(du(40), du(290) - narrower), -1);
+  m_pattern->SetSize(pattern, -1);
+  m_search->Move(du(304) - shift, m_search->GetPosition().y);
+  m_cancel->Move(du(304) - shift, m_cancel->GetPosition().y);
+  m_export->Move(du(360) - shift, m_export->GetPosition().y);
   const wxPoint listPos = m_list->GetPosition();
-  const int margin = ConvertDialogToPixels(wxSize(7, 0)).x;
+  const int margin = du(7);
   const int bottom = ConvertDialogToPixels(wxSize(0, 22)).y;
   m_list->SetSize(client.x - listPos.x - margin, client.y - listPos.y - bottom);
   const int y = client.y - bottom + ConvertDialogToPixels(wxSize(0, 5)).y;
-  m_status->Move(m_status->GetPosition().x, y);
   m_bar->Move(client.x - margin - m_bar->GetSize().x, y - 1);
+  const int statusWidth = std::min(du(176), m_bar->GetPosition().x - du(4) - m_status->GetPosition().x);
+  m_status->SetSize(m_status->GetPosition().x, y, std::max(du(40), statusWidth), -1);
   m_tree->SetSize(m_tree->GetSize().x, client.y - m_tree->GetPosition().y - margin);
 }
 
@@ -148,6 +164,9 @@ void CDlgSearchFile::OnInitDialog(wxInitDialogEvent& event) {
   m_bar->SetRange32(0, 100);
   m_bar->SetStep(1);
   m_bar->SetPos(0);
+  // On a screen smaller than the dialog it is made as large as the screen allows; it
+  // never becomes smaller than that first size.
+  plat::KeepInsideWorkAreaWhenShown(this);
   m_initialSize = GetSize();
   SetMinSize(m_initialSize);
   m_pattern->SetFocus();
@@ -224,7 +243,7 @@ void CDlgSearchFile::OnBnClickedExport() {
     return;
   }
   std::wstring path;
-  if (!m_ui->AskSavePath(this, L"xls", L"Excel 문서 (*.xls)|*.xls||", path)) return;
+  if (!m_ui->AskSavePath(this, L"", L"xls", L"Excel 문서 (*.xls)|*.xls||", path)) return;
   ExportHtmlXls(path);
 }
 
@@ -235,7 +254,9 @@ void CDlgSearchFile::ExportHtmlXls(const std::wstring& path) {
   unsigned long error = 0;
   switch (WriteExportFile(path, document, m_exportConverter, error)) {
     case ExportStatus::kSaved: Tell(L"엑셀 저장완료", plat::MB_OK | plat::MB_ICONINFORMATION); break;
-    case ExportStatus::kOpenFailed: Tell(L"엑셀 저장실패", plat::MB_OK); break;
+    case ExportStatus::kOpenFailed:
+      Tell(plat::WriteFailureMessage(L"엑셀 저장실패", path, static_cast<std::uint32_t>(error)), plat::MB_OK);
+      break;
     case ExportStatus::kConvertFailed: {
       const std::wstring reason = ConversionErrorText(error);
       Tell(reason.empty() ? std::wstring(L"엑셀 저장실패") : plat::Format(L"엑셀 저장실패\n\n%s", reason), plat::MB_OK);
@@ -254,9 +275,13 @@ void CDlgSearchFile::OnButton(wxCommandEvent& event) {
 }
 
 void CDlgSearchFile::OnCharHook(wxKeyEvent& event) {
-  // Enter and Esc do nothing here; the close box closes the dialog.
-  if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER || event.GetKeyCode() == WXK_ESCAPE)
+  // Enter does nothing here; Esc closes the dialog as its close box does (a search
+  // that runs is cancelled), so it can be closed when the frame is out of reach.
+  if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) return;
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    Close();
     return;
+  }
   event.Skip();
 }
 

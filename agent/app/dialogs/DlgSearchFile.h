@@ -94,6 +94,9 @@ class CDlgSearchFile : public wxDialog {
   void SetIdle(bool idle);
   int Tell(const std::wstring& text, unsigned type);
 
+  // The width of the dialog's template in dialog units.
+  static constexpr int kDesignWidth = 421;
+
   std::shared_ptr<AgentUi> m_ui;
   wxCheckListBox* m_tree = nullptr;
   wxStaticText* m_prompt = nullptr;

@@ -31,7 +31,8 @@ void CListExpandEx::OnInitDialog(wxInitDialogEvent& event) {
   m_list->MeasureColumnTexts(m_textWidths);
   m_measured = true;
   FitColumns();
-  plat::KeepInsideWorkArea(this);
+  // On a small screen the window is made as large as the screen, its list with it.
+  plat::KeepInsideWorkAreaWhenShown(this);
 }
 
 void CListExpandEx::FitColumns() {

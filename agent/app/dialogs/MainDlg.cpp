@@ -20,6 +20,7 @@
 #include "agent/inventory/PcIdentity.h"
 #include "agent/res/AgentResource.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/sync.h"
@@ -267,6 +268,15 @@ void CKestraluxAgentv2Dlg::FitSmallScreen(const wxSize& desktop) {
   }
   Move(0, 0);
   SetClientSize(GetClientSize().x, top + height + 25);
+  // A window manager places a window as it maps it (openbox centres one asking for
+  // 0,0): once the window is up and active it is moved to the corner again.
+  auto corner = std::make_shared<bool>(false);
+  Bind(wxEVT_ACTIVATE, [this, corner](wxActivateEvent& event) {
+    event.Skip();
+    if (*corner || !event.GetActive()) return;
+    *corner = true;
+    CallAfter([this] { Move(0, 0); });
+  });
 }
 
 void CKestraluxAgentv2Dlg::CollectPcIdentity() { ::CollectPcIdentity(*m_runConfig); }
@@ -459,6 +469,9 @@ void CKestraluxAgentv2Dlg::OnBnClickedMenu() {
   if (IsInspecting()) return;
   wxMenu menu;
   menu.Append(plat::WxCommandId(ID_FILE_OPEN_KVD), L"파일 열기...");
+  // The small-screen layout hides the result list, and with it the list's own menu:
+  // its one command, the enlarged list, is offered here instead.
+  if (!m_list->IsShown()) menu.Append(plat::WxCommandId(ID_LIST_EXPAND), L"리스트 확대");
   menu.Append(plat::WxCommandId(ID_CHECKLIST_UPDATE), L"체크리스트 업데이트...");
   menu.Append(plat::WxCommandId(ID_FILE_SEARCH), L"파일 검색...");
   menu.Append(plat::WxCommandId(ID_FILE_TRANSFER), L"파일 전송...");
@@ -485,11 +498,14 @@ void CKestraluxAgentv2Dlg::OnChecklistUpdate() {
   if (!m_services.menu.keyFileUpdate) return;
   KeyFileUpdateArgs args{m_checkList->header, m_filterList->header, m_fontList->header, m_packageList->header,
                          m_runConfig->m_strInternalIp, m_runConfig->m_strComputerName};
-  if (m_services.menu.keyFileUpdate(this, args) == plat::IDOK) {
+  std::wstring reason;
+  if (m_services.menu.keyFileUpdate(this, args, reason) == plat::IDOK) {
     m_pSettings->SetLatestUpdateDate(FormatDateDash());
     LoadKeyFiles();
-  } else {
+  } else if (reason.empty()) {
     Ask(L"체크리스트를 업데이트 하지 못했습니다.", plat::MB_OK);
+  } else {
+    Ask(plat::Format(L"체크리스트를 업데이트 하지 못했습니다.\n\n%s", reason), plat::MB_OK);
   }
 }
 
@@ -752,9 +768,10 @@ int CKestraluxAgentv2Dlg::SaveResultFile() {
     Ask(L"KVD 파일을 저장하지 못했습니다.\n\n" + refusal, plat::MB_OK);
     return 0;
   }
-  if (!m_results->SaveResultFile(ResultFilePath(*m_runConfig))) {
+  const std::wstring path = ResultFilePath(*m_runConfig);
+  if (!m_results->SaveResultFile(path)) {
     WriteLog(kLogWarn, L"[Main] Failed to save inspecting result to KVD file.");
-    Ask(L"KVD 파일을 저장하지 못했습니다.", plat::MB_OK);
+    Ask(plat::WriteFailureMessage(L"KVD 파일을 저장하지 못했습니다.", path, m_results->LastSaveError()), plat::MB_OK);
     return 0;
   }
   return 1;
@@ -831,23 +848,26 @@ void CKestraluxAgentv2Dlg::OnListExpand() {
   dialog.ShowModal();
 }
 
-bool CKestraluxAgentv2Dlg::AskResultSavePath(const wchar_t* extension, const wchar_t* filter, std::wstring& path) {
+bool CKestraluxAgentv2Dlg::AskResultSavePath(const std::wstring& folder, const wchar_t* extension, const wchar_t* filter,
+                                             std::wstring& path) {
   if (m_results->GetCount() == 0) {
     Ask(L"저장할 데이터가 없습니다.", plat::MB_OK);
     return false;
   }
-  return m_services.ui->AskSavePath(this, extension, filter, path);
+  return m_services.ui->AskSavePath(this, folder, extension, filter, path);
 }
 
 void CKestraluxAgentv2Dlg::OnBnClickedSaveKvd() {
   std::wstring path;
-  if (!AskResultSavePath(L"kvd", kKvdFilter, path)) return;
-  if (!m_results->SaveResultFile(path)) Ask(L"KVD 파일을 저장하지 못했습니다.", plat::MB_OK);
+  // Result files start where the runs write theirs.
+  if (!AskResultSavePath(g_strKvdFolder, L"kvd", kKvdFilter, path)) return;
+  if (!m_results->SaveResultFile(path))
+    Ask(plat::WriteFailureMessage(L"KVD 파일을 저장하지 못했습니다.", path, m_results->LastSaveError()), plat::MB_OK);
 }
 
 void CKestraluxAgentv2Dlg::OnFileOpen() {
   std::wstring path;
-  if (!m_services.ui->AskOpenPath(this, kKvdFilter, path)) return;
+  if (!m_services.ui->AskOpenPath(this, g_strKvdFolder, kKvdFilter, path)) return;
   std::wstring error;
   if (m_results->LoadResultFile(path, error)) {
     RefreshResultList();
@@ -861,7 +881,7 @@ void CKestraluxAgentv2Dlg::OnFileOpen() {
 
 void CKestraluxAgentv2Dlg::OnBnClickedExcel() {
   std::wstring path;
-  if (!AskResultSavePath(L"xls", kXlsFilter, path)) return;
+  if (!AskResultSavePath(L"", L"xls", kXlsFilter, path)) return;
   ExportResultHtml(path);
 }
 
@@ -869,7 +889,7 @@ int CKestraluxAgentv2Dlg::ExportResultHtml(const std::wstring& path) {
   unsigned long error = 0;
   switch (WriteExportFile(path, BuildExportHtml(m_list->Rows()), m_exportConverter, error)) {
     case ExportStatus::kOpenFailed:
-      Ask(L"엑셀 저장실패", plat::MB_OK);
+      Ask(plat::WriteFailureMessage(L"엑셀 저장실패", path, static_cast<std::uint32_t>(error)), plat::MB_OK);
       return 1;
     case ExportStatus::kConvertFailed: {
       const std::wstring reason = ConversionErrorText(error);

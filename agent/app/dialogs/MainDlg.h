@@ -155,9 +155,10 @@ class CKestraluxAgentv2Dlg : public wxDialog {
   void ResetRunCounters();
   // The results of the last run and the list that shows them emptied.
   void ClearResults();
-  // The path to save the results to; false when there are none (told) or the user
-  // cancelled.
-  bool AskResultSavePath(const wchar_t* extension, const wchar_t* filter, std::wstring& path);
+  // The path to save the results to, the save dialog starting in folder (empty: the
+  // toolkit's choice); false when there are none (told) or the user cancelled.
+  bool AskResultSavePath(const std::wstring& folder, const wchar_t* extension, const wchar_t* filter,
+                         std::wstring& path);
   std::wstring Caption() const;
 
   // ---- members, as the main dialog owns them ----

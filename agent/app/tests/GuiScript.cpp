@@ -62,17 +62,20 @@ void PressButton(wxWindow* window, int id) {
     window->GetEventHandler()->ProcessEvent(event);
 }
 
-bool FakeUi::AskSavePath(wxWindow*, const std::wstring& ext, const std::wstring& filter, std::wstring& path) {
+bool FakeUi::AskSavePath(wxWindow*, const std::wstring& folder, const std::wstring& ext, const std::wstring& filter,
+                         std::wstring& path) {
   saveExtensions.push_back(ext);
   filters.push_back(filter);
+  folders.push_back(folder);
   if (savePaths.empty()) return false;
   path = savePaths.front();
   savePaths.pop_front();
   return !path.empty();
 }
 
-bool FakeUi::AskOpenPath(wxWindow*, const std::wstring& filter, std::wstring& path) {
+bool FakeUi::AskOpenPath(wxWindow*, const std::wstring& folder, const std::wstring& filter, std::wstring& path) {
   filters.push_back(filter);
+  folders.push_back(folder);
   if (openPaths.empty()) return false;
   path = openPaths.front();
   openPaths.pop_front();

@@ -78,11 +78,12 @@ void PressButton(wxWindow* window, int id);
 // File choices answered from queues, shell opens recorded.
 class FakeUi : public AgentUi {
  public:
-  bool AskSavePath(wxWindow*, const std::wstring& ext, const std::wstring& filter, std::wstring& path) override;
-  bool AskOpenPath(wxWindow*, const std::wstring& filter, std::wstring& path) override;
+  bool AskSavePath(wxWindow*, const std::wstring& folder, const std::wstring& ext, const std::wstring& filter,
+                   std::wstring& path) override;
+  bool AskOpenPath(wxWindow*, const std::wstring& folder, const std::wstring& filter, std::wstring& path) override;
   bool OpenWithShell(const std::wstring& path) override;
   std::deque<std::wstring> savePaths, openPaths;  // empty text: cancelled
-  std::vector<std::wstring> saveExtensions, filters, opened;
+  std::vector<std::wstring> saveExtensions, filters, folders, opened;
   bool openFails = false;  // the desktop cannot open what it is given
 };
 

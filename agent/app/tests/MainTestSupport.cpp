@@ -23,7 +23,8 @@ void FakeInspection::ScanAppPaths(int, ResultList& results, const SkipFolderSet&
   for (const auto& row : appPathsRows) results.AddNumbered(row);
 }
 
-int FakeInspection::SelectCopyrightCompany(wxWindow*, RunConfig& runConfig) {
+int FakeInspection::SelectCopyrightCompany(wxWindow* owner, RunConfig& runConfig) {
+  if (select) return select(owner, runConfig);
   if (selectAnswer == plat::IDOK) runConfig.m_selectedCompanies = selection;
   return selectAnswer;
 }

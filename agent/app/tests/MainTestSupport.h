@@ -39,6 +39,8 @@ class FakeInspection : public InspectionServices {
   std::vector<std::wstring> officeRows, autocadRows, appPathsRows, programRows;
   std::map<std::wstring, bool> selection;  // what the holder choice gives
   int selectAnswer = plat::IDCANCEL;
+  // When set, the holder choice itself (a test runs the real dialog through it).
+  std::function<int(wxWindow*, RunConfig&)> select;
   RunOutcome outcome;
   std::function<void(const InspectionRequest&)> duringRun;
   int clearOffice = 0, readOffice = 0, readAutoCad = 0, appPaths = 0, packaging = 0, runs = 0;

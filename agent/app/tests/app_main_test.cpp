@@ -320,7 +320,9 @@ TEST_F(MainDialogTest, AutoCloseEvenWhenTheFileCannotBeWritten) {
   FillUserInfo(L"c", L"u", L"x");
   RunOnce();
   ASSERT_EQ(Prompted().size(), 1u);
-  EXPECT_EQ(Prompted()[0], L"KVD 파일을 저장하지 못했습니다.");
+  EXPECT_EQ(Prompted()[0], L"KVD 파일을 저장하지 못했습니다.\n\n파일 경로: " +
+                               plat::FromUtf8((machine_.kvd() / "c_u_x.kvd").string()) +
+                               L"\n\n오류 내용: 같은 이름의 폴더가 있습니다.");
   EXPECT_FALSE(dialog_->IsShown());
   EXPECT_EQ(dialog_->GetReturnCode(), wxID_OK);
 }
@@ -391,6 +393,8 @@ TEST_F(MainDialogTest, OpenSaveAsAndExportOfTheResultList) {
   apptest::PressButton(dialog_, IDC_BTN_KVD);
   EXPECT_EQ(ui_->saveExtensions.back(), L"kvd");
   EXPECT_EQ(ui_->filters.back(), L"KVD 문서 (*.kvd)|*.kvd||");
+  // Result files are opened and saved starting in CheckOut\KVD, where the runs put them.
+  EXPECT_EQ(ui_->folders, (std::vector<std::wstring>{g_strKvdFolder, g_strKvdFolder}));
   const std::wstring saved = apptest::ReadDataFile(copy);
   EXPECT_EQ(apptest::SectionLines(saved, L"#USERINFO"),
             (std::vector<std::wstring>{L"영업팀\tPC-OTHER\t박\t-\t10.0.0.9\t0\t1.2.3.4\tCPU"}));
@@ -415,6 +419,14 @@ TEST_F(MainDialogTest, OpenSaveAsAndExportOfTheResultList) {
   };
   EXPECT_EQ(dialog_->ExportResultHtml(apptest::Win(xls)), 0);
   EXPECT_EQ(Prompted().back(), L"엑셀 저장실패\n\n잘못된 유니코드값이 들어있습니다.");
+
+  // A save as onto a folder, an export into one: the file and the reason.
+  fs::create_directories(machine_.drive() / "dir.kvd");
+  ui_->savePaths = {apptest::Win(machine_.drive() / "dir.kvd")};
+  apptest::PressButton(dialog_, IDC_BTN_KVD);
+  EXPECT_EQ(Prompted().back(), L"KVD 파일을 저장하지 못했습니다.\n\n파일 경로: " +
+                                   plat::FromUtf8((machine_.drive() / "dir.kvd").string()) +
+                                   L"\n\n오류 내용: 같은 이름의 폴더가 있습니다.");
 
   // An unreadable file changes nothing.
   const fs::path bad = machine_.drive() / "bad.kvd";
@@ -464,7 +476,7 @@ TEST_F(MainDialogTest, DoubleClickOpensWhatExists) {
 TEST_F(MainDialogTest, KeyFileUpdateAndTransferMenuCommands) {
   KeyFileUpdateArgs given;
   int answer = plat::IDOK;
-  menu_.keyFileUpdate = [&](wxWindow*, const KeyFileUpdateArgs& a) {
+  menu_.keyFileUpdate = [&](wxWindow*, const KeyFileUpdateArgs& a, std::wstring&) {
     given = a;
     return answer;
   };

@@ -211,7 +211,7 @@ TEST_F(SettingsDialogTest, RunFromAShareWritesNothing) {
 
 TEST_F(SettingsDialogTest, AboutShowsTheVersionAndTheLatestUpdateDate) {
   int answer = plat::IDOK;
-  menu_.keyFileUpdate = [&](wxWindow*, const KeyFileUpdateArgs&) { return answer; };
+  menu_.keyFileUpdate = [&](wxWindow*, const KeyFileUpdateArgs&, std::wstring&) { return answer; };
   Open();
   std::vector<std::wstring> texts;
   std::size_t links = 0;

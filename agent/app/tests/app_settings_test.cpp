@@ -131,6 +131,10 @@ TEST_F(SettingsPagesTest, ServerPageChecksOnlyWhileTheTransferIsEnabled) {
       {1, L"256.1.1.1", L"7000", L"잘못된 IP 주소입니다.", {}},
       {1, L"a.b.c.d", L"7000", L"잘못된 IP 주소입니다.", {}},
       {1, L"1.2.3.4.5", L"7000", L"잘못된 IP 주소입니다.", {}},
+      {1, L"0.0.0.0", L"7000", L"잘못된 IP 주소입니다.", {}},
+      {1, L"01.02.03.04", L"7000", L"잘못된 IP 주소입니다.", {}},
+      {1, L"10.0.0.1", L"+80", L"잘못된 포트입니다.", {}},
+      {1, L"10.0.0.1", L"080", nullptr, {"PORT=080"}},  // the number 80, as both programs read it
       {1, L"", L"abc", L"잘못된 IP 주소입니다.", {}},  // the address is checked first
       // Off: anything is accepted, and only emptied texts are taken.
       {0, L"not an address", L"99999", nullptr, {"Enable=0"}},

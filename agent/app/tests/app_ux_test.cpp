@@ -1,6 +1,6 @@
 // The main dialog as a user meets it: the selection after another file is opened,
 // the icon and caption of its messages, what the desktop cannot open, and the path
-// form of the open-error message.
+// form and the reason of the open-error message.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -69,7 +69,9 @@ TEST_F(MainDialogTest, MessagesCarryTheirIconsAndTheProgramsCaption) {
       {L"점검이 취소되었습니다.", plat::MB_OK | plat::MB_ICONWARNING},
       {L"점검이 완료되었습니다. 폴더를 여시겠습니까? ", plat::MB_YESNO | plat::MB_ICONQUESTION},
       {L"엑셀 저장완료", plat::MB_OK | plat::MB_ICONINFORMATION},
-      {L"엑셀 저장실패", plat::MB_OK},
+      {L"엑셀 저장실패\n\n파일 경로: " + plat::FromUtf8((machine_.drive() / "no-such-folder" / "list.xls").string()) +
+           L"\n\n오류 내용: 지정한 경로를 찾을 수 없습니다.",
+       plat::MB_OK},
   };
   ASSERT_EQ(prompts_.texts.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -124,6 +126,15 @@ TEST_F(MainDialogTest, OpenErrorShowsThePathTheUserPicked) {
   const std::wstring shown = plat::FromUtf8(bad.string());
   EXPECT_EQ(Prompted()[0], L"'bad.kvd' 파일을 열지 못했습니다.\n\n파일 경로: " + shown +
                                L"\n\n오류 내용: KVD 파일이 잘못되었습니다.(태그 오류)");
+
+  // An empty file says so.
+  const fs::path empty = machine_.kvd() / "empty.kvd";
+  std::ofstream(empty, std::ios::binary).flush();
+  ui_->openPaths = {apptest::Win(empty)};
+  dialog_->RunMenuCommand(ID_FILE_OPEN_KVD);
+  ASSERT_EQ(Prompted().size(), 2u);
+  EXPECT_EQ(Prompted()[1], L"'empty.kvd' 파일을 열지 못했습니다.\n\n파일 경로: " + plat::FromUtf8(empty.string()) +
+                               L"\n\n오류 내용: KVD 파일이 잘못되었습니다.(빈 파일)");
 }
 
 }  // namespace

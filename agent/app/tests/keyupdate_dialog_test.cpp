@@ -1,7 +1,7 @@
 // The key-file update from the main dialog's menu against the loopback HTTPS server:
 // the address and the CA come from the environment, the dialog ends with OK, the
 // update date is stored and the main dialog reloads its lists; a failed update keeps
-// the lists and says so.
+// the lists and says why.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "agent/app/dialogs/DlgKeyFileUpdate.h"
 #include "agent/app/tests/KeyServer.h"
 #include "agent/app/tests/MainTestSupport.h"
+#include "agent/inventory/AgentPaths.h"
 #include "agent/inventory/AgentUtils.h"
 #include "platform/net.h"
 #include "platform/text.h"
@@ -40,7 +41,9 @@ class KeyUpdateFromMenu : public MainDialogTest {
     plat::SetAdapterSource(&adapters_);
     setenv(plat::kCaFileEnv, nettest::KeyServer::CaFile().c_str(), 1);
     setenv(kKeyFileServerEnv, server_.BaseUrl().c_str(), 1);
-    menu_.keyFileUpdate = [](wxWindow* owner, const KeyFileUpdateArgs& args) { return RunKeyFileUpdateDialog(owner, args); };
+    menu_.keyFileUpdate = [](wxWindow* owner, const KeyFileUpdateArgs& args, std::wstring& reason) {
+      return RunKeyFileUpdateDialog(owner, args, reason);
+    };
   }
   void TearDown() override {
     MainDialogTest::TearDown();
@@ -79,13 +82,26 @@ TEST_F(KeyUpdateFromMenu, SuccessStoresTheDateAndReloadsTheLists) {
   EXPECT_NE(targets[0].find("&timestamp=" + plat::ToUtf8(before) + "&"), std::string::npos) << targets[0];
 }
 
-TEST_F(KeyUpdateFromMenu, FailureKeepsTheListsAndSaysSo) {
+TEST_F(KeyUpdateFromMenu, FailureKeepsTheListsAndSaysWhy) {
   Open();  // the server knows no file: every answer is an error page
   const std::wstring before = dialog_->GetCheckList().header;
   dialog_->RunMenuCommand(32772);
   EXPECT_EQ(dialog_->GetCheckList().header, before);
-  EXPECT_EQ(Prompted(), std::vector<std::wstring>{L"체크리스트를 업데이트 하지 못했습니다."});
+  std::wstring title;
+  CheckList().Load(title, g_strTempFolder + L"\\windowchecklist.dat");
+  EXPECT_EQ(Prompted(), std::vector<std::wstring>{L"체크리스트를 업데이트 하지 못했습니다.\n\n서버에서 받은 windowchecklist.dat "
+                                                  L"파일이 올바른 키파일이 아닙니다(" +
+                                                  title + L").\n(서버 응답: HTTP 404)"});
   EXPECT_TRUE(settings_->LatestUpdateDate.empty());
+
+  // A closed port: the server is named, and the client's own words for it.
+  prompts_.texts.clear();
+  setenv(kKeyFileServerEnv, "https://127.0.0.1:9", 1);
+  dialog_->RunMenuCommand(32772);
+  ASSERT_EQ(Prompted().size(), 1u);
+  EXPECT_EQ(Prompted()[0].rfind(L"체크리스트를 업데이트 하지 못했습니다.\n\n키파일 서버(https://127.0.0.1:9)에 연결하지 못했습니다.\n(", 0),
+            0u)
+      << plat::ToUtf8(Prompted()[0]);
 }
 
 TEST_F(KeyUpdateFromMenu, ClosingWhileTheWorkerRunsInstallsNothingLater) {

@@ -12,6 +12,7 @@
 #include "agent/app/tests/AppTestSupport.h"
 #include "agent/app/tests/KeyServer.h"
 #include "agent/inventory/AgentPaths.h"
+#include "agent/inventory/KeyLists.h"
 #include "platform/testsupport/fakepost.h"
 #include "platform/text.h"
 
@@ -68,6 +69,7 @@ class KeyUpdate : public ::testing::Test {
   struct Outcome {
     int rc;
     std::vector<PostedMessage> messages;
+    std::wstring reason;  // FailureReason()
   };
   Outcome Update(const std::function<void(KeyFileUpdateJob&)>& setUp = {}) {
     std::shared_ptr<FakeWindow> window;
@@ -78,7 +80,7 @@ class KeyUpdate : public ::testing::Test {
     job.http.totalTimeoutMs = 3000;
     if (setUp) setUp(job);
     const int rc = job.Run();
-    return {rc, window->Received()};
+    return {rc, window->Received(), job.FailureReason()};
   }
   std::vector<std::uint8_t> Installed(int i) const {
     return kextest::ReadFileBytes(machine_.program() / plat::ToUtf8(kKeyFileNames[i]));
@@ -97,6 +99,7 @@ class KeyUpdate : public ::testing::Test {
 TEST_F(KeyUpdate, InstallsAllFourNewFiles) {
   const Outcome o = Update();
   EXPECT_EQ(o.rc, 0);
+  EXPECT_EQ(o.reason, L"");
   for (int i = 0; i < kKeyFileCount; ++i) {
     EXPECT_EQ(Installed(i), fresh_[i]) << i;
     EXPECT_FALSE(InTemp(i)) << i;
@@ -158,6 +161,12 @@ TEST_F(KeyUpdate, AnErrorPageInstallsNothing) {
   const Outcome o = Update();
   EXPECT_EQ(o.rc, 1);
   EXPECT_EQ(o.messages.back(), (PostedMessage{WM_KEYFILE_UPDATE_END, 1, 0}));
+  // The file that was refused, the reader's word for it and the server's status.
+  std::wstring title;
+  FilterList().Load(title, g_strTempFolder + L"\\windowfilterlist.dat");
+  ASSERT_FALSE(title.empty());
+  EXPECT_EQ(o.reason, L"서버에서 받은 windowfilterlist.dat 파일이 올바른 키파일이 아닙니다(" + title +
+                          L").\n(서버 응답: HTTP 404)");
   ExpectOldGeneration();
 }
 
@@ -165,6 +174,11 @@ TEST_F(KeyUpdate, AThirdDownloadThatNeverAnswersInstallsNothing) {
   server_.Answer("windowfilterlist.dat", {200, "late", 1500});
   const Outcome o = Update([](KeyFileUpdateJob& job) { job.http.totalTimeoutMs = 1000; });
   EXPECT_EQ(o.rc, 1);
+  EXPECT_EQ(o.reason.rfind(L"windowfilterlist.dat 파일을 내려받지 못했습니다.\n키파일 서버(" +
+                               plat::FromUtf8(server_.BaseUrl()) + L")가 제시간에 응답하지 않았습니다.\n(",
+                           0),
+            0u)
+      << plat::ToUtf8(o.reason);
   EXPECT_TRUE(InTemp(0));
   EXPECT_TRUE(InTemp(1));
   EXPECT_FALSE(InTemp(2));
@@ -176,14 +190,28 @@ TEST_F(KeyUpdate, AnInstallFailingPartWayPutsThePreviousGenerationBack) {
   const Outcome o = Update([](KeyFileUpdateJob& job) { job.beforeInstall = [](int i) { return i != 2; }; });
   EXPECT_EQ(o.rc, 1);
   ExpectOldGeneration();
+  // A folder where the font list belongs: the move of the new list fails, and says why.
+  fs::remove(machine_.program() / "fontchecklist.dat");
+  fs::create_directories(machine_.program() / "fontchecklist.dat" / "x");
+  const Outcome blocked = Update();
+  EXPECT_EQ(blocked.rc, 1);
+  EXPECT_EQ(blocked.reason, L"fontchecklist.dat 파일을 프로그램 폴더에 설치하지 못했습니다.\n같은 이름의 폴더가 있습니다.");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Installed(i), old_[i]) << i;
 }
 
 TEST_F(KeyUpdate, NoConnectionOrAnUntrustedServerFetchesNothing) {
   Outcome o = Update([](KeyFileUpdateJob& job) { job.isConnected = [] { return false; }; });
   EXPECT_EQ(o.messages.back(), (PostedMessage{WM_KEYFILE_UPDATE_END, 1, 0}));
+  EXPECT_EQ(o.reason, L"네트워크에 연결되어 있지 않습니다.");
+  // Nothing listens at the server's address.
+  o = Update([](KeyFileUpdateJob& job) { job.baseUrl = "https://127.0.0.1:9"; });
+  EXPECT_EQ(o.reason.rfind(L"키파일 서버(https://127.0.0.1:9)에 연결하지 못했습니다.\n(", 0), 0u) << plat::ToUtf8(o.reason);
   unsetenv(plat::kCaFileEnv);  // the test CA no longer trusted: the connection check fails
   o = Update();
   EXPECT_EQ(o.messages.back(), (PostedMessage{WM_KEYFILE_UPDATE_END, 1, 0}));
+  EXPECT_EQ(o.reason.rfind(L"키파일 서버(" + plat::FromUtf8(server_.BaseUrl()) + L")의 인증서를 확인하지 못했습니다.\n(", 0),
+            0u)
+      << plat::ToUtf8(o.reason);
   EXPECT_TRUE(server_.Targets().empty());
   ExpectOldGeneration();
 }
@@ -191,6 +219,7 @@ TEST_F(KeyUpdate, NoConnectionOrAnUntrustedServerFetchesNothing) {
 TEST_F(KeyUpdate, AnAbandonedJobInstallsNothing) {
   const Outcome o = Update([](KeyFileUpdateJob& job) { EXPECT_TRUE(job.Abandon()); });
   EXPECT_EQ(o.rc, 1);
+  EXPECT_EQ(o.reason, L"");  // the user closed it: nothing to tell
   ExpectOldGeneration();
 }
 

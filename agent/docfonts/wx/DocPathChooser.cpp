@@ -37,14 +37,15 @@ bool WxDocPathChooser::ChooseFile(wxWindow* parent, const std::wstring& wildcard
     folder = native.BeforeLast('/');
     name = native.AfterLast('/');
   }
-  wxFileDialog dialog(parent, wxString(), folder, name, wxString(wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  // Titled as the system's dialogs are when their caller gives no title.
+  wxFileDialog dialog(parent, wxString(L"열기"), folder, name, wxString(wildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = WindowsOf(dialog.GetPath());
   return !path.empty();
 }
 
 bool WxDocPathChooser::ChooseFolder(wxWindow* parent, const std::wstring& current, std::wstring& path) {
-  wxDirDialog dialog(parent, wxString(), NativeOf(current), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  wxDirDialog dialog(parent, wxString(L"폴더 찾아보기"), NativeOf(current), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = WindowsOf(dialog.GetPath());
   return !path.empty();

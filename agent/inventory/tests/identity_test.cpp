@@ -153,6 +153,21 @@ TEST(PcIdentity, AddressAndPortChecks) {
       {L"0", false}, {L"1", true}, {L"65534", true}, {L"65535", false}, {L"80abc", true}, {L"", false}};
   for (const auto& [text, ok] : ports) EXPECT_EQ(IsValidPort(text), ok) << plat::ToUtf8(text);
 
+  // The transfer settings: an address a collector can have, written one way only; a
+  // port of digits alone.
+  const std::pair<const wchar_t*, bool> collector[] = {
+      {L"192.168.0.10", true}, {L"127.0.0.1", true},   {L"10.0.0.0", true},         {L"223.255.255.254", true},
+      {L"0.0.0.0", false},     {L"0.1.2.3", false},    {L"224.0.0.1", false},       {L"239.255.255.255", false},
+      {L"255.255.255.255", false}, {L"01.02.03.04", false}, {L"10.0.0.010", false}, {L"1.2.3.4.5", false},
+      {L"1..2.3", false},      {L"1.2.3.4 ", false},   {L"", false},
+  };
+  for (const auto& [text, ok] : collector) EXPECT_EQ(IsCollectorAddress(text), ok) << plat::ToUtf8(text);
+  const std::pair<const wchar_t*, bool> collectorPorts[] = {
+      {L"8090", true}, {L"1", true},    {L"65534", true}, {L"080", true},  {L"65535", false}, {L"0", false},
+      {L"80abc", false}, {L" 80", false}, {L"+80", false}, {L"-1", false}, {L"", false},
+  };
+  for (const auto& [text, ok] : collectorPorts) EXPECT_EQ(IsCollectorPort(text), ok) << plat::ToUtf8(text);
+
   LogCapture log;
   EXPECT_FALSE(IsValidIPv4(L"1.2.3.99999999999"));
   EXPECT_FALSE(IsValidPort(L"99999999999"));

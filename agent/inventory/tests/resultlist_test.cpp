@@ -263,7 +263,7 @@ TEST_F(AgentResultFile, BrokenFilesAreRefusedAndTheListStays) {
     std::wstring error;
     std::string line;
   } cases[] = {
-      {"empty", [](const fs::path& p) { kextest::WriteFileBytes(p, {}); }, L"stale",
+      {"empty", [](const fs::path& p) { kextest::WriteFileBytes(p, {}); }, L"KVD 파일이 잘못되었습니다.(빈 파일)",
        "[Save KVD] Failed to decrypt kvd file."},
       {"list end first",
        [&](const fs::path& p) {
@@ -359,6 +359,7 @@ TEST_F(AgentResultFile, FailedWriteKeepsThePreviousFile) {
     const bool saved = list_.SaveResultFile(Kvd("keep.kvd"));
     plat::testhooks::SetFaultInjection({});
     EXPECT_FALSE(saved);
+    EXPECT_EQ(list_.LastSaveError(), plat::kErrorDiskFull);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"[Save KVD] Failed to write kvd file(112)."});
     EXPECT_EQ(kextest::ReadFileBytes(Native("keep.kvd")), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(program_ / "CheckOut" / "KVD"), fs::directory_iterator()), 1);
@@ -368,5 +369,8 @@ TEST_F(AgentResultFile, FailedWriteKeepsThePreviousFile) {
   fs::create_directories(Native("dir.kvd"));
   LogCapture log;
   EXPECT_FALSE(list_.SaveResultFile(Kvd("dir.kvd")));
+  EXPECT_EQ(list_.LastSaveError(), plat::kErrorAccessDenied);
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"[Save KVD] Failed to open kvd file to save."});
+  EXPECT_TRUE(list_.SaveResultFile(Kvd("keep.kvd")));
+  EXPECT_EQ(list_.LastSaveError(), 0u);
 }

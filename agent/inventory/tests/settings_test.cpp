@@ -165,6 +165,10 @@ TEST_F(Settings, WordsAddressesAndTheFontPair) {
   s.SetIp(L"1.2.3");
   s.SetPort(L"0");
   EXPECT_EQ(s.IP, L"192.168.0.10");
+  s.SetIp(L"0.0.0.0");  // the settings page's rule, also for what the file holds
+  s.SetPort(L"80abc");
+  EXPECT_EQ(s.IP, L"192.168.0.10");
+  EXPECT_EQ(s.PORT, L"65534");
   EXPECT_EQ(s.PORT, L"65534");
   s.SetIp(L"");
   EXPECT_EQ(s.IP, L"");

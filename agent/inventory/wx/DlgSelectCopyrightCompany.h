@@ -36,12 +36,19 @@ class CDlgSelectCopyrightCompany : public wxDialog {
   void FillChosenList();
   static void Fill(wxListCtrl* list, const std::vector<std::wstring>& holders);
   static std::vector<std::wstring> CheckedTexts(const wxListCtrl* list);
-  wxListCtrl* MakeList(int id, const wxPoint& pos, const wxSize& size, const wchar_t* heading);
+  wxListCtrl* MakeList(int id, const wchar_t* heading);
+  // Places the controls for the client size (see the source).
+  void PlaceControls();
+
+  // The template's size in dialog units.
+  static constexpr int kDesignWidth = 470;
+  static constexpr int kDesignHeight = 333;
 
   const CheckList* m_checkList;
   RunConfig* m_runConfig;
   bool m_initialized = false;
   wxSize m_initialSize;
+  wxWindow* m_label = nullptr;
   wxTextCtrl* m_search = nullptr;
   wxListCtrl* m_available = nullptr;
   wxListCtrl* m_chosen = nullptr;

@@ -109,8 +109,9 @@ TEST_F(AggregateFile, AFileThatCannotBeCreatedIsReportedInABox) {
   EXPECT_FALSE(tls.Save(Path("missing/x.tls"), true));
   plat::SetPromptService(nullptr);
   ASSERT_EQ(prompts.texts.size(), 1u);
-  EXPECT_EQ(prompts.texts[0], L"MAKE TLS FAIL.\r\n\r\nThe system cannot find the path specified.");
+  EXPECT_EQ(prompts.texts[0], L"MAKE TLS FAIL.\r\n\r\n지정한 경로를 찾을 수 없습니다.");
   EXPECT_EQ(prompts.types[0], plat::MB_OK);
+  EXPECT_EQ(tls.m_nLastError, plat::kErrorPathNotFound);
 }
 
 TEST(AggregateSort, SortsTheProgramRows) {

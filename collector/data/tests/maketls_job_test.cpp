@@ -185,24 +185,26 @@ TEST_F(Run, AStopDuringTheSecondFileEndsBeforeTheThird) {
   EXPECT_EQ(kextest::ReadFileBytes(Native("old.tls")), kPrevious);
 }
 
-// The save fails: the notice of the aggregate file where it has one, then "저장실패";
-// the run ends cancelled and a previous file stays.
+// The save fails: the notice of the aggregate file where it has one, then "저장실패"
+// with the file and the reason; the run ends cancelled and a previous file stays.
 TEST_F(Run, AFailedSaveEndsCancelled) {
   kextest::WriteFileBytes(Native("readonly.tls"), kPrevious);
   ASSERT_TRUE(plat::SetFileAttributesW(Path("readonly.tls"), plat::FILE_ATTRIBUTE_READONLY));
   kextest::WriteFileBytes(Native("full.tls"), kPrevious);
+  std::filesystem::create_directories(Native("folder.tls"));
   struct Case {
     const char* what;
     std::string file;
-    std::vector<std::wstring> texts;
+    bool notice;  // the aggregate file's own notice comes first
+    std::wstring reason;
     rlim_t sizeLimit = RLIM_INFINITY;
   };
   const Case cases[] = {
-      {"missing folder", "missing/out.tls",
-       {L"MAKE TLS FAIL.\r\n\r\nThe system cannot find the path specified.", L"저장실패"}},
-      {"read-only target", "readonly.tls", {L"MAKE TLS FAIL.\r\n\r\nAccess is denied.", L"저장실패"}},
+      {"missing folder", "missing/out.tls", true, L"지정한 경로를 찾을 수 없습니다."},
+      {"read-only target", "readonly.tls", true, L"읽기 전용 파일입니다."},
+      {"a folder at the path", "folder.tls", true, L"같은 이름의 폴더가 있습니다."},
       // The file can be created, the write fails: no notice of the aggregate file.
-      {"full disk", "full.tls", {L"저장실패"}, 1024},
+      {"full disk", "full.tls", false, L"디스크 공간이 부족합니다.", 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,7 +214,10 @@ TEST_F(Run, AFailedSaveEndsCancelled) {
       datatest::FileSizeLimit limit(c.sizeLimit);
       EXPECT_EQ(RunJob({L"a.kvd", L"b.kvd"}, Path(c.file)), MakeTlsEnd::Cancel);
     }
-    EXPECT_EQ(prompts.texts, c.texts);
+    std::vector<std::wstring> texts;
+    if (c.notice) texts.push_back(L"MAKE TLS FAIL.\r\n\r\n" + c.reason);
+    texts.push_back(L"저장실패\n\n파일 경로: " + plat::FromUtf8(Native(c.file).string()) + L"\n\n오류 내용: " + c.reason);
+    EXPECT_EQ(prompts.texts, texts);
   }
   EXPECT_FALSE(std::filesystem::exists(Native("missing")));
   EXPECT_EQ(kextest::ReadFileBytes(Native("readonly.tls")), kPrevious);

@@ -6,6 +6,7 @@
 #include "collector/shell/DataServices.h"
 #include "collector/shell/reports/dialogs/PrintDlg.h"
 #include "collector/shell/rst/RstView.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -138,7 +139,7 @@ bool CRstDoc::SaveRst(bool reopen) {
   CFileRST* file = File();
   if (!file->m_strFileName.empty()) {
     if (!file->Update()) {
-      Ask(kRstSaveFailedText, plat::MB_OK);
+      Ask(plat::WriteFailureMessage(kRstSaveFailedText, file->m_strFileName, file->m_nLastError), plat::MB_OK);
       return false;
     }
     m_bDirty = 0;
@@ -173,7 +174,7 @@ bool CRstDoc::SaveUnderNewName(bool withTime, bool reopen) {
   // The document's own file is rewritten in place: a new file there would meet the
   // document's own hold on it.
   if (!(file->m_file.Holds(target) ? file->Update() : file->Save(target, true))) {
-    Ask(kRstSaveFailedText, plat::MB_OK);
+    Ask(plat::WriteFailureMessage(kRstSaveFailedText, target, file->m_nLastError), plat::MB_OK);
     return false;
   }
   m_bDirty = 0;

@@ -18,3 +18,16 @@ TEST(WindowPlace, PlaceInsideMovesTheLeastIntoTheArea) {
   };
   for (const auto& c : cases) EXPECT_EQ(plat::PlaceInside(c.window, area), c.at) << c.window.x << "," << c.window.y;
 }
+
+TEST(WindowPlace, FitInsideShrinksOnlyWhatIsLargerThanTheArea) {
+  const wxRect area(0, 0, 800, 600);
+  const struct {
+    wxRect window, fitted;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}},  // fits: unchanged
+      {{50, 40, 852, 560}, {0, 40, 800, 560}},   // too wide: as wide as the screen
+      {{100, 30, 946, 735}, {0, 0, 800, 600}},   // too large both ways
+      {{600, 500, 400, 300}, {400, 300, 400, 300}},  // fits but off the edge: moved
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::FitInside(c.window, area), c.fitted) << c.window.x << "," << c.window.y;
+}

@@ -7,6 +7,7 @@
 #include "collector/data/FileKVD.h"
 #include "collector/data/FilePackage.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/text.h"
 
 namespace {
@@ -353,10 +354,12 @@ std::wstring WriteKvdExport(const std::wstring& path, const std::wstring& html, 
   std::string bytes;
   if (const std::uint32_t error = convert(html, bytes)) return ExportConversionMessage(error);
   plat::File file;
-  if (!file.Open(path, plat::kFileWrite | plat::kFileCreate | plat::kFileTruncate)) return L"엑셀 저장 실패!";
+  if (!file.Open(path, plat::kFileWrite | plat::kFileCreate | plat::kFileTruncate))
+    return plat::WriteFailureMessage(L"엑셀 저장 실패!", path, file.LastError());
   if (!file.Write(bytes.data(), bytes.size())) {
+    const std::uint32_t error = file.LastError();
     file.Close();
-    return L"엑셀 저장 실패!";
+    return plat::WriteFailureMessage(L"엑셀 저장 실패!", path, error);
   }
   file.Close();
   return std::wstring();

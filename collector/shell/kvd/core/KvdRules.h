@@ -124,7 +124,8 @@ std::wstring BuildKvdExportHtml(const std::wstring& fileName, const std::vector<
 // Converts to code page 949: 0 and the bytes, or a system error code.
 using ExportConverter = std::function<std::uint32_t(const std::wstring& text, std::string& bytes)>;
 std::uint32_t ConvertExportText(const std::wstring& text, std::string& bytes);
-// Outcome of writing an export: empty message on success, else the message to show.
+// Outcome of writing an export: empty message on success, else the message to show
+// (a file that cannot be written: the file and the reason below the headline).
 // Converts first and creates the file only when that worked, so a failed conversion
 // leaves no file behind.
 std::wstring WriteKvdExport(const std::wstring& path, const std::wstring& html,

@@ -346,6 +346,12 @@ TEST(KvdExport, ExactBytesEscapedAndNoFileOnFailure) {
   EXPECT_EQ(WriteKvdExport(other, html, fail(122)), L"엑셀 저장실패\n\n버퍼 사이즈가 부족합니다.");
   EXPECT_EQ(WriteKvdExport(other, html, fail(5)), L"엑셀 저장실패");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "y.xls"));
-  // A folder that does not exist.
-  EXPECT_EQ(WriteKvdExport(plat::ToWindowsPath((dir.path() / "no" / "z.xls").string()), html), L"엑셀 저장 실패!");
+  // A folder that does not exist, a folder where the file would go: the file and why.
+  const std::string missing = (dir.path() / "no" / "z.xls").string();
+  EXPECT_EQ(WriteKvdExport(plat::ToWindowsPath(missing), html),
+            L"엑셀 저장 실패!\n\n파일 경로: " + plat::FromUtf8(missing) + L"\n\n오류 내용: 지정한 경로를 찾을 수 없습니다.");
+  std::filesystem::create_directories(dir.path() / "dir.xls");
+  EXPECT_EQ(WriteKvdExport(plat::ToWindowsPath((dir.path() / "dir.xls").string()), html),
+            L"엑셀 저장 실패!\n\n파일 경로: " + plat::FromUtf8((dir.path() / "dir.xls").string()) +
+                L"\n\n오류 내용: 같은 이름의 폴더가 있습니다.");
 }

@@ -396,7 +396,9 @@ TEST_F(KvdView, NewDocumentFirstSaveAndCloseQuestions) {
   };
   prompts.texts.clear();
   EXPECT_FALSE(doc->Save());
-  EXPECT_EQ(LastPrompt(), L"저장실패. 다시 시도해 주십시요.");
+  EXPECT_EQ(LastPrompt(), L"저장실패. 다시 시도해 주십시요.\n\n파일 경로: " +
+                              plat::FromUtf8((dir.path() / "missing" / "x.kvd").string()) +
+                              L"\n\n오류 내용: 지정한 경로를 찾을 수 없습니다.");
   EXPECT_TRUE(doc->m_bDirty);
 
   // First save: written, and the document closed and the file opened again.

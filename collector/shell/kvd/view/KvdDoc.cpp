@@ -12,6 +12,7 @@
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/kvd/core/KvdRules.h"
 #include "collector/shell/kvd/dialogs/UserDlg.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/sync.h"
@@ -144,7 +145,8 @@ bool CKvdDoc::DoSaveKvd() {
     if (plat::Prompts().MessageBox(question, L"", plat::MB_YESNO | plat::MB_ICONWARNING) != plat::IDYES) return false;
   }
   if (!kvd->Update()) {
-    plat::Prompts().MessageBox(kSaveFailed, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    plat::Prompts().MessageBox(plat::WriteFailureMessage(kSaveFailed, kvd->m_strFileName, kvd->m_nLastError), L"",
+                               plat::MB_OK | plat::MB_ICONWARNING);
     return false;
   }
   m_fileStamp = FileStamp();
@@ -171,7 +173,8 @@ bool CKvdDoc::SaveWithDialog(bool reopen) {
   // rewritten in place: a new file there would meet the document's own hold on it.
   const bool ownFile = kvd->m_file.Holds(path);
   if (!(ownFile ? kvd->Update() : kvd->Save(path, true))) {
-    plat::Prompts().MessageBox(kSaveFailed, L"", plat::MB_OK | plat::MB_ICONWARNING);
+    plat::Prompts().MessageBox(plat::WriteFailureMessage(kSaveFailed, path, kvd->m_nLastError), L"",
+                               plat::MB_OK | plat::MB_ICONWARNING);
     return false;
   }
   if (ownFile) m_fileStamp = FileStamp();

@@ -115,7 +115,8 @@ TEST_F(MakeTlsDialog, ShowsTheRunAndEndsWithOkOnceSaved) {
   failing.m_strTlsPath = Path("missing/out.tls");
   failing.m_options.pauseMs = 0;
   EXPECT_EQ(failing.DoModal(), plat::IDCANCEL);
-  EXPECT_EQ(prompts.texts.back(), L"저장실패");
+  EXPECT_EQ(prompts.texts.back(), L"저장실패\n\n파일 경로: " + plat::FromUtf8(Native("missing/out.tls").string()) +
+                                      L"\n\n오류 내용: 지정한 경로를 찾을 수 없습니다.");
 }
 
 // The worker is stuck in a question nobody answers: "취소" still closes the dialog

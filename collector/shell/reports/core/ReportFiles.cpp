@@ -2,6 +2,7 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "platform/file.h"
+#include "platform/filesafe.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -28,7 +29,7 @@ std::wstring WriteReportPage(const std::wstring& programFolder, const std::wstri
   const std::wstring path = folder + L"\\" + fileName;
   std::uint32_t err = WriteWholeFile(path, build(), true);
   if (err != 0) {
-    plat::Prompts().MessageBox(plat::ShownPath(path) + L"\n" + plat::TrimW(plat::SystemMessageText(err)), L"",
+    plat::Prompts().MessageBox(plat::WriteFailureMessage(L"보고서 파일을 만들지 못했습니다.", path, err), L"",
                                plat::MB_OK | plat::MB_ICONWARNING);
     return std::wstring();
   }

@@ -6,6 +6,7 @@
 #include "collector/data/FileRST.h"
 #include "collector/shell/reports/core/HtmlBytes.h"
 #include "collector/shell/reports/core/ReportFiles.h"
+#include "platform/filesafe.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 
@@ -175,8 +176,8 @@ std::wstring ExportExcel(CFileRST& rst, const std::wstring& title, const std::ws
     plat::Prompts().MessageBox(L"대상을 선택하세요.", L"", plat::MB_OK);
     return std::wstring();
   }
-  if (WriteWholeFile(path, BuildExcelExport(rst, title, columnList, blocks), false) != 0) {
-    plat::Prompts().MessageBox(L"엑셀 저장실패", L"", plat::MB_OK);
+  if (const std::uint32_t error = WriteWholeFile(path, BuildExcelExport(rst, title, columnList, blocks), false)) {
+    plat::Prompts().MessageBox(plat::WriteFailureMessage(L"엑셀 저장실패", path, error), L"", plat::MB_OK);
     return std::wstring();
   }
   plat::Prompts().MessageBox(L"엑셀 저장완료", L"", plat::MB_OK | plat::MB_ICONINFORMATION);

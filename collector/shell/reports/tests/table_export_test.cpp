@@ -149,7 +149,12 @@ TEST_F(ExportCommand, NoFolderNoRowsAndUnwritableFolder) {
                         [] { return std::vector<ExportListRow>{{L"001", L"a", L"b"}}; }),
             L"");
   ASSERT_EQ(prompts.texts.size(), 2u);
-  EXPECT_EQ(prompts.texts[1], L"엑셀 저장실패");
+  // The file (in the folder that is not there) and why.
+  const std::wstring& failed = prompts.texts[1];
+  EXPECT_EQ(failed.rfind(L"엑셀 저장실패\n\n파일 경로: " + plat::FromUtf8(plat::ToNativePath(Folder())) + L"/missing/PC별 설치내역_", 0),
+            0u)
+      << plat::ToUtf8(failed);
+  EXPECT_TRUE(failed.ends_with(L".xls\n\n오류 내용: 지정한 경로를 찾을 수 없습니다.")) << plat::ToUtf8(failed);
 }
 
 }  // namespace

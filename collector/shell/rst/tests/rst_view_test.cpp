@@ -601,7 +601,8 @@ TEST_F(RstViewTest, SavingInPlaceAndAFailedSaveKeepingTheOldFile) {
     prompts.answers = {plat::IDYES};
     EXPECT_FALSE(doc->Save());
   }
-  EXPECT_EQ(prompts.texts.back(), kRstSaveFailedText);
+  EXPECT_EQ(prompts.texts.back(), std::wstring(kRstSaveFailedText) + L"\n\n파일 경로: " + plat::FromUtf8(path) +
+                                      L"\n\n오류 내용: 디스크 공간이 부족합니다.");
   EXPECT_EQ(doc->m_bDirty, 1);
   EXPECT_EQ(kextest::ReadFileBytes(path), before);
   // Saved in place, no dialog, the count kept after a reopen.
