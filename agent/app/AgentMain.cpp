@@ -3,13 +3,17 @@
 #include <wx/app.h>
 
 #include "agent/app/dialogs/AgentStartup.h"
+#include "agent/inventory/AgentLog.h"
 #include "platform/prompt.h"
+#include "platform/wx/asserts.h"
 #include "platform/wx/koreantexts.h"
 #include "platform/wx/wxprompts.h"
 
 class CKestraluxAgentv2App : public wxApp {
  public:
   bool OnInit() override {
+    // A failed check of the toolkit goes into the log, not before the user.
+    plat::LogToolkitAsserts([](const std::wstring& line) { WriteLogText(kLogError, L"[Main] " + line); });
     plat::SelectKoreanToolkitTexts();
     plat::SetPromptService(&m_prompts);
     AgentStartup startup(MakeDefaultAgentServices());

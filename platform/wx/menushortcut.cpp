@@ -11,6 +11,13 @@ namespace plat {
 #ifdef __WXGTK__
 namespace {
 
+// Keys with names rather than characters, beyond those handled on their own below.
+const std::pair<int, guint> kNamedKeys[] = {
+    {WXK_HOME, GDK_KEY_Home},     {WXK_END, GDK_KEY_End},     {WXK_PAGEUP, GDK_KEY_Page_Up},
+    {WXK_PAGEDOWN, GDK_KEY_Page_Down}, {WXK_LEFT, GDK_KEY_Left}, {WXK_UP, GDK_KEY_Up},
+    {WXK_RIGHT, GDK_KEY_Right},   {WXK_DOWN, GDK_KEY_Down},   {WXK_SPACE, GDK_KEY_space},
+    {WXK_TAB, GDK_KEY_Tab},       {WXK_RETURN, GDK_KEY_Return}, {WXK_ESCAPE, GDK_KEY_Escape}};
+
 struct GtkKey {
   guint key = 0;
   GdkModifierType mods = GdkModifierType(0);
@@ -24,6 +31,9 @@ GtkKey ToGtkKey(int key, int flags) {
   else if (key == WXK_INSERT) k.key = GDK_KEY_Insert;
   else if (key == WXK_BACK) k.key = GDK_KEY_BackSpace;
   else if (key > 0x20 && key < 0x7F) k.key = gdk_unicode_to_keyval(static_cast<guint32>(key));
+  else
+    for (const auto& [wx, gdk] : kNamedKeys)
+      if (key == wx) k.key = gdk;
   int mods = 0;
   if (flags & wxACCEL_CTRL) mods |= GDK_CONTROL_MASK;
   if (flags & wxACCEL_SHIFT) mods |= GDK_SHIFT_MASK;
@@ -39,7 +49,11 @@ wxAcceleratorEntry FromGtkKey(guint key, GdkModifierType mods) {
   else if (key == GDK_KEY_Delete) code = WXK_DELETE;
   else if (key == GDK_KEY_Insert) code = WXK_INSERT;
   else if (key == GDK_KEY_BackSpace) code = WXK_BACK;
-  else code = static_cast<int>(gdk_keyval_to_unicode(key));
+  else {
+    code = static_cast<int>(gdk_keyval_to_unicode(key));
+    for (const auto& [wx, gdk] : kNamedKeys)
+      if (key == gdk) code = wx;
+  }
   int flags = 0;
   if (mods & GDK_CONTROL_MASK) flags |= wxACCEL_CTRL;
   if (mods & GDK_SHIFT_MASK) flags |= wxACCEL_SHIFT;
@@ -73,21 +87,40 @@ GtkAccelLabel* ItemLabel(const wxMenuItem* item) {
 #endif
 
 wxMenuItem* AppendMenuItemShowingShortcut(wxMenu* menu, int id, const wxString& text, const wxString& help,
-                                          wxItemKind kind) {
+                                          wxItemKind kind, const wxBitmapBundle& bitmap) {
   const int tab = text.Find('\t');
   const wxString label = tab == wxNOT_FOUND ? text : text.Left(static_cast<size_t>(tab));
   const wxString shortcut = tab == wxNOT_FOUND ? wxString() : text.Mid(static_cast<size_t>(tab) + 1);
-  wxMenuItem* item = menu->Append(id, label, help, kind);
+  auto* item = new wxMenuItem(menu, id, label, help, kind);
+  // Set before the item is added: the toolkit makes an item with an image then.
+  if (bitmap.IsOk() && kind == wxITEM_NORMAL) item->SetBitmap(bitmap);
+  menu->Append(item);
 #ifdef __WXGTK__
-  if (GtkWidget* widget = item->GetMenuItem()) RemoveBoundKeys(widget);
-  wxAcceleratorEntry entry;
-  if (!shortcut.empty() && entry.FromString(shortcut))
-    if (GtkAccelLabel* shown = ItemLabel(item)) {
-      GtkKey k = ToGtkKey(entry.GetKeyCode(), entry.GetFlags());
-      if (k.key) gtk_accel_label_set_accel(shown, k.key, k.mods);
-    }
+  if (GtkWidget* widget = item->GetMenuItem()) {
+    RemoveBoundKeys(widget);
+    // GTK 3 shows a menu item's image only when told to for that item.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (bitmap.IsOk() && GTK_IS_IMAGE_MENU_ITEM(widget))
+      gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 #endif
+  SetShownMenuShortcut(item, shortcut);
   return item;
+}
+
+void SetShownMenuShortcut(wxMenuItem* item, const wxString& shortcut) {
+#ifdef __WXGTK__
+  GtkAccelLabel* shown = ItemLabel(item);
+  if (!shown) return;
+  wxAcceleratorEntry entry;
+  GtkKey k;
+  if (!shortcut.empty() && entry.FromString(shortcut)) k = ToGtkKey(entry.GetKeyCode(), entry.GetFlags());
+  gtk_accel_label_set_accel(shown, k.key, k.mods);
+#else
+  (void)item;
+  (void)shortcut;
+#endif
 }
 
 wxString ShownMenuShortcut(const wxMenuItem* item) {

@@ -10,9 +10,15 @@
 namespace plat {
 
 // Appends an item with the text before the tab as its label and the shortcut after
-// the tab (if any) shown beside it; no key is bound by the menu for this item.
+// the tab (if any) shown beside it, and the image (a plain item's) before it; no key is
+// bound by the menu for this item.
 wxMenuItem* AppendMenuItemShowingShortcut(wxMenu* menu, int id, const wxString& text,
-                                          const wxString& help = wxString(), wxItemKind kind = wxITEM_NORMAL);
+                                          const wxString& help = wxString(), wxItemKind kind = wxITEM_NORMAL,
+                                          const wxBitmapBundle& bitmap = wxBitmapBundle());
+
+// Changes the shortcut an item shows (toolkit text form, "Ctrl+Shift+K"); empty shows
+// none. No key is bound.
+void SetShownMenuShortcut(wxMenuItem* item, const wxString& shortcut);
 
 // The shortcut an item shows beside its label, in the toolkit's text form ("Ctrl+U");
 // empty when none.

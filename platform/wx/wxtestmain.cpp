@@ -1,5 +1,7 @@
 // main() of GUI test programs: GoogleTest inside a started wxWidgets application.
 // Listing the tests needs no display, so discovery works on a machine without X.
+// A failed check of the toolkit (its assert) fails the running test instead of opening
+// the toolkit's assert dialog.
 // A watchdog ends a run that hangs (a modal dialog nobody closes, say) instead of
 // letting it block CI: KEX_GUI_TEST_TIMEOUT seconds, 120 by default, 0 for none.
 // KEX_TEST_SCREEN=<width>x<height> runs the tests on a screen of that size of their
@@ -31,6 +33,13 @@ void OnWatchdog(int) {
   static const char kText[] = "GUI test run took too long: stopped by the watchdog\n";
   (void)!::write(STDERR_FILENO, kText, sizeof kText - 1);
   ::_exit(124);
+}
+
+void FailOnToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message) {
+  ADD_FAILURE_AT(file.utf8_str().data(), line)
+      << "toolkit check failed in " << function.utf8_str().data() << "(): \"" << condition.utf8_str().data()
+      << "\" " << message.utf8_str().data();
 }
 
 void StartWatchdog() {
@@ -231,6 +240,7 @@ int main(int argc, char** argv) {
   if (!OpenToolkitDisplay(argc, argv)) return 1;
   // The toolkit's own reasons for not starting go to stderr, not to a message box.
   delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxSetAssertHandler(FailOnToolkitAssert);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) {
     wxLog::FlushActive();

@@ -1,5 +1,7 @@
 #include "collector/shell/app/FrameKeys.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <wx/accel.h>
@@ -19,17 +21,27 @@ const FrameKey kKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 
+// The keys in force.
+std::vector<FrameKey>& KeysInForce() {
+  static std::vector<FrameKey> keys(std::begin(kKeys), std::end(kKeys));
+  return keys;
+}
+
 // Each key is bound to an id of its own, reserved for the process; its handler then
 // runs the command.
 int KeyIdBase() {
-  static const int base = wxIdManager::ReserveId(kKeyCount);
+  static const int base = wxIdManager::ReserveId(static_cast<int>(kMaxFrameKeys));
   return base;
 }
 
 // Runs the command of key i as its menu item would run it. Not run (disabled, or not
 // handled): the key is skipped on to the focused control.
 void RunKey(wxFrame* frame, int i, wxCommandEvent& keyEvent) {
-  const int command = kKeys[i].command;
+  if (i < 0 || static_cast<std::size_t>(i) >= KeysInForce().size()) {
+    keyEvent.Skip();
+    return;
+  }
+  const int command = KeysInForce()[static_cast<std::size_t>(i)].command;
   wxUpdateUIEvent state(command);
   state.SetEventObject(frame);
   if (frame->ProcessWindowEvent(state) && state.GetSetEnabled() && !state.GetEnabled()) {
@@ -44,16 +56,31 @@ void RunKey(wxFrame* frame, int i, wxCommandEvent& keyEvent) {
 }  // namespace
 
 const FrameKey* MainFrameKeys(std::size_t* count) {
+  if (count) *count = KeysInForce().size();
+  return KeysInForce().data();
+}
+
+const FrameKey* DefaultMainFrameKeys(std::size_t* count) {
   if (count) *count = static_cast<std::size_t>(kKeyCount);
   return kKeys;
 }
 
+void SetMainFrameKeys(const std::vector<FrameKey>& keys) {
+  KeysInForce().assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), kMaxFrameKeys)));
+}
+
 void InstallMainFrameKeys(wxFrame* frame) {
   const int base = KeyIdBase();
+  frame->Bind(wxEVT_MENU, [frame, base](wxCommandEvent& e) { RunKey(frame, e.GetId() - base, e); }, base,
+              base + static_cast<int>(kMaxFrameKeys) - 1);
+  RefreshMainFrameKeys(frame);
+}
+
+void RefreshMainFrameKeys(wxFrame* frame) {
+  const int base = KeyIdBase();
   std::vector<wxAcceleratorEntry> entries;
-  for (int i = 0; i < kKeyCount; ++i) {
-    entries.emplace_back(kKeys[i].flags, kKeys[i].key, base + i);
-    frame->Bind(wxEVT_MENU, [frame, i](wxCommandEvent& e) { RunKey(frame, i, e); }, base + i);
-  }
-  frame->SetAcceleratorTable(wxAcceleratorTable(kKeyCount, entries.data()));
+  for (std::size_t i = 0; i < KeysInForce().size(); ++i)
+    entries.emplace_back(KeysInForce()[i].flags, KeysInForce()[i].key, base + static_cast<int>(i));
+  frame->SetAcceleratorTable(entries.empty() ? wxAcceleratorTable()
+                                             : wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }

@@ -6,41 +6,38 @@
 #include <wx/mdi.h>
 
 #include "collector/res/CollectorResource.h"
+#include "collector/shell/app/CommandImages.h"
 #include "collector/shell/app/CustomizeDlg.h"
 #include "collector/shell/app/MainFrame.h"
+#include "platform/wx/auilayout.h"
 #include "platform/wx/commandid.h"
 
 using namespace res;
 
 namespace {
 
-// The standard toolbar's buttons as shipped, with their images and status prompts.
+// The standard toolbar's buttons as shipped, with their status prompts.
 struct Tool {
   int id;
-  const char* art;
   const wchar_t* label;
   const wchar_t* prompt;
 };
 const Tool kTools[] = {
-    {ID_FILE_NEW, wxART_NEW, L"새로 만들기", L"새 문서를 만듭니다."},
-    {ID_FILE_OPEN, wxART_FILE_OPEN, L"열기", L"기존 문서를 엽니다."},
-    {ID_AGGREGATE_ALL, wxART_LIST_VIEW, L"전체 취합", L"KVD  문서를 전체 취합합니다."},
-    {ID_FILE_SAVE, wxART_FILE_SAVE, L"저장", L"RST  문서를 저장합니다."},
-    {0, nullptr, nullptr, nullptr},
-    {ID_RUN_AGENT, wxART_EXECUTABLE_FILE, L"KestraluxAgent 실행", L"KestraluxAgent를 실행합니다."},
-    {ID_FILE_PRINT, wxART_PRINT, L"인쇄", L"활성 문서를 인쇄합니다."},
-    {0, nullptr, nullptr, nullptr},
-    {ID_SHARED_FOLDER, wxART_FOLDER, L"공유폴더", L"공유폴더를 설정합니다"},
-    {ID_FILE_SERVER, wxART_HARDDISK, L"파일서버", L"파일서버를 설정합니다"},
-    {ID_APP_ABOUT, wxART_INFORMATION, L"정보", L"프로그램 정보, 버전 번호 및 저작권을 표시합니다."},
+    {ID_FILE_NEW, L"새로 만들기", L"새 문서를 만듭니다."},
+    {ID_FILE_OPEN, L"열기", L"기존 문서를 엽니다."},
+    {ID_AGGREGATE_ALL, L"전체 취합", L"KVD  문서를 전체 취합합니다."},
+    {ID_FILE_SAVE, L"저장", L"RST  문서를 저장합니다."},
+    {0, nullptr, nullptr},
+    {ID_RUN_AGENT, L"KestraluxAgent 실행", L"KestraluxAgent를 실행합니다."},
+    {ID_FILE_PRINT, L"인쇄", L"활성 문서를 인쇄합니다."},
+    {0, nullptr, nullptr},
+    {ID_SHARED_FOLDER, L"공유폴더", L"공유폴더를 설정합니다"},
+    {ID_FILE_SERVER, L"파일서버", L"파일서버를 설정합니다"},
+    {ID_APP_ABOUT, L"정보", L"프로그램 정보, 버전 번호 및 저작권을 표시합니다."},
 };
 // Category of the commands that only a toolbar offers.
 constexpr const wchar_t* kToolbarOnlyCategory = L"기타";
 const wxSize kImageSize(32, 32);
-
-wxBitmap ArtBitmap(const char* art) {
-  return wxArtProvider::GetBitmap(wxString::FromAscii(art), wxString::FromAscii(wxART_TOOLBAR), kImageSize);
-}
 
 // A menu text as a command's name: without its mnemonic ("열기(&O)..." -> "열기...") and
 // without the shortcut after the tab.
@@ -91,7 +88,7 @@ void CFrameToolbars::ScanCommands() {
   m_commands.clear();
   auto add = [this](int id, const wxString& label, const wxString& category, const wxString& help) {
     if (id <= 0 || IsPaneMenuId(id) || (id >= wxID_FILE1 && id <= wxID_FILE9) || Command(id)) return;
-    m_commands.push_back(FrameCommand{id, label, category, help, ArtBitmap(wxART_NORMAL_FILE)});
+    m_commands.push_back(FrameCommand{id, label, category, help, CommandImage(id, kImageSize)});
   };
   // Every command of the menus of a document window (a superset of the frame's own).
   std::unique_ptr<wxMenuBar> bar(CMainFrame::BuildMenuBar(true));
@@ -115,7 +112,6 @@ void CFrameToolbars::ScanCommands() {
       if (c.id == t.id) {
         c.label = wxString(t.label);
         c.help = wxString(t.prompt);
-        c.bitmap = ArtBitmap(t.art);
       }
   }
 }
@@ -163,10 +159,10 @@ void CFrameToolbars::FillToolbar(wxAuiToolBar* tb, const ToolbarSpec& spec) {
 }
 
 wxAuiToolBar* CFrameToolbars::MakeToolbar(const ToolbarSpec& spec) {
-  // The user's toolbars carry the customise button (its menu ends in "사용자 지정...").
-  // The gripper is part of the style from the start, so the best size counts it.
-  long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER;
-  if (spec.IsUser()) style |= wxAUI_TB_OVERFLOW;
+  // Every toolbar carries the customise button (its quick customisation; the menu ends
+  // in "사용자 지정..."). The gripper and the button are part of the style from the start,
+  // so the best size counts them.
+  const long style = wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_TEXT | wxAUI_TB_GRIPPER | wxAUI_TB_OVERFLOW;
   // The user's toolbars 59432.. are windows of lowered ids.
   auto* tb = new wxAuiToolBar(&m_frame, plat::WxWindowId(spec.id), wxDefaultPosition, wxDefaultSize, style);
   tb->SetToolBitmapSize(kImageSize);
@@ -183,6 +179,8 @@ wxAuiToolBar* CFrameToolbars::MakeToolbar(const ToolbarSpec& spec) {
                         .BestSize(tb->GetBestSize())
                         .Show(spec.visible));
   tb->Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, &CFrameToolbars::OnOverflow, this);
+  // A right click on a toolbar, on a button or beside the buttons: the pane menu.
+  tb->Bind(wxEVT_AUITOOLBAR_RIGHT_CLICK, [this, tb](wxAuiToolBarEvent& e) { ShowPaneMenu(tb, e.GetClickPoint()); });
   tb->Bind(wxEVT_LEFT_DOWN, &CFrameToolbars::OnToolLeftDown, this);
   tb->Bind(wxEVT_LEFT_UP, &CFrameToolbars::OnToolLeftUp, this);
   // The status prompt of the button under the pointer, as the menus show theirs.
@@ -211,7 +209,7 @@ void CFrameToolbars::Restore(const std::wstring& stored) {
   // Stored by the collector's command numbers, which do not depend on the toolkit's ids.
   m_layout = std::make_unique<ToolbarLayout>(standard, known, FrameCommandNumber);
   for (const auto& spec : m_layout->Toolbars()) MakeToolbar(spec);
-  m_defaultPanes = m_mgr.SavePerspective();
+  m_defaultPanes = plat::SavePaneLayout(m_mgr);
 
   std::set<std::wstring> fixed;
   wxAuiPaneInfoArray& all = m_mgr.GetAllPanes();
@@ -222,7 +220,7 @@ void CFrameToolbars::Restore(const std::wstring& stored) {
   m_restored = storedLayout.Parse(stored, fixed, panes);
   if (m_restored) {
     Apply(storedLayout);
-    m_mgr.LoadPerspective(wxString(panes), false);
+    plat::LoadPaneLayout(m_mgr, wxString(panes));
     // The toolbars' contents decide their sizes and names, whatever the text says.
     for (const auto& spec : m_layout->Toolbars())
       if (wxAuiToolBar* tb = Toolbar(spec.id))
@@ -238,10 +236,11 @@ void CFrameToolbars::SyncVisibilityFromPanes() {
 
 std::wstring CFrameToolbars::Save() {
   SyncVisibilityFromPanes();
-  return m_layout->Serialize(m_mgr.SavePerspective().ToStdWstring());
+  return m_layout->Serialize(plat::SavePaneLayout(m_mgr).ToStdWstring());
 }
 
 void CFrameToolbars::Apply(const ToolbarLayout& layout) {
+  NoteRemovedButtons(*m_layout, layout);
   *m_layout = layout;
   for (auto it = m_bars.begin(); it != m_bars.end();) {
     if (m_layout->Find(it->first)) {
@@ -267,7 +266,9 @@ void CFrameToolbars::ResetAll() {
   ToolbarLayout plain = *m_layout;
   plain.Reset();
   Apply(plain);
-  m_mgr.LoadPerspective(m_defaultPanes, true);
+  m_removed.clear();
+  plat::LoadPaneLayout(m_mgr, m_defaultPanes);
+  m_mgr.Update();
   RefreshPaneMenus();
 }
 
@@ -290,17 +291,21 @@ void CFrameToolbars::FillPaneMenu(wxMenu* menu) const {
   menu->Append(ID_VIEW_CUSTOMIZE, wxString(kCustomizeText));
 }
 
-void CFrameToolbars::RefreshPaneMenus() {
+std::vector<wxMenuBar*> FrameMenuBars(wxFrame& frame) {
   std::vector<wxMenuBar*> bars;
-  if (m_frame.GetMenuBar()) bars.push_back(m_frame.GetMenuBar());
-  std::vector<wxWindow*> windows(m_frame.GetChildren().begin(), m_frame.GetChildren().end());
-  if (auto* parent = dynamic_cast<wxMDIParentFrame*>(&m_frame))
+  if (frame.GetMenuBar()) bars.push_back(frame.GetMenuBar());
+  std::vector<wxWindow*> windows(frame.GetChildren().begin(), frame.GetChildren().end());
+  if (auto* parent = dynamic_cast<wxMDIParentFrame*>(&frame))
     if (parent->GetClientWindow())
       for (wxWindow* w : parent->GetClientWindow()->GetChildren()) windows.push_back(w);
   for (wxWindow* w : windows)
     if (auto* child = dynamic_cast<wxFrame*>(w))
-      if (child->GetMenuBar() && child->GetMenuBar() != m_frame.GetMenuBar()) bars.push_back(child->GetMenuBar());
-  for (wxMenuBar* bar : bars) {
+      if (child->GetMenuBar() && child->GetMenuBar() != frame.GetMenuBar()) bars.push_back(child->GetMenuBar());
+  return bars;
+}
+
+void CFrameToolbars::RefreshPaneMenus() {
+  for (wxMenuBar* bar : FrameMenuBars(m_frame)) {
     wxMenu* holder = nullptr;
     if (bar->FindItem(ID_VIEW_CUSTOMIZE, &holder) && holder) FillPaneMenu(holder);
   }
@@ -338,16 +343,81 @@ void CFrameToolbars::OnPaneMenuUpdate(wxUpdateUIEvent& e) {
 }
 
 void CFrameToolbars::OnCustomize() {
-  CCustomizeDlg dlg(&m_frame, *this);
+  CCustomizeDlg dlg(&m_frame, *this, m_keyboard, m_menus);
   dlg.ShowModal();
+}
+
+void CFrameToolbars::NoteRemovedButtons(const ToolbarLayout& before, const ToolbarLayout& after) {
+  for (const auto& old : before.Toolbars()) {
+    const ToolbarSpec* now = after.Find(old.id);
+    if (!now) {
+      m_removed.erase(old.id);
+      continue;
+    }
+    std::vector<RemovedButton>& removed = m_removed[old.id];
+    // What the toolbar shows now is no longer removed; what it showed and lost is.
+    std::erase_if(removed, [now](const RemovedButton& r) {
+      return std::find(now->commands.begin(), now->commands.end(), r.command) != now->commands.end();
+    });
+    for (std::size_t i = 0; i < old.commands.size(); ++i) {
+      const int command = old.commands[i];
+      const bool kept = std::find(now->commands.begin(), now->commands.end(), command) != now->commands.end();
+      const bool noted = std::any_of(removed.begin(), removed.end(), [command](const RemovedButton& r) {
+        return r.command == command;
+      });
+      if (command != kToolSeparator && !kept && !noted) removed.push_back(RemovedButton{command, i});
+    }
+  }
+}
+
+std::vector<QuickButton> CFrameToolbars::QuickButtons(int bar) const {
+  std::vector<QuickButton> buttons;
+  const ToolbarSpec* spec = m_layout->Find(bar);
+  if (!spec) return buttons;
+  auto listed = [&buttons](int command) {
+    return std::any_of(buttons.begin(), buttons.end(), [command](const QuickButton& b) { return b.command == command; });
+  };
+  for (std::size_t i = 0; i < spec->commands.size(); ++i)
+    if (spec->commands[i] != kToolSeparator && Command(spec->commands[i]))
+      buttons.push_back(QuickButton{spec->commands[i], true, i});
+  // The buttons the toolbar lost, and those the standard toolbar is shipped with, to put
+  // back where they were.
+  if (auto it = m_removed.find(bar); it != m_removed.end())
+    for (const auto& r : it->second)
+      if (!listed(r.command) && Command(r.command)) buttons.push_back(QuickButton{r.command, false, r.position});
+  if (bar == kStandardToolbarId)
+    for (std::size_t i = 0; i < m_layout->StandardDefault().size(); ++i) {
+      const int command = m_layout->StandardDefault()[i];
+      if (command != kToolSeparator && !listed(command) && Command(command))
+        buttons.push_back(QuickButton{command, false, i});
+    }
+  return buttons;
+}
+
+bool CFrameToolbars::QuickToggle(int bar, std::size_t entry) {
+  std::vector<QuickButton> buttons = QuickButtons(bar);
+  if (entry >= buttons.size()) return false;
+  const QuickButton& b = buttons[entry];
+  ToolbarLayout next = *m_layout;
+  if (!(b.shown ? next.RemoveAt(bar, b.position) : next.InsertCommand(bar, b.position, b.command))) return false;
+  Apply(next);
+  return true;
+}
+
+bool CFrameToolbars::QuickReset(int bar) {
+  ToolbarLayout next = *m_layout;
+  if (!next.ResetToolbar(bar)) return false;
+  Apply(next);
+  return true;
 }
 
 void CFrameToolbars::OnOverflow(wxAuiToolBarEvent& e) {
   auto* tb = wxDynamicCast(e.GetEventObject(), wxAuiToolBar);
   const ToolbarSpec* spec = tb ? m_layout->Find(BarId(tb)) : nullptr;
   if (!spec) return;
-  // The buttons that do not fit, "단추 추가 또는 제거" (unchecking removes a button),
-  // then the customise command.
+  // The buttons that do not fit, then "단추 추가 또는 제거": every button the toolbar
+  // shows (unchecking removes it) and those it lost (checking puts one back), and the
+  // toolbar's reset; then the customise command.
   wxMenu menu;
   bool hidden = false;
   for (int i = 0; i < static_cast<int>(tb->GetToolCount()); ++i) {
@@ -359,18 +429,23 @@ void CFrameToolbars::OnOverflow(wxAuiToolBarEvent& e) {
   }
   if (hidden) menu.AppendSeparator();
   auto* quick = new wxMenu;
-  for (std::size_t j = 0; j < spec->commands.size() && ID_TOOLBAR_QUICK_FIRST + static_cast<int>(j) <= ID_TOOLBAR_QUICK_LAST; ++j)
-    if (const FrameCommand* c = Command(spec->commands[j]))
-      quick->AppendCheckItem(ID_TOOLBAR_QUICK_FIRST + static_cast<int>(j), c->label)->Check(true);
+  const std::vector<QuickButton> buttons = QuickButtons(spec->id);
+  for (std::size_t j = 0; j < buttons.size() && ID_TOOLBAR_QUICK_FIRST + static_cast<int>(j) <= ID_TOOLBAR_QUICK_LAST; ++j)
+    quick->AppendCheckItem(ID_TOOLBAR_QUICK_FIRST + static_cast<int>(j), Command(buttons[j].command)->label)
+        ->Check(buttons[j].shown);
+  if (!buttons.empty()) quick->AppendSeparator();
+  quick->Append(ID_TOOLBAR_QUICK_RESET, wxString(kResetToolbarText));
   menu.AppendSubMenu(quick, wxString(L"단추 추가 또는 제거(&A)"));
   menu.AppendSeparator();
   menu.Append(ID_VIEW_CUSTOMIZE, wxString(kCustomizeText));
   const int barId = spec->id;
   const int chosen = tb->GetPopupMenuSelectionFromUser(menu, e.GetClickPoint());
-  if (chosen >= ID_TOOLBAR_QUICK_FIRST && chosen <= ID_TOOLBAR_QUICK_LAST) {
-    ToolbarLayout next = *m_layout;
-    next.RemoveAt(barId, static_cast<std::size_t>(chosen - ID_TOOLBAR_QUICK_FIRST));
-    m_frame.CallAfter([this, next] { Apply(next); });
+  // Applied after the toolbar's own handling of the click has finished with its tools.
+  if (chosen == ID_TOOLBAR_QUICK_RESET) {
+    m_frame.CallAfter([this, barId] { QuickReset(barId); });
+  } else if (chosen >= ID_TOOLBAR_QUICK_FIRST && chosen <= ID_TOOLBAR_QUICK_LAST) {
+    const auto entry = static_cast<std::size_t>(chosen - ID_TOOLBAR_QUICK_FIRST);
+    m_frame.CallAfter([this, barId, entry] { QuickToggle(barId, entry); });
   } else if (chosen == ID_VIEW_CUSTOMIZE) {
     m_frame.CallAfter([this] { OnCustomize(); });
   } else if (chosen != wxID_NONE) {
@@ -378,6 +453,12 @@ void CFrameToolbars::OnOverflow(wxAuiToolBarEvent& e) {
     command.SetEventObject(tb);
     m_frame.GetEventHandler()->AddPendingEvent(command);
   }
+}
+
+void CFrameToolbars::ShowPaneMenu(wxWindow* window, const wxPoint& at) {
+  wxMenu menu;
+  FillPaneMenu(&menu);
+  window->PopupMenu(&menu, at);
 }
 
 void CFrameToolbars::OnToolLeftDown(wxMouseEvent& e) {

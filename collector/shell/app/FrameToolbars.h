@@ -1,10 +1,13 @@
 // The main frame's toolbars on the frame's dock manager: the standard toolbar and the
 // user's own (ToolbarLayout holds what each shows), the pane menu "도킹 창" that shows or
-// hides each pane and toolbar, the customise command, the customise button of the
-// user's toolbars and the quick customisation (Alt+drag of a button moves it, off every
-// toolbar removes it). The toolbars and the pane layout are kept as one workspace text.
+// hides each pane and toolbar (in the View menu and on a right click), the customise
+// command, and the quick customisation: each toolbar's customise button, whose menu
+// removes a button, puts a lost one back and resets the toolbar, and Alt+drag of a button
+// (moved, or removed off every toolbar). The toolbars and the pane layout are kept as one
+// workspace text.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +18,11 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>
 
+class CFrameKeyboard;
+class ContextMenus;
+
 // A command a toolbar may show: found in the menus (category = the menu's title) or one
-// of the standard toolbar's own.
+// of the standard toolbar's own. A command without an image shows its label.
 struct FrameCommand {
   int id = 0;
   wxString label;
@@ -24,6 +30,20 @@ struct FrameCommand {
   wxString help;
   wxBitmap bitmap;
 };
+
+// An entry of a toolbar's quick customisation menu: a button it shows (at position) or
+// one it lost (to be put back at position).
+struct QuickButton {
+  int command = 0;
+  bool shown = false;
+  std::size_t position = 0;
+};
+
+// The menu bars of a frame and of its document windows.
+std::vector<wxMenuBar*> FrameMenuBars(wxFrame& frame);
+
+// Text of the quick customisation's reset entry.
+inline constexpr const wchar_t* kResetToolbarText = L"도구 모음 다시 설정(&R)";
 
 class CFrameToolbars {
  public:
@@ -54,8 +74,23 @@ class CFrameToolbars {
   void FillPaneMenu(wxMenu* menu) const;
   // Refills the pane menu of every menu bar of the frame and its document windows.
   void RefreshPaneMenus();
-  // Command 126: the customisation dialog, modal.
+  // Command 126: the customisation dialog, modal; with a keyboard and a context-menu page
+  // when the frame has the managers.
   void OnCustomize();
+  void SetCustomizePages(CFrameKeyboard* keyboard, ContextMenus* menus) {
+    m_keyboard = keyboard;
+    m_menus = menus;
+  }
+  // The pane menu ("도킹 창": the panes, the toolbars, the customise command) at a point
+  // of a window: a right click on a toolbar, the dock area or a file pane outside its rows.
+  void ShowPaneMenu(wxWindow* window, const wxPoint& at);
+
+  // The quick customisation menu of a toolbar (its overflow button): the entries of
+  // "단추 추가 또는 제거" in their order, and what choosing one does: a shown button is
+  // removed, a lost one put back; the reset entry resets the toolbar.
+  std::vector<QuickButton> QuickButtons(int bar) const;
+  bool QuickToggle(int bar, std::size_t entry);
+  bool QuickReset(int bar);
 
   // Quick customisation: the button at index of toolbar `from` dropped at a point on
   // the screen: onto a toolbar it is moved there, off every toolbar it is removed.
@@ -69,6 +104,8 @@ class CFrameToolbars {
   int MenuIdOfToolbar(int id) const;
   // The toolbar id (129, 59432..) of a toolbar window; 0 when not ours.
   int BarId(const wxAuiToolBar* tb) const;
+  // Notes the buttons each toolbar loses from one layout to the next.
+  void NoteRemovedButtons(const ToolbarLayout& before, const ToolbarLayout& after);
   void OnPaneMenu(wxCommandEvent& e);
   void OnPaneMenuUpdate(wxUpdateUIEvent& e);
   void OnOverflow(wxAuiToolBarEvent& e);
@@ -88,4 +125,12 @@ class CFrameToolbars {
   std::size_t m_dragIndex = 0;
   // The button whose status prompt is shown, wxID_NONE when none.
   int m_promptTool = wxID_NONE;
+  // The buttons each toolbar lost in this run, with the positions they had.
+  struct RemovedButton {
+    int command;
+    std::size_t position;
+  };
+  std::map<int, std::vector<RemovedButton>> m_removed;
+  CFrameKeyboard* m_keyboard = nullptr;
+  ContextMenus* m_menus = nullptr;
 };

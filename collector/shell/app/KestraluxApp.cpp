@@ -5,6 +5,7 @@
 
 #include "collector/data/CollectorUtil.h"
 #include "collector/data/KeyFileStore.h"
+#include "collector/data/codec/HistoryLog.h"
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/AboutDlgs.h"
 #include "collector/shell/app/Documents.h"
@@ -20,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
+#include "platform/wx/asserts.h"
 #include "platform/wx/koreantexts.h"
 #include "platform/wx/terminate.h"
 
@@ -50,6 +52,8 @@ CKestraluxApp::CKestraluxApp() {
 CKestraluxApp::~CKestraluxApp() = default;
 
 bool CKestraluxApp::OnInit() {
+  // A failed check of the toolkit goes into the history log, not before the user.
+  plat::LogToolkitAsserts([](const std::wstring& line) { WriteHistoryLog(line); });
   // Noted from the start; acted on once the main loop runs.
   plat::TerminateWatch::InstallHandler();
   // The file server holds a descriptor per connection: the session's usual soft limit

@@ -1,13 +1,17 @@
 #include "collector/shell/app/MainFrame.h"
 
-#include <wx/choicdlg.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filehistory.h>
 #include <wx/utils.h>
 
 #include "collector/res/CollectorResource.h"
+#include "collector/shell/app/CommandImages.h"
+#include "collector/shell/app/FrameKeyboard.h"
 #include "collector/shell/app/FrameKeys.h"
 #include "collector/shell/app/FrameToolbars.h"
+#include "collector/shell/app/WindowsDlg.h"
+#include "collector/shell/app/core/FramePlacement.h"
 #include "collector/shell/app/core/AppCommands.h"
 #include "collector/shell/app/core/CollectorStartup.h"
 #include "collector/shell/app/core/Workspace.h"
@@ -26,6 +30,8 @@ namespace {
 constexpr const wchar_t* kServerSuffix = L" [서버 실행중....]";
 constexpr const wchar_t* kPerspectiveValue = L"PaneLayout";
 constexpr const wchar_t* kPlacementValue = L"FramePlacement";
+constexpr const wchar_t* kKeyboardValue = L"Keyboard";
+constexpr const wchar_t* kContextMenusValue = L"ContextMenus";
 CMainFrame* g_mainFrame = nullptr;
 
 // Dropped files open as documents of the template of their extension.
@@ -41,9 +47,11 @@ class FrameDropTarget : public wxFileDropTarget {
   CMainFrame* m_frame;
 };
 
-// The shortcut after the tab is only shown: the frame's keys bind the keys.
+// The shortcut after the tab is only shown: the frame's keys bind the keys. The command's
+// image stands beside it.
 void Append(wxMenu* m, int id, const wchar_t* text, const wchar_t* help = nullptr) {
-  plat::AppendMenuItemShowingShortcut(m, id, wxString(text), help ? wxString(help) : wxString());
+  plat::AppendMenuItemShowingShortcut(m, id, wxString(text), help ? wxString(help) : wxString(), wxITEM_NORMAL,
+                                      wxBitmapBundle(CommandImage(id, wxSize(16, 16))));
 }
 
 // Print belongs to the result document, whose own handler enables it; with any other
@@ -153,12 +161,14 @@ wxMenuBar* CMainFrame::BuildMenuBar(bool forDocument) {
   Append(help, ID_APP_ABOUT, L"Kestralux 정보(&A)...", L"프로그램 정보, 버전 번호 및 저작권을 표시합니다.");
   Append(help, ID_ABOUT_KESTRALUX, L"케스트랄럭스는...");
   bar->Append(help, wxString(L"도움말(&H)"));
+  // The keys in force beside the items.
+  if (g_mainFrame && g_mainFrame->m_keyboard) g_mainFrame->m_keyboard->ShowKeys(bar);
   return bar;
 }
 
 CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
     : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, wxString(kCollectorTitle), wxDefaultPosition,
-                          wxSize(1100, 760)),
+                          wxSize(kDefaultFrameWidth, kDefaultFrameHeight)),
       m_programFolder(programFolder) {
   g_mainFrame = this;
   m_nAppLook = ReadWorkspaceInt(L"ApplicationLook", kDefaultAppLook);
@@ -182,15 +192,19 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   // damaged one is stored).
   m_toolbars = std::make_unique<CFrameToolbars>(*this, m_mgr);
   m_toolbars->Restore(ReadWorkspaceString(kPerspectiveValue, L""));
+  // The file panes' popup menu registered with the context-menu manager before the
+  // arrangement of the last run is read; then the keys of the last run.
+  std::vector<MenuEntry> fileView;
+  for (const auto& item : FileViewMenu()) fileView.push_back(MenuEntry{item.command, item.text});
+  m_contextMenus.Register(kFileViewMenuName, fileView);
+  m_contextMenus.Parse(ReadWorkspaceString(kContextMenusValue, L""));
+  m_keyboard = std::make_unique<CFrameKeyboard>(*this, m_toolbars->Commands());
+  m_keyboard->Restore(ReadWorkspaceString(kKeyboardValue, L""));
+  m_toolbars->SetCustomizePages(m_keyboard.get(), &m_contextMenus);
   OnApplicationLook(m_nAppLook);
   SetDropTarget(new FrameDropTarget(this));
   UpdateFrameTitle();
-
-  // Placement of the last run.
-  std::wstring placement = ReadWorkspaceString(kPlacementValue, L"");
-  int x = 0, y = 0, w = 0, h = 0;
-  if (std::swscanf(placement.c_str(), L"%d,%d,%d,%d", &x, &y, &w, &h) == 4 && w >= 400 && h >= 300)
-    SetSize(x, y, w, h);
+  PlaceFrame();
 
   for (int id = ID_VIEW_APPLOOK_WIN_2000; id <= ID_VIEW_APPLOOK_WINDOWS_7; ++id) {
     Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { OnApplicationLook(id); }, id);
@@ -215,6 +229,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, const std::wstring& programFolder)
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(GetStatusBar() && GetStatusBar()->IsShown()); },
        ID_VIEW_STATUS_BAR);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+  Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
+  Bind(wxEVT_SIZE, &CMainFrame::NotePlacement, this);
+  Bind(wxEVT_MOVE, &CMainFrame::NotePlacement, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdleIndicators, this);
   m_messages.Bind(WM_DOWNLOAD_TIME, [this](std::uint32_t, plat::WPARAM, plat::LPARAM l) {
     OnLatestUpdateDate(reinterpret_cast<InspectEventVersion*>(l));
@@ -400,15 +417,18 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     return;
   }
   WriteWorkspaceString(kPerspectiveValue, m_toolbars->Save());
+  WriteWorkspaceString(kKeyboardValue, m_keyboard->Save());
+  WriteWorkspaceString(kContextMenusValue, m_contextMenus.Serialize());
   if (wxFileHistory* history = GetDocumentManager()->GetFileHistory()) {
     std::vector<std::wstring> recent;
     for (std::size_t i = 0; i < history->GetCount(); ++i) recent.push_back(history->GetHistoryFile(i).ToStdWstring());
     WriteRecentFiles(recent);
   }
-  if (!IsIconized() && !IsMaximized()) {
-    wxRect r = GetRect();
-    WriteWorkspaceString(kPlacementValue, wxString::Format(L"%d,%d,%d,%d", r.x, r.y, r.width, r.height).ToStdWstring());
-  }
+  // The normal rectangle, and whether the frame closes maximised.
+  if (!IsIconized() && !IsMaximized()) m_normalRect = GetRect();
+  WriteWorkspaceString(kPlacementValue, FormatFramePlacement(FramePlacement{m_normalRect.x, m_normalRect.y,
+                                                                            m_normalRect.width, m_normalRect.height,
+                                                                            IsMaximized()}));
   StopFileServer();
   m_messages.Detach();
   Destroy();
@@ -427,22 +447,61 @@ void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
 }
 
 void CMainFrame::OnWindowList(wxCommandEvent&) {
-  wxArrayString names;
-  std::vector<wxMDIChildFrame*> frames;
-  for (wxWindow* w : GetChildren())
-    if (auto* child = wxDynamicCast(w, wxMDIChildFrame)) {
-      frames.push_back(child);
-      names.Add(child->GetTitle());
-    }
-  if (auto* client = GetClientWindow())
-    for (wxWindow* w : client->GetChildren())
-      if (auto* child = wxDynamicCast(w, wxMDIChildFrame)) {
-        frames.push_back(child);
-        names.Add(child->GetTitle());
-      }
-  if (frames.empty()) return;
-  int i = wxGetSingleChoiceIndex(wxString(L"활성화할 창을 선택하십시오."), wxString(L"창"), names, this);
-  if (i >= 0) frames[static_cast<std::size_t>(i)]->Activate();
+  CWindowsDlg dlg(this);
+  dlg.ShowModal();
+}
+
+// A right click on the dock area (around and between the panes and toolbars, their
+// captions): the pane menu. One that a child window did not take goes on as before.
+void CMainFrame::OnContextMenu(wxContextMenuEvent& event) {
+  if (event.GetEventObject() != this) {
+    event.Skip();
+    return;
+  }
+  wxPoint at = event.GetPosition();
+  at = at == wxDefaultPosition ? ScreenToClient(wxGetMousePosition()) : ScreenToClient(at);
+  m_toolbars->ShowPaneMenu(this, at);
+}
+
+std::vector<int> CMainFrame::ContextMenuCommands(const std::wstring& name, const std::vector<int>& shipped) {
+  return m_contextMenus.IsRegistered(name) ? m_contextMenus.Commands(name) : shipped;
+}
+
+void CMainFrame::ShowPaneMenu(wxWindow* pane, const wxPoint& at) { m_toolbars->ShowPaneMenu(pane, at); }
+
+// The placement of the last run fitted to the screen; at the first start a size that
+// fits the screen, centred on it.
+void CMainFrame::PlaceFrame() {
+  int display = wxDisplay::GetFromWindow(this);
+  if (display == wxNOT_FOUND) display = 0;
+  const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+  FramePlacement stored;
+  const bool have = ParseFramePlacement(ReadWorkspaceString(kPlacementValue, L""), stored);
+  const FramePlacement p = FitFramePlacement(have ? &stored : nullptr, area.x, area.y, area.width, area.height);
+  m_normalRect = wxRect(p.x, p.y, p.width, p.height);
+  SetSize(m_normalRect);
+  if (p.maximized) Maximize();
+  // A window manager places a new window where it likes as it maps it; once the frame is
+  // up (first activated), it goes back where it stood.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+    e.Skip();
+    if (!e.GetActive() || m_placed) return;
+    m_placed = true;
+    if (!IsMaximized() && !IsIconized()) Move(m_normalRect.GetPosition());
+  });
+}
+
+// Before the frame shows, the rectangle asked for is where it is to stand.
+void CMainFrame::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+  wxDocMDIParentFrame::DoSetSize(x, y, width, height, sizeFlags);
+  if (!IsShown()) m_normalRect = GetRect();
+}
+
+// The normal rectangle follows the frame, once it stands where it was placed, while it is
+// neither maximised nor minimised.
+void CMainFrame::NotePlacement(wxEvent& event) {
+  event.Skip();
+  if (m_placed && !IsMaximized() && !IsIconized() && !IsFullScreen()) m_normalRect = GetRect();
 }
 
 void CMainFrame::OnWindowNew(wxCommandEvent&) {

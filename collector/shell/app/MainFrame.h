@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collector/shell/app/core/ContextMenus.h"
 #include "collector/shell/panes/FileViews.h"
 #include <functional>
 #include "platform/wx/messagewindow.h"
@@ -19,6 +20,7 @@
 
 struct InspectEventVersion;
 class CChecklistDlg;
+class CFrameKeyboard;
 class CFrameToolbars;
 class ICheckListTarget;
 class CFileServer;
@@ -44,6 +46,8 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   bool AskSaveModifiedKvd(const StringArray& names, bool all) override;
   void RefreshFilePanes() override;
   void SetStatusMessage(const std::wstring& text) override;
+  std::vector<int> ContextMenuCommands(const std::wstring& name, const std::vector<int>& shipped) override;
+  void ShowPaneMenu(wxWindow* pane, const wxPoint& at) override;
   // The application's save question (CKestraluxApp::AskSaveModifiedKvd).
   std::function<bool(const StringArray&, bool)> askSaveModifiedKvd;
   void OnApplicationLook(int id);
@@ -78,6 +82,10 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   wxAuiManager& Aui() { return m_mgr; }
   // The toolbars, the pane menu and their customisation.
   CFrameToolbars& Toolbars() { return *m_toolbars; }
+  // The keyboard manager (the frame's keys) and the context-menu manager (the popup
+  // menus registered with it, "FILEVIEW" among them).
+  CFrameKeyboard& Keyboard() { return *m_keyboard; }
+  ContextMenus& ContextMenuManager() { return m_contextMenus; }
   // The standard toolbar "표준".
   wxAuiToolBar* MainToolbar() const;
   plat::WindowHandle Handle() const { return m_messages.Handle(); }
@@ -99,6 +107,10 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   void OnClose(wxCloseEvent& event);
   void OnIdleIndicators(wxIdleEvent& event);
   void OnWindowList(wxCommandEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void PlaceFrame();
+  void NotePlacement(wxEvent& event);
+  void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
   void OnWindowNew(wxCommandEvent& event);
 
   std::wstring m_programFolder;
@@ -115,4 +127,9 @@ class CMainFrame : public wxDocMDIParentFrame, public IFilePaneHost {
   std::unique_ptr<IFileServerHost> m_fileServerHost;
   std::unique_ptr<CFileServer> m_fileServer;
   std::unique_ptr<CFrameToolbars> m_toolbars;
+  std::unique_ptr<CFrameKeyboard> m_keyboard;
+  ContextMenus m_contextMenus;
+  // The frame's normal rectangle: where it returns from maximised.
+  wxRect m_normalRect;
+  bool m_placed = false;
 };

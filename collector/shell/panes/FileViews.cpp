@@ -1,5 +1,6 @@
 #include "collector/shell/panes/FileViews.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <wx/artprov.h>
@@ -117,42 +118,74 @@ void CFileViewBase::OnDelete() {
   FillFileList();
 }
 
-void CFileViewBase::ShowContextMenu(const wxPoint& at) {
+const std::vector<FileViewMenuItem>& FileViewMenu() {
+  static const std::vector<FileViewMenuItem> items = {
+      {ID_FILEVIEW_REFRESH, L"목록 갱신"}, {ID_FILEVIEW_OPEN, L"열기"},           {ID_FILEVIEW_DELETE, L"삭제"},
+      {0, L""},                            {ID_FILEVIEW_AGGREGATE, L"취합"}, {ID_FILEVIEW_AGGREGATE_ALL, L"전체 취합"}};
+  return items;
+}
+
+bool CFileViewBase::IsMenuCommandEnabled(int command) const {
   const bool selected = m_wndFileList->GetSelectedItemCount() > 0;
+  switch (command) {
+    case ID_FILEVIEW_OPEN:
+    case ID_FILEVIEW_DELETE: return selected;
+    case ID_FILEVIEW_AGGREGATE: return CanAggregate() && selected;
+    case ID_FILEVIEW_AGGREGATE_ALL: return CanAggregate();
+    default: return true;
+  }
+}
+
+void CFileViewBase::ShowContextMenu(const wxPoint& at) {
+  std::vector<int> shipped;
+  for (const auto& item : FileViewMenu()) shipped.push_back(item.command);
+  // A separator stands only between two items.
   wxMenu menu;
-  menu.Append(WxCommandId(ID_FILEVIEW_REFRESH), wxString(L"목록 갱신"));
-  menu.Append(ID_FILEVIEW_OPEN, wxString(L"열기"))->Enable(selected);
-  menu.Append(ID_FILEVIEW_DELETE, wxString(L"삭제"))->Enable(selected);
-  menu.AppendSeparator();
-  menu.Append(ID_FILEVIEW_AGGREGATE, wxString(L"취합"))->Enable(CanAggregate() && selected);
-  menu.Append(WxCommandId(ID_FILEVIEW_AGGREGATE_ALL), wxString(L"전체 취합"))->Enable(CanAggregate());
-  PopupMenu(&menu, at);
+  bool separate = false;
+  for (int command : host_.ContextMenuCommands(kFileViewMenuName, shipped)) {
+    if (command == 0) {
+      separate = menu.GetMenuItemCount() > 0;
+      continue;
+    }
+    const auto item = std::find_if(FileViewMenu().begin(), FileViewMenu().end(),
+                                   [command](const FileViewMenuItem& i) { return i.command == command; });
+    if (item == FileViewMenu().end()) continue;
+    if (separate) menu.AppendSeparator();
+    separate = false;
+    menu.Append(WxCommandId(command), wxString(item->text))->Enable(IsMenuCommandEnabled(command));
+  }
+  if (menu.GetMenuItemCount() > 0) PopupMenu(&menu, at);
 }
 
 // A right click on a row selects and focuses it (the other selected rows stay
-// selected) before the menu shows; the list takes the focus.
+// selected) before the menu shows; the list takes the focus. A right click below the
+// rows gets the frame's pane menu.
 void CFileViewBase::OnRowsRightDown(wxMouseEvent& event) {
   int flags = 0;
   const long row = m_wndFileList->HitTest(event.GetPosition(), flags);
-  if (row >= 0)
-    m_wndFileList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  const wxPoint at = ScreenToClient(m_wndFileList->RowsWindow()->ClientToScreen(event.GetPosition()));
+  if (row < 0) {
+    host_.ShowPaneMenu(this, at);
+    return;
+  }
+  m_wndFileList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   m_wndFileList->SetFocus();
-  ShowContextMenu(ScreenToClient(m_wndFileList->RowsWindow()->ClientToScreen(event.GetPosition())));
+  ShowContextMenu(at);
 }
 
-// The menu key (or a right click on the header): the menu at the focused row, or at
-// the pointer.
+// The menu key: the menu at the focused row. A right click elsewhere in the pane (its
+// border, the column header): the frame's pane menu.
 void CFileViewBase::OnContextMenu(wxContextMenuEvent& event) {
   wxPoint at = event.GetPosition();
-  if (at == wxDefaultPosition) {
-    wxRect r;
-    const long mark = m_wndFileList->SelectionMark();
-    at = mark >= 0 && m_wndFileList->GetItemRect(mark, r) ? m_wndFileList->GetPosition() + r.GetBottomLeft()
-                                                          : m_wndFileList->GetPosition();
-  } else {
-    at = ScreenToClient(at);
+  if (at != wxDefaultPosition) {
+    host_.ShowPaneMenu(this, ScreenToClient(at));
+    return;
   }
+  wxRect r;
+  const long mark = m_wndFileList->SelectionMark();
+  at = mark >= 0 && m_wndFileList->GetItemRect(mark, r) ? m_wndFileList->GetPosition() + r.GetBottomLeft()
+                                                        : m_wndFileList->GetPosition();
   ShowContextMenu(at);
 }
 

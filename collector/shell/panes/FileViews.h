@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "collector/data/codec/DataCodec.h"
 #include "collector/shell/lists/KexListCtrl.h"
@@ -29,6 +30,15 @@ enum : int {
 // The id a command has in a wx menu (32782 and 32803 are lowered).
 using plat::WxCommandId;
 
+// Popup menu 319 as shipped: its commands in order (0 is a separator) with their texts.
+// The application registers it with its context-menu manager under kFileViewMenuName.
+inline constexpr const wchar_t* kFileViewMenuName = L"FILEVIEW";
+struct FileViewMenuItem {
+  int command;
+  const wchar_t* text;
+};
+const std::vector<FileViewMenuItem>& FileViewMenu();
+
 // What the panes need of the main frame and the application.
 class IFilePaneHost {
  public:
@@ -43,6 +53,18 @@ class IFilePaneHost {
   virtual void RefreshFilePanes() = 0;
   // A line for the status bar, such as what a refill could not list.
   virtual void SetStatusMessage(const std::wstring& text) = 0;
+  // The commands of the popup menu registered under a name with the application's
+  // context-menu manager, in the order the user arranged (0 a separator); shipped when
+  // there is no manager.
+  virtual std::vector<int> ContextMenuCommands(const std::wstring& name, const std::vector<int>& shipped) {
+    (void)name;
+    return shipped;
+  }
+  // The frame's pane menu at a point of a pane (a right click outside its rows).
+  virtual void ShowPaneMenu(wxWindow* pane, const wxPoint& at) {
+    (void)pane;
+    (void)at;
+  }
 };
 
 // Dialogs the panes run, replaceable for tests. Empty members use the real dialogs.
@@ -82,7 +104,9 @@ class CFileViewBase : public wxPanel {
   const FilePaneDialogs& Dialogs() const { return dialogs_; }
 
  private:
+  // Menu 319 as arranged, at a point of the pane.
   void ShowContextMenu(const wxPoint& at);
+  bool IsMenuCommandEnabled(int command) const;
   void OnRowsRightDown(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnCharHook(wxKeyEvent& event);

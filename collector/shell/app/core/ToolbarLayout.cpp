@@ -240,24 +240,42 @@ bool ToolbarLayout::Parse(const std::wstring& text, const std::set<std::wstring>
   if (toolbars.front().name != kStandardToolbarName) return false;
   std::set<std::wstring> toolbarPanes;
   for (const auto& t : toolbars) toolbarPanes.insert(ToolbarPaneName(t.id));
-  if (!IsValidPaneLayout(panes, fixedPanes, toolbarPanes)) return false;
+  std::wstring forReader;
+  if (!ReaderPaneLayout(panes, fixedPanes, toolbarPanes, forReader)) return false;
   m_toolbars = std::move(toolbars);
-  paneLayout = std::move(panes);
+  paneLayout = std::move(forReader);
   return true;
 }
 
-bool IsValidPaneLayout(const std::wstring& layout, const std::set<std::wstring>& required,
-                       const std::set<std::wstring>& optional) {
-  // The toolkit writes "\|" and "\;" inside names and captions.
+bool ReaderPaneLayout(const std::wstring& layout, const std::set<std::wstring>& required,
+                      const std::set<std::wstring>& optional, std::wstring& forReader) {
+  // Read as the toolkit writes: "\|" and "\;" stand inside names and captions.
   std::wstring text = layout;
   plat::ReplaceAll(text, L"\\|", L"\a");
   plat::ReplaceAll(text, L"\\;", L"\b");
   if (!plat::StartsWith(text, L"layout2|") || !plat::EndsWith(text, L"|")) return false;
   std::vector<std::wstring> parts = plat::SplitW(text.substr(8, text.size() - 9), L"|");
-  static const std::set<std::wstring> kTextKeys = {L"name", L"caption", L"tooltip"};
-  static const std::set<std::wstring> kNumberKeys = {
-      L"state", L"dir",  L"layer", L"row",  L"pos",  L"prop",   L"page",   L"bestw",  L"besth",
-      L"minw",  L"minh", L"maxw",  L"maxh", L"floatx", L"floaty", L"floatw", L"floath"};
+  // The numbers the toolkit writes, with the range each may take here: the pane state
+  // (bits; what the frame takes of it is decided when it is loaded), the dock direction,
+  // layer, row and position, the proportion and the sizes in pixels.
+  struct Range {
+    long long low, high;
+  };
+  static const std::map<std::wstring, Range> kNumbers = {
+      {L"state", {0, 0xFFFFFFFFLL}}, {L"dir", {0, 5}},           {L"layer", {0, 1000}},
+      {L"row", {0, 1000}},           {L"pos", {0, 100000}},      {L"prop", {0, 10000000}},
+      {L"bestw", {-1, 100000}},      {L"besth", {-1, 100000}},   {L"minw", {-1, 100000}},
+      {L"minh", {-1, 100000}},       {L"maxw", {-1, 100000}},    {L"maxh", {-1, 100000}},
+      {L"floatx", {-100000, 100000}}, {L"floaty", {-100000, 100000}}, {L"floatw", {-1, 100000}},
+      {L"floath", {-1, 100000}}};
+  auto number = [](const std::wstring& value, const Range& range) {
+    std::wstring_view digits = value;
+    if (!digits.empty() && digits.front() == L'-') digits.remove_prefix(1);
+    if (!plat::IsAllDigits(digits) || digits.empty() || digits.size() > 10) return false;
+    long long v = std::stoll(value);
+    return v >= range.low && v <= range.high;
+  };
+  std::wstring out = L"layout2|";
   std::set<std::wstring> seen;
   for (const auto& part : parts) {
     if (plat::StartsWith(part, L"dock_size(")) {
@@ -266,27 +284,35 @@ bool IsValidPaneLayout(const std::wstring& layout, const std::set<std::wstring>&
       if (close == std::wstring::npos) return false;
       std::vector<std::wstring> numbers = plat::SplitW(part.substr(10, close - 10), L",");
       numbers.push_back(part.substr(close + 2));
-      int v = 0;
+      const Range ranges[] = {{0, 5}, {0, 1000}, {0, 1000}, {0, 100000}};
       if (numbers.size() != 4) return false;
-      for (const auto& n : numbers)
-        if (!StrictInt(n, v)) return false;
+      for (std::size_t i = 0; i < 4; ++i)
+        if (!number(numbers[i], ranges[i])) return false;
+      out += part + L"|";
       continue;
     }
-    std::wstring name;
+    // Captions (and tooltips) are left out: the frame's panes keep their own.
+    std::wstring name, fields;
+    std::set<std::wstring> keys;
     for (const auto& field : plat::SplitW(part, L";")) {
       std::size_t eq = field.find(L'=');
       if (eq == std::wstring::npos) return false;
       std::wstring key = field.substr(0, eq), value = field.substr(eq + 1);
-      int v = 0;
-      if (kTextKeys.count(key)) {
-        if (key == L"name") name = value;
-      } else if (!kNumberKeys.count(key) || !StrictInt(value, v)) {
-        return false;
+      if (!keys.insert(key).second) return false;
+      if (key == L"name") {
+        name = value;
+      } else if (key != L"caption" && key != L"tooltip") {
+        auto known = kNumbers.find(key);
+        if (known == kNumbers.end() || !number(value, known->second)) return false;
+        fields += L";" + key + L"=" + value;
       }
     }
+    // The names are the frame's own, which hold nothing the reader splits at.
     if ((!required.count(name) && !optional.count(name)) || !seen.insert(name).second) return false;
+    out += L"name=" + name + fields + L"|";
   }
   for (const auto& name : required)
     if (!seen.count(name)) return false;
+  forReader = std::move(out);
   return true;
 }

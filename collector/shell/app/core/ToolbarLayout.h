@@ -66,12 +66,13 @@ class ToolbarLayout {
   void Reset();
   bool IsDefault() const;
 
-  // One line of text: the toolbars, then the pane layout (opaque here, checked by
-  // checkPanes when read back), then an end mark that a cut-off text lacks.
+  // One line of text: the toolbars, then the pane layout (opaque here, checked
+  // when read back), then an end mark that a cut-off text lacks.
   std::wstring Serialize(const std::wstring& paneLayout) const;
   // Takes a stored text when it is whole and valid, its pane layout naming only
   // fixedPanes and the stored toolbars' panes (ToolbarPaneName); on any fault the layout
-  // is left as it was and false is returned. paneLayout receives the stored pane layout.
+  // is left as it was and false is returned. paneLayout receives the stored pane layout
+  // as the toolkit's reader is to get it (ReaderPaneLayout).
   bool Parse(const std::wstring& text, const std::set<std::wstring>& fixedPanes, std::wstring& paneLayout);
 
  private:
@@ -88,9 +89,13 @@ class ToolbarLayout {
 // The name of a toolbar's pane in the pane layout.
 std::wstring ToolbarPaneName(int id);
 
-// The toolkit's pane layout text is checked before the toolkit reads it: the version
-// mark, whole "key=value" fields of the keys it writes with whole-number values where
-// it writes numbers, dock sizes, the closing bar; every pane of `required` once, and
-// besides them only panes of `optional`.
-bool IsValidPaneLayout(const std::wstring& layout, const std::set<std::wstring>& required,
-                       const std::set<std::wstring>& optional);
+// The toolkit's pane layout text as its layout reader is to get it. The stored text is
+// read as the toolkit writes it ("\|" and "\;" inside names and captions): the version
+// mark, pane records of the keys it writes with whole numbers within range, dock sizes,
+// the closing bar; every pane of `required` once, and besides them only panes of
+// `optional`. forReader receives the same layout without captions (the frame's panes keep
+// their own) and with nothing escaped, so the toolkit's reader splits it exactly as it was
+// checked here: its reader takes the escapes out before it splits a record into fields,
+// so a caption with a ';' would not read back. False (forReader untouched) on any fault.
+bool ReaderPaneLayout(const std::wstring& layout, const std::set<std::wstring>& required,
+                      const std::set<std::wstring>& optional, std::wstring& forReader);

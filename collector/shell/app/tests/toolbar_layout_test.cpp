@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collector/shell/app/core/ToolbarLayout.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ const std::wstring kPaneLayout =
     L"name=toolbar129;caption=표준;state=2106108;dir=1;layer=10;row=0;pos=0;prop=100000;bestw=400;besth=40;"
     L"minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
     L"name=documents;caption=;state=768;dir=5;layer=0;row=0;pos=0;prop=100000;bestw=-1;besth=-1;minw=-1;"
+    L"minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|dock_size(4,0,0)=262|";
+
+// The same layout as the toolkit's reader gets it: no captions, nothing escaped.
+const std::wstring kReaderLayout =
+    L"layout2|name=pane1000;state=2044;dir=4;layer=0;row=0;pos=0;prop=100000;bestw=260;"
+    L"besth=200;minw=120;minh=60;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
+    L"name=toolbar129;state=2106108;dir=1;layer=10;row=0;pos=0;prop=100000;bestw=400;besth=40;"
+    L"minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|"
+    L"name=documents;state=768;dir=5;layer=0;row=0;pos=0;prop=100000;bestw=-1;besth=-1;minw=-1;"
     L"minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1|dock_size(4,0,0)=262|";
 
 ToolbarLayout Fresh() { return ToolbarLayout(kStandard, kKnown); }
@@ -34,7 +44,7 @@ TEST(ToolbarLayout, CustomisedToolbarsSurviveTheStoredText) {
   ToolbarLayout back = Fresh();
   std::wstring panes;
   ASSERT_TRUE(back.Parse(text, kPanes, panes)) << text;
-  EXPECT_EQ(panes, kPaneLayout);
+  EXPECT_EQ(panes, kReaderLayout);
   ASSERT_EQ(back.Toolbars().size(), 2u);
   EXPECT_EQ(back.Toolbars()[0], (ToolbarSpec{kStandardToolbarId, L"표준", {1, 3, 0, 4}, false}));
   EXPECT_EQ(back.Toolbars()[1], (ToolbarSpec{kFirstUserToolbarId, L"내 도구 ~:,% 모음", {5, 6}, true}));
@@ -119,6 +129,9 @@ TEST(ToolbarLayout, DamagedOrForeignStoredTextsAreRefusedWhole) {
       {"a pane layout field the toolkit never writes", with(L"bestw=260", L"evil=260")},
       {"a dock size cut short", with(L"dock_size(4%2C0%2C0)=262", L"dock_size(4%2C0)=262")},
       {"a record after the end", good + L"~tb:59433:1:x:"},
+      {"a dock direction there is not", with(L"dir=4", L"dir=9")},
+      {"a size beyond any screen", with(L"bestw=260", L"bestw=2147483647")},
+      {"a field twice", with(L"bestw=260", L"bestw=260;bestw=261")},
   };
   for (const auto& [what, text] : cases) {
     ToolbarLayout layout = Fresh();
@@ -139,6 +152,31 @@ TEST(ToolbarLayout, DamagedOrForeignStoredTextsAreRefusedWhole) {
 }
 
 }  // namespace
+
+// Any name a user can type, the characters the stored texts separate with among it,
+// reads back; the toolkit's reader never sees it (its captions are left out, and its
+// reader splits a record at an escaped ';').
+TEST(ToolbarLayout, NamesWithTheSeparatorsOfTheStoredTextsReadBack) {
+  const std::wstring names[] = {L"a;b", L"a|b", L"a=b", L"[a]", L"a\\", L"a\\;b", L"~:,%", L"\"a\" 'b'", L"x\x07y"};
+  for (const auto& name : names) {
+    SCOPED_TRACE(testing::Message() << "name " << plat::ToUtf8(name));
+    ToolbarLayout layout = Fresh();
+    ASSERT_EQ(layout.AddUserToolbar(name), kFirstUserToolbarId);
+    // The pane layout as the toolkit writes it with the name as the pane's caption.
+    std::wstring caption;
+    for (wchar_t c : name) caption += (c == L';' || c == L'|') ? std::wstring{L'\\', c} : std::wstring(1, c);
+    std::wstring withCaption = kPaneLayout;
+    withCaption.insert(withCaption.size() - std::wstring(L"dock_size(4,0,0)=262|").size(),
+                       L"name=toolbar59432;caption=" + caption + L";state=2106108;dir=1;layer=10;row=1;pos=0|");
+    ToolbarLayout back = Fresh();
+    std::wstring panes;
+    ASSERT_TRUE(back.Parse(layout.Serialize(withCaption), kPanes, panes));
+    EXPECT_EQ(back.Find(kFirstUserToolbarId)->name, name);
+    EXPECT_EQ(panes.find(L"caption"), std::wstring::npos);
+    EXPECT_EQ(panes.find(L'\\'), std::wstring::npos);
+    EXPECT_NE(panes.find(L"|name=toolbar59432;"), std::wstring::npos) << plat::ToUtf8(panes);
+  }
+}
 
 TEST(ToolbarLayout, CommandsAreStoredByTheirNumbersNotTheirIds) {
   // Command 3 has a number of its own (as a command lowered for the toolkit has).

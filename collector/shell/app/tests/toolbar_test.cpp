@@ -3,6 +3,7 @@
 // program; a damaged stored layout starts the default without a word.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,11 @@
 #include "collector/res/CollectorResource.h"
 #include "collector/shell/app/CustomizeDlg.h"
 #include "collector/shell/app/Documents.h"
+#include "collector/shell/app/FrameKeyboard.h"
 #include "collector/shell/app/FrameToolbars.h"
 #include "collector/shell/app/MainFrame.h"
 #include "collector/shell/app/core/Workspace.h"
+#include "collector/shell/app/tests/FrameCustomizeTest.h"
 #include "collector/shell/testsupport/MainFrameTest.h"
 #include "collector/data/CollectorUtil.h"
 #include "platform/paths.h"
@@ -39,11 +42,8 @@ std::vector<int> ToolIds(wxAuiToolBar* tb) {
   return ids;
 }
 
-std::vector<wxString> MenuLabels(wxMenu* menu) {
-  std::vector<wxString> labels;
-  for (wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->IsSeparator() ? wxString(L"-") : item->GetItemLabelText());
-  return labels;
-}
+using frametest::MenuLabels;
+using frametest::PopupWatch;
 
 // The "도킹 창" menu of a menu bar.
 wxMenu* PaneMenu(wxMenuBar* bar) {
@@ -51,26 +51,7 @@ wxMenu* PaneMenu(wxMenuBar* bar) {
   return bar->FindItem(ID_VIEW_CUSTOMIZE, &holder) ? holder : nullptr;
 }
 
-class Toolbars : public collectortest::MainFrameTest {
- protected:
-  void TearDown() override {
-    if (frame) CloseFrame();
-    MainFrameTest::TearDown();
-  }
-  // A start of the collector's main window on the stored workspace.
-  void OpenFrame() {
-    MainFrameTest::OpenFrame();
-    kextest::RunEventLoopFor(50);
-  }
-  // The user's close: the workspace is written.
-  void CloseFrame() {
-    frame->Close();
-    frame = nullptr;
-    kextest::RunEventLoopFor(50);
-  }
-  wxAuiPaneInfo& PaneOf(FilePaneKind kind) { return frame->Aui().GetPane(frame->Pane(kind)); }
-
-};
+class Toolbars : public frametest::FrameCustomizeTest {};
 
 TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   OpenFrame();
@@ -96,7 +77,7 @@ TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(ToolIds(mine), (std::vector<int>{ID_CHECKLIST, ID_SETTINGS}));
   EXPECT_TRUE(mine->HasFlag(wxAUI_TB_OVERFLOW));
-  EXPECT_FALSE(frame->MainToolbar()->HasFlag(wxAUI_TB_OVERFLOW));
+  EXPECT_TRUE(frame->MainToolbar()->HasFlag(wxAUI_TB_OVERFLOW));
   EXPECT_TRUE(frame->Aui().GetPane(mine).IsShown());
   // The pane menu lists the panes and both toolbars; the RST pane is hidden from it.
   EXPECT_EQ(MenuLabels(PaneMenu(frame->GetMenuBar())),
@@ -132,6 +113,8 @@ TEST_F(Toolbars, CustomisedToolbarsSurviveClosingAndStartingAgain) {
   EXPECT_NE(frame->ChecklistWindow(), nullptr);
 }
 
+// A damaged stored layout, key table or menu arrangement: the frame starts with the
+// default silently, and its close writes a good one.
 TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
   // A good text of a customised frame, to damage.
   OpenFrame();
@@ -160,10 +143,16 @@ TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
   };
   for (const auto& [what, stored] : cases) {
     SCOPED_TRACE(what);
+    // The keys and the context menus stored beside it, damaged alike.
     WriteWorkspaceString(L"PaneLayout", stored);
+    WriteWorkspaceString(L"Keyboard", stored);
+    WriteWorkspaceString(L"ContextMenus", stored);
     OpenFrame();
     EXPECT_FALSE(frame->Toolbars().RestoredFromStore());
     EXPECT_TRUE(frame->Toolbars().Layout().IsDefault());
+    EXPECT_FALSE(frame->Keyboard().RestoredFromStore());
+    EXPECT_TRUE(frame->Keyboard().Table().IsDefault());
+    EXPECT_TRUE(frame->ContextMenuManager().IsDefault());
     EXPECT_EQ(frame->MainToolbar()->GetToolCount(), 11u);
     EXPECT_EQ(frame->Toolbars().Toolbar(kFirstUserToolbarId), nullptr);
     int position = 0;
@@ -180,6 +169,7 @@ TEST_F(Toolbars, DamagedStoredLayoutStartsTheDefaultSilentlyAndIsRewritten) {
     OpenFrame();
     EXPECT_TRUE(frame->Toolbars().RestoredFromStore());
     EXPECT_TRUE(frame->Toolbars().Layout().IsDefault());
+    EXPECT_TRUE(frame->Keyboard().RestoredFromStore());
     CloseFrame();
   }
 }
@@ -252,13 +242,7 @@ TEST_F(Toolbars, DialogFindsTheMenuCommandsAndKeepsTheToolbarRules) {
 
 TEST_F(Toolbars, QuickCustomisationMovesAndRemovesButtons) {
   OpenFrame();
-  ToolbarLayout custom = frame->Toolbars().Layout();
-  ASSERT_GT(custom.AddUserToolbar(L"내 도구"), 0);
-  custom.InsertCommand(kFirstUserToolbarId, 0, ID_CHECKLIST);
-  custom.InsertCommand(kFirstUserToolbarId, 1, ID_SETTINGS);
-  frame->Toolbars().Apply(custom);
-  kextest::RunEventLoopFor(100);
-  wxAuiToolBar* mine = frame->Toolbars().Toolbar(kFirstUserToolbarId);
+  wxAuiToolBar* mine = MakeMyToolbar({ID_CHECKLIST, ID_SETTINGS});
   wxAuiToolBar* standard = frame->MainToolbar();
   ASSERT_TRUE(mine && standard);
 
@@ -286,21 +270,92 @@ TEST_F(Toolbars, QuickCustomisationMovesAndRemovesButtons) {
   EXPECT_EQ(frame->Toolbars().Layout().Find(kStandardToolbarId)->commands.front(), ID_SETTINGS);
 }
 
+// The quick customisation menu of a toolbar (its customise button, clicked): a button
+// unchecked there goes, checked again it comes back where it was; the reset entry resets
+// the toolbar.
+TEST_F(Toolbars, QuickMenuPutsBackTheButtonItRemoved) {
+  OpenFrame();
+  wxAuiToolBar* mine = MakeMyToolbar({ID_CHECKLIST, ID_SETTINGS});
+  ASSERT_NE(mine, nullptr);
+  auto overflow = [&] { return wxPoint(mine->GetClientSize().x - 6, mine->GetClientSize().y / 2); };
+  auto buttons = [&] {
+    std::vector<int> ids;
+    for (const auto& b : frame->Toolbars().QuickButtons(kFirstUserToolbarId))
+      if (b.shown) ids.push_back(b.command);
+    return ids;
+  };
+
+  // 체크리스트 (the first entry of "단추 추가 또는 제거") unchecked.
+  {
+    PopupWatch watch(mine, {{'a'}, {WXK_RETURN}});
+    ClickAt(mine, overflow());
+    ASSERT_TRUE(WaitForMenus(watch, 2));
+    EXPECT_EQ(watch.menus[0], (std::vector<wxString>{L"단추 추가 또는 제거", L"-", L"사용자 지정..."}));
+    EXPECT_EQ(watch.menus[1], (std::vector<wxString>{L"체크리스트", L"환경설정", L"-", L"도구 모음 다시 설정"}));
+  }
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return mine->GetToolCount() == 1; }, 2000));
+  EXPECT_EQ(buttons(), std::vector<int>{ID_SETTINGS});
+  // Offered again, unchecked, after the buttons shown: checked, it is back in front.
+  {
+    PopupWatch watch(mine, {{'a'}, {WXK_DOWN, WXK_RETURN}});
+    ClickAt(mine, overflow());
+    ASSERT_TRUE(WaitForMenus(watch, 2));
+    ASSERT_GE(watch.menus.size(), 2u);
+    EXPECT_EQ(watch.menus[1], (std::vector<wxString>{L"환경설정", L"체크리스트", L"-", L"도구 모음 다시 설정"}));
+  }
+  ASSERT_TRUE(kextest::RunEventLoopUntil([&] { return mine->GetToolCount() == 2; }, 2000));
+  EXPECT_EQ(frame->Toolbars().Layout().Find(kFirstUserToolbarId)->commands,
+            (std::vector<int>{ID_CHECKLIST, ID_SETTINGS}));
+  // The standard toolbar's quick entries offer its shipped buttons; its reset brings them back.
+  ToolbarLayout fewer = frame->Toolbars().Layout();
+  fewer.RemoveCommand(kStandardToolbarId, ID_FILE_OPEN);
+  frame->Toolbars().Apply(fewer);
+  const auto entries = frame->Toolbars().QuickButtons(kStandardToolbarId);
+  const auto openEntry = std::find_if(entries.begin(), entries.end(), [](const QuickButton& b) { return b.command == ID_FILE_OPEN; });
+  ASSERT_NE(openEntry, entries.end());
+  EXPECT_FALSE(openEntry->shown);
+  EXPECT_TRUE(frame->Toolbars().QuickReset(kStandardToolbarId));
+  EXPECT_EQ(frame->MainToolbar()->GetToolCount(), 11u);
+  EXPECT_TRUE(frame->Toolbars().QuickReset(kFirstUserToolbarId));
+  EXPECT_EQ(mine->GetToolCount(), 0u);
+}
+
 // The real program: a customised layout written by a close is taken by the next start
-// of Kex2025 and written back whole by its exit.
+// of Kex2025 and written back whole by its exit, toolbars renamed with the characters the
+// stored texts separate with among them, and the keys with it; no failed check of the
+// toolkit on the way (it would have stopped the start with its dialog).
 TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
+  const wchar_t* const names[] = {L"세미;콜론", L"세로|막대", L"같음=표", L"[여는", L"닫는]"};
   OpenFrame();
   {
-    CCustomizeDlg dlg(frame, frame->Toolbars());
+    CCustomizeDlg dlg(frame, frame->Toolbars(), &frame->Keyboard());
     dlg.SelectToolbar(kStandardToolbarId);
     ASSERT_TRUE(dlg.RemoveButton(2));
     ASSERT_TRUE(dlg.NewToolbar(wxString(L"내 도구")));
     ASSERT_TRUE(dlg.AddCommand(ID_CHECKLIST));
     ASSERT_TRUE(dlg.AddCommand(ID_SETTINGS));
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE(dlg.NewToolbar(wxString::Format(L"도구 %d", i)));
+      ASSERT_TRUE(dlg.RenameToolbar(kFirstUserToolbarId + 1 + i, wxString(names[i])));
+    }
+    ASSERT_TRUE(dlg.AssignKey(ID_CHECKLIST, kKeyCtrl | kKeyShift, L"K"));
+  }
+  CloseFrame();
+  // Started again in this process: every name is back.
+  OpenFrame();
+  ASSERT_TRUE(frame->Toolbars().RestoredFromStore());
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "toolbar " << i);
+    ASSERT_NE(frame->Toolbars().Layout().Find(kFirstUserToolbarId + 1 + i), nullptr);
+    EXPECT_EQ(frame->Toolbars().Layout().Find(kFirstUserToolbarId + 1 + i)->name, names[i]);
+    EXPECT_EQ(frame->Aui().GetPane(frame->Toolbars().Toolbar(kFirstUserToolbarId + 1 + i)).caption,
+              wxString(names[i]));
   }
   CloseFrame();
   const std::wstring stored = ReadWorkspaceString(L"PaneLayout", L"");
+  const std::wstring keys = ReadWorkspaceString(L"Keyboard", L"");
   ASSERT_NE(stored.find(L"내 도구"), std::wstring::npos);
+  ASSERT_NE(keys.find(L":K:"), std::wstring::npos);
 
   // The program's own folder and its user registry folder holding that workspace.
   fs::path prog = dir / "prog";
@@ -314,9 +369,13 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((cfg / "kex").string()));
   WriteWorkspaceString(L"PaneLayout", stored);
+  WriteWorkspaceString(L"Keyboard", keys);
+  const fs::path errors = dir / "stderr.txt";
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) ::dup2(err, 2);
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     ::setenv("KEX_DRIVES", "C=/", 1);
@@ -334,7 +393,7 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
     up = RegGetUserString(L"Software\\Microsoft\\Internet Explorer\\PageSetup", L"margin_top", v) && v == L"0.98425";
   }
   int status = 0;
-  if (up) WriteWorkspaceString(L"PaneLayout", L"overwritten");
+  if (up) WriteWorkspaceString(L"PaneLayout", L"overwritten"), WriteWorkspaceString(L"Keyboard", L"overwritten");
   ::kill(pid, up ? SIGTERM : SIGKILL);
   bool ended = false;
   for (int i = 0; i < 100 && !ended; ++i) {
@@ -347,10 +406,20 @@ TEST_F(Toolbars, TheProgramKeepsTheCustomisedLayoutAcrossARun) {
   EXPECT_TRUE(WIFEXITED(status));
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((cfg / "kex").string()));
   const std::wstring after = ReadWorkspaceString(L"PaneLayout", L"");
+  const std::wstring keysAfter = ReadWorkspaceString(L"Keyboard", L"");
   plat::Registry::SetUserStoreFolder(plat::FromUtf8((dir / "cfg").string()));
-  // Written back by the exit: the same toolbars (the pane sizes follow the screen).
+  // Written back by the exit: the same toolbars (the pane sizes follow the screen) and keys.
   EXPECT_EQ(after.substr(0, after.find(L"~panes:")), stored.substr(0, stored.find(L"~panes:")));
-  EXPECT_NE(after.find(L"name=toolbar59432"), std::wstring::npos);
+  EXPECT_NE(after.find(L"name=toolbar59437"), std::wstring::npos);
+  EXPECT_EQ(keysAfter, keys);
+  // No failed check of the toolkit, in its log or on its error stream.
+  auto text = [](const fs::path& p) {
+    const std::vector<std::uint8_t> bytes = fs::exists(p) ? kextest::ReadFileBytes(p) : std::vector<std::uint8_t>{};
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(plat::FromUtf16LE(text(prog / "CheckOut" / "LOGS" / "history.log")).find(L"Toolkit check failed"),
+            std::wstring::npos);
+  EXPECT_EQ(text(errors).find("Toolkit check failed"), std::string::npos) << text(errors);
 }
 
 }  // namespace
